@@ -1,0 +1,336 @@
+#include "app/MDI.h"
+
+#include "app/Befehlszeile.h"
+#include "app/Globales.h"
+#include "app/Programmversion.h"
+#include "app/Symbole.h"
+#include "bus/Schnittstelle.h"
+#include "bus/quorlink/Quorlink.h"
+#include "common/Benutzerdialoge.h"
+#include "common/Hilfsfunktionen.h"
+#include "settings/Einstellungen.h"
+#include "settings/Regionalwerte.h"
+#include "text/Texte.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+
+namespace kovra {
+
+MDI::MDI(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MDI"));
+    m_flaeche = new QMdiArea(this);
+    m_flaeche->setObjectName(QStringLiteral("Arbeitsflaeche"));
+    setCentralWidget(m_flaeche);
+
+    WerkzeugleisteBauen();
+    MenuesBauen();
+    StatusleisteBauen();
+
+    m_abfrage = new QTimer(this);
+    m_abfrage->setInterval(800);
+    connect(m_abfrage, &QTimer::timeout, this, &MDI::TimerAbgelaufen);
+
+    m_uhr = new QTimer(this);
+    m_uhr->setInterval(1000);
+    connect(m_uhr, &QTimer::timeout, this, &MDI::UhrAktualisieren);
+
+    m_befehle.Registriere(Befehle::Beenden, [this] { Beenden(); });
+}
+
+void MDI::WerkzeugleisteBauen()
+{
+    auto* leiste = addToolBar(QStringLiteral("Toolbar"));
+    leiste->setObjectName(QStringLiteral("Toolbar"));
+    leiste->setMovable(false);
+    leiste->setIconSize(QSize(24, 24));
+    for (const Werkzeugknopf& knopf : kWerkzeugleiste) {
+        QAction* aktion = nullptr;
+        if (knopf.befehlswort) {
+            const QString wort = QLatin1String(knopf.befehlswort);
+            aktion = leiste->addAction(Symbol(wort, style()), QString());
+            aktion->setData(wort);
+            connect(aktion, &QAction::triggered, this, [this, wort] { m_befehle.Ausfuehren(wort); });
+        } else {
+            aktion = leiste->addSeparator();
+        }
+        m_knoepfe << aktion;
+    }
+}
+
+QAction* MDI::Menuepunkt(QMenu* menue, const QString& name, int text, const QString& befehl)
+{
+    QAction* aktion = menue->addAction(QString());
+    aktion->setObjectName(name);
+    aktion->setProperty("text_nr", text);
+    if (!befehl.isEmpty())
+        connect(aktion, &QAction::triggered, this, [this, befehl] { m_befehle.Ausfuehren(befehl); });
+    m_menueaktionen.insert(name, aktion);
+    return aktion;
+}
+
+void MDI::MenuesBauen()
+{
+    auto oberesMenue = [this](const QString& name, int text) {
+        QMenu* menue = menuBar()->addMenu(QString());
+        menue->setObjectName(name);
+        menue->setProperty("text_nr", text);
+        m_menues.insert(name, menue);
+        return menue;
+    };
+
+    QMenu* datei = oberesMenue(QStringLiteral("mnu_Datei"), 100);
+    Menuepunkt(datei, QStringLiteral("mnu_DOeffnen"), 102, Befehle::Oeffnen);
+    datei->addSeparator();
+    Menuepunkt(datei, QStringLiteral("mnu_DProjektOeffnen"), 110, Befehle::AnsichtOeffnen);
+    Menuepunkt(datei, QStringLiteral("mnu_DProjektSpeichern"), 111, Befehle::AnsichtSpeichern);
+    datei->addSeparator();
+    Menuepunkt(datei, QStringLiteral("mnu_DExport"), 109, QString())->setEnabled(false);
+    m_trennerLetzteDateien = datei->addSeparator();
+    for (int i = 0; i < 4; ++i) {
+        QAction* aktion = datei->addAction(QString());
+        aktion->setObjectName(QStringLiteral("mnu_DLetzteDatei%1").arg(i + 1));
+        aktion->setVisible(false);
+        connect(aktion, &QAction::triggered, this, [this, i] { LetzteDateiGewaehlt(i); });
+        m_letzteDateien[i] = aktion;
+    }
+    datei->addSeparator();
+    Menuepunkt(datei, QStringLiteral("mnu_DEnde"), 106, Befehle::Beenden);
+
+    QMenu* geraet = oberesMenue(QStringLiteral("mnu_Messgeraet"), 160);
+    Menuepunkt(geraet, QStringLiteral("mnu_MOeffnen"), 102, Befehle::Suchen);
+
+    QMenu* konfiguration = oberesMenue(QStringLiteral("mnu_Konfiguration"), 150);
+    Menuepunkt(konfiguration, QStringLiteral("mnu_KSchnittstelle"), 151, Befehle::Schnittstelle);
+    Menuepunkt(konfiguration, QStringLiteral("mnu_KSprache"), 152, Befehle::Sprache);
+
+    QAction* info = menuBar()->addAction(QString());
+    info->setObjectName(QStringLiteral("mnu_Info"));
+    info->setProperty("text_nr", 199);
+    connect(info, &QAction::triggered, this, [this] { m_befehle.Ausfuehren(Befehle::Info); });
+    m_menueaktionen.insert(info->objectName(), info);
+}
+
+void MDI::StatusleisteBauen()
+{
+    const std::array<const char*, 3> namen = {"lbl_Zeit", "lbl_Datum", "lbl_Schnittstelle"};
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        m_panels[i] = new QLabel(this);
+        m_panels[i]->setObjectName(QLatin1String(namen[i]));
+        m_panels[i]->setContentsMargins(6, 0, 6, 0);
+        statusBar()->addPermanentWidget(m_panels[i], i == 2 ? 1 : 0);
+    }
+    m_panels[2]->setMinimumWidth(120);
+}
+
+void MDI::TexteAnwenden()
+{
+    m_panels[0]->setToolTip(LadeText(300));
+    m_panels[1]->setToolTip(LadeText(301));
+    m_panels[2]->setToolTip(LadeText(302));
+    SchnittstellenanzeigeAktualisieren();
+    UhrAktualisieren();
+
+    for (const Werkzeugknopf& knopf : kWerkzeugleiste) {
+        QAction* aktion = Werkzeugaktion(knopf.index);
+        if (knopf.tooltipText != 0) {
+            aktion->setToolTip(LadeText(knopf.tooltipText));
+            aktion->setText(LadeText(knopf.tooltipText));
+        }
+        aktion->setEnabled(knopf.aktivBeimStart);
+        aktion->setVisible(knopf.sichtbarBeimStart);
+    }
+    for (QMenu* menue : std::as_const(m_menues))
+        menue->setTitle(LadeText(menue->property("text_nr").toInt()));
+    for (QAction* aktion : std::as_const(m_menueaktionen))
+        aktion->setText(LadeText(aktion->property("text_nr").toInt()));
+}
+
+void MDI::SchnittstellenanzeigeAktualisieren()
+{
+    m_panels[2]->setText(LadeText(400) + QString::number(ComPort));
+}
+
+void MDI::UhrAktualisieren()
+{
+    const QDateTime jetzt = QDateTime::currentDateTime();
+    const QLocale locale = QLocale::system();
+    m_panels[0]->setText(locale.toString(jetzt.time(), LangesZeitformat(locale)));
+    m_panels[1]->setText(locale.toString(jetzt.date(), KurzesDatumsformat(locale)));
+}
+
+void MDI::Starten()
+{
+    FensterplatzWiederherstellen();
+
+    if (BibliothekVeraltet(quorlink::GetVersionNumber()))
+        Dialoge().Meldung(Meldungsart::Information, LadeText(0), LadeText(701));
+
+    ProgrammtexteBilden();
+    setWindowTitle(LadeText(0));
+    SchnittstelleOffen = false;
+    TexteAnwenden();
+    show();
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+
+    Register().Leeren();
+    LetzteDateienAktualisieren();
+    m_abfrage->start();
+    m_uhr->start();
+}
+
+void MDI::BefehlszeileVerarbeiten(const QString& befehlszeile)
+{
+    try {
+        for (const QString& pfad : BefehlszeilenDateien(befehlszeile)) {
+            if (m_dateiOeffner)
+                m_dateiOeffner(pfad);
+        }
+    } catch (const Laufzeitfehler& fehler) {
+        if (fehler.nummer != kFehlerAbgebrochen)
+            Dialoge().Meldung(Meldungsart::Warnung, LadeText(310),
+                              FehlerPraefix + QString::number(fehler.nummer) + QStringLiteral(": ")
+                                  + fehler.beschreibung);
+    }
+}
+
+void MDI::SetzeDateiOeffner(std::function<void(const QString&)> oeffner)
+{
+    m_dateiOeffner = std::move(oeffner);
+}
+
+void MDI::SetzeAktiv(int index, bool aktiv)
+{
+    Werkzeugaktion(index)->setEnabled(aktiv);
+}
+
+void MDI::SetzeSichtbar(int index, bool sichtbar)
+{
+    Werkzeugaktion(index)->setVisible(sichtbar);
+}
+
+void MDI::QDXButtonsAus()
+{
+    kovra::QDXButtonsAus(Register(), *this);
+}
+
+void MDI::CheckMDIMenues()
+{
+    kovra::CheckMDIMenues(Register(), *this);
+}
+
+void MDI::TimerAbgelaufen()
+{
+    TimerAktionen aktionen;
+    aktionen.aktivesKind = [this]() -> Kindfenster* {
+        QMdiSubWindow* sub = m_flaeche->activeSubWindow();
+        return sub ? dynamic_cast<Kindfenster*>(sub->widget()) : nullptr;
+    };
+    TimerTick(Register(), aktionen);
+}
+
+void MDI::LetzteDateienAktualisieren()
+{
+    const QStringList dateien = Einstellungen::LetzteDateien();
+    for (int i = 0; i < 4; ++i) {
+        const bool belegt = i < dateien.size();
+        m_letzteDateien[i]->setText(belegt ? dateien[i] : QString());
+        m_letzteDateien[i]->setVisible(belegt);
+    }
+    m_trennerLetzteDateien->setVisible(!dateien.isEmpty());
+    emit letzteDateienGeaendert(dateien);
+}
+
+void MDI::LetzteDateiGewaehlt(int nummer)
+{
+    if (AuslesenAktiv)
+        return;
+    const QString pfad = m_letzteDateien[nummer]->text();
+    if (m_dateiOeffner)
+        m_dateiOeffner(pfad);
+    LetzteDateienAktualisieren();
+}
+
+void MDI::Beenden()
+{
+    // Ends at once, without the closing stage: nothing is open to close.
+    if (!Register().FensterOffen())
+        QCoreApplication::exit(0);
+}
+
+void MDI::NachVorne()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void MDI::FensterplatzWiederherstellen()
+{
+    const Einstellungen::Fensterplatz platz = Einstellungen::LeseFensterplatz();
+    const double dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
+    resize(int(TwipsZuPixel(platz.breite, dpi)), int(TwipsZuPixel(platz.hoehe, dpi)));
+    move(int(TwipsZuPixel(platz.links, dpi)), int(TwipsZuPixel(platz.oben, dpi)));
+    // A minimised state is not restored: the window opens normal.
+    setWindowState(platz.zustand == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+
+void MDI::FensterplatzSpeichern()
+{
+    Einstellungen::Fensterplatz platz;
+    platz.zustand = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    const double dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
+    platz.breite = PixelZuTwips(width(), dpi);
+    platz.hoehe = PixelZuTwips(height(), dpi);
+    platz.links = PixelZuTwips(x(), dpi);
+    platz.oben = PixelZuTwips(y(), dpi);
+    Einstellungen::SchreibeFensterplatz(platz);
+}
+
+void MDI::closeEvent(QCloseEvent* event)
+{
+    Fensterregister& reg = Register();
+
+    // Diagrams go first, so instrument windows closing later find no series
+    // to take out of them.
+    for (int16_t slot = 1; slot < reg.DiagrammAnzahlPlaetze(); ++slot) {
+        if (!reg.DiagrammInBenutzung(slot))
+            continue;
+        if (DiagrammKindfenster* fenster = reg.DiagrammFenster[slot])
+            fenster->Schliessen();
+        reg.DiagrammFreigeben(slot);
+    }
+    quorlink::QLCloseCom();
+    // Instrument windows run their own closing, where unsaved data are offered
+    // for saving; a window whose user cancels stays open.
+    for (int16_t slot = 1; slot < reg.QDXAnzahlPlaetze(); ++slot) {
+        if (QDXKindfenster* fenster = reg.QDXFenster[slot]; fenster && reg.QDXInBenutzung(slot))
+            fenster->Schliessen();
+    }
+
+    FensterplatzSpeichern();
+    Einstellungen::Sichern();
+    quorlink::QLCloseCom();
+    if (reg.FensterOffen())
+        event->ignore();
+    else
+        event->accept();
+    quorlink::SetAdditionalDelay(0);
+}
+
+} // namespace kovra

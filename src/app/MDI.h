@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/Befehlsverteiler.h"
+#include "app/Hauptfensterlogik.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QTimer;
+
+namespace kovra {
+
+// The main window: frame of every instrument and diagram window, with the
+// toolbar, the status bar, the menu bar shown while no child is active, the
+// 800 ms instrument poll and the closing sequence.
+class MDI : public QMainWindow, private Werkzeugschalter {
+    Q_OBJECT
+
+public:
+    explicit MDI(QWidget* parent = nullptr);
+
+    // Start-up after the settings were read: placement, library check,
+    // texts, registries, recent files. Shows the window.
+    void Starten();
+
+    // Opens the measurement-data files named on a raw command line.
+    void BefehlszeileVerarbeiten(const QString& befehlszeile);
+
+    void QDXButtonsAus();
+    void CheckMDIMenues();
+
+    // Subsystems hang their commands here (toolbar words and menu items).
+    Befehlsverteiler& Befehle() { return m_befehle; }
+
+    // Opens a measurement-data file; set by the data-file subsystem.
+    void SetzeDateiOeffner(std::function<void(const QString&)> oeffner);
+
+    // Reloads the recent-file menus from the settings.
+    void LetzteDateienAktualisieren();
+
+    QAction* Werkzeugaktion(int index) const { return m_knoepfe.at(index - 1); }
+    QAction* Menueaktion(const QString& name) const { return m_menueaktionen.value(name); }
+    QMdiArea* Arbeitsflaeche() const { return m_flaeche; }
+
+    // The status bar's interface panel ("COM" + port).
+    void SchnittstellenanzeigeAktualisieren();
+
+    // Shows the window in front of the desktop's other windows.
+    void NachVorne();
+
+signals:
+    // The recent-file list changed; child windows refresh their own menus.
+    void letzteDateienGeaendert(const QStringList& dateien);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void SetzeAktiv(int index, bool aktiv) override;
+    void SetzeSichtbar(int index, bool sichtbar) override;
+
+    void WerkzeugleisteBauen();
+    void MenuesBauen();
+    void StatusleisteBauen();
+    void TexteAnwenden();
+    void UhrAktualisieren();
+    void TimerAbgelaufen();
+    void Beenden();
+    void LetzteDateiGewaehlt(int nummer);
+    void FensterplatzWiederherstellen();
+    void FensterplatzSpeichern();
+    QAction* Menuepunkt(QMenu* menue, const QString& name, int text, const QString& befehl);
+
+    Befehlsverteiler m_befehle;
+    std::function<void(const QString&)> m_dateiOeffner;
+    QMdiArea* m_flaeche = nullptr;
+    QList<QAction*> m_knoepfe;
+    QHash<QString, QAction*> m_menueaktionen;
+    QHash<QString, QMenu*> m_menues;
+    std::array<QAction*, 4> m_letzteDateien{};
+    QAction* m_trennerLetzteDateien = nullptr;
+    std::array<QLabel*, 3> m_panels{};
+    QTimer* m_abfrage = nullptr;
+    QTimer* m_uhr = nullptr;
+    QRect m_normalGeometrie;
+};
+
+} // namespace kovra

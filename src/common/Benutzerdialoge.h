@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace kovra {
+
+// The one seam through which the program's logic reaches the user. The
+// desktop program answers with Qt dialogs, the command-line tool with stderr
+// and options, tests with scripted answers that also record what was shown.
+
+enum class Meldungsart { Information, Warnung, Fehler, Frage };
+enum class Knoepfe { Ok, JaNein, JaNeinAbbrechen };
+enum class Antwort { Ok, Ja, Nein, Abbrechen };
+
+// Run-time error number of a file or print dialog the user cancelled. It is
+// never reported.
+inline constexpr int kFehlerAbgebrochen = 32755;
+
+// A run-time failure as the user sees it: FehlerPraefix + number + ": " + text.
+struct Laufzeitfehler : std::runtime_error {
+    Laufzeitfehler(int nummer, const QString& beschreibung)
+        : std::runtime_error(beschreibung.toStdString()), nummer(nummer), beschreibung(beschreibung) {}
+    int nummer;
+    QString beschreibung;
+};
+
+// Progress of a long operation. Destroying it closes the window.
+class Fortschritt {
+public:
+    virtual ~Fortschritt() = default;
+    virtual void SetzeTitel(const QString& titel) = 0;
+    virtual void SetzeWert(int prozent) = 0;      // 0..100
+    virtual void ZeigeAbbrechen(bool sichtbar) = 0;
+    // Lets the user's clicks through and tells whether Cancel was pressed.
+    virtual bool CancelPressed() = 0;
+};
+
+struct Dateidialog {
+    QString titel;
+    // Filter in the table's form: "description|pattern|description|pattern".
+    QString filter;
+    QString dateiname;   // proposed file or folder
+};
+
+class Benutzerdialoge {
+public:
+    virtual ~Benutzerdialoge() = default;
+    virtual Antwort Meldung(Meldungsart art, const QString& titel, const QString& text,
+                            Knoepfe knoepfe = Knoepfe::Ok) = 0;
+    // The chosen path, or nothing when the user cancelled (error kFehlerAbgebrochen).
+    virtual std::optional<QString> DateiOeffnen(const Dateidialog& dialog) = 0;
+    virtual std::optional<QString> DateiSpeichern(const Dateidialog& dialog) = 0;
+    virtual std::unique_ptr<Fortschritt> ZeigeFortschritt(const QString& titel) = 0;
+    virtual void Sanduhr(bool an) = 0;
+};
+
+// The dialogs of this run. Must be set before the first use.
+Benutzerdialoge& Dialoge();
+void SetzeDialoge(Benutzerdialoge* dialoge);
+
+// Shows the hourglass while it lives.
+class Sanduhrzeit {
+public:
+    Sanduhrzeit() { Dialoge().Sanduhr(true); }
+    ~Sanduhrzeit() { Dialoge().Sanduhr(false); }
+    Sanduhrzeit(const Sanduhrzeit&) = delete;
+    Sanduhrzeit& operator=(const Sanduhrzeit&) = delete;
+};
+
+// "text files (*.txt)|*.txt|all files (*.*)|*.*" becomes
+// "text files (*.txt);;all files (*.*)"; a description without its patterns
+// in brackets gets them appended.
+QString QtDateifilter(const QString& filter);
+
+} // namespace kovra

@@ -1,0 +1,257 @@
+#include "common/Hilfsfunktionen.h"
+
+#include "common/Codepage.h"
+#include "common/Datum.h"
+#include "settings/Regionalwerte.h"
+#include "text/Texte.h"
+
+#include <QLocale>
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kovra {
+namespace {
+
+bool IstTrenner(QChar c)
+{
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+}
+
+QChar SystemDezimalzeichen()
+{
+    static const QChar zeichen = QLocale::system().decimalPoint().at(0);
+    return zeichen;
+}
+
+// |ganz| (a whole number) in plain decimal digits, whatever its size.
+QString GanzeZahl(double ganz)
+{
+    char puffer[400];
+    const auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, std::fabs(ganz),
+                                              std::chars_format::fixed, 0);
+    return QString::fromLatin1(puffer, fehler == std::errc() ? ende - puffer : 0);
+}
+
+// The whole part of an interval field: the text must be a number and its
+// whole part below 32767.
+bool IntervallTeil(const QString& text, int32_t& teil)
+{
+    bool ok = false;
+    const QString t = text.trimmed();
+    double wert = QLocale::c().toDouble(t, &ok);
+    if (!ok)
+        wert = QLocale::system().toDouble(t, &ok);
+    if (!ok || !std::isfinite(wert))
+        return false;
+    const double ganz = std::floor(wert);
+    if (ganz >= 32767 || ganz < -32768)
+        return false;
+    teil = int32_t(ganz);
+    return true;
+}
+
+} // namespace
+
+void Warten(float sekunden)
+{
+    // A steady clock does not wrap around, so a wait never becomes endless.
+    if (sekunden > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(sekunden));
+}
+
+QString BytesZuText(QByteArrayView puffer)
+{
+    qsizetype laenge = puffer.indexOf('\0');
+    if (laenge < 0)
+        laenge = puffer.size();
+    return AusAchtBit(puffer.first(std::min<qsizetype>(laenge, 255)));
+}
+
+QString DateiNameAusPfad(const QString& pfad)
+{
+    for (qsizetype i = pfad.size() - 1; i >= 0; --i) {
+        if (IstTrenner(pfad[i]))
+            return pfad.mid(i + 1);
+    }
+    return pfad;
+}
+
+int PfadKuerzen(const QString& pfad, QString& gekuerzt, int maxLaenge)
+{
+    gekuerzt = pfad;
+    if (pfad.size() > maxLaenge) {
+        // Separator positions from the end; the first character is never one.
+        std::vector<qsizetype> trenner;
+        for (qsizetype i = pfad.size() - 1; i >= 1; --i) {
+            if (IstTrenner(pfad[i]))
+                trenner.push_back(i);
+        }
+        for (std::size_t k = 1; k < trenner.size() && gekuerzt.size() > maxLaenge; ++k)
+            gekuerzt = pfad.left(trenner[k] + 1) + QStringLiteral("...") + pfad.mid(trenner[0]);
+    }
+    return int(gekuerzt.size());
+}
+
+QString PfadGekuerzt(const QString& pfad, int maxLaenge)
+{
+    QString ergebnis;
+    PfadKuerzen(pfad, ergebnis, maxLaenge);
+    return ergebnis;
+}
+
+QString DatumText(double datum)
+{
+    const QDate d = Datum::ZuQDateTime(datum).date();
+    const QString tag = QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0'));
+    const QString monat = QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0'));
+    const QString jahr = QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
+    const QString& t = Datumstrenner;
+    switch (Datumsreihenfolge) {
+    case 0: return monat + t + tag + t + jahr;
+    case 2: return jahr + t + monat + t + tag;
+    default: return tag + t + monat + t + jahr;
+    }
+}
+
+QString FormatDezimal(double wert, int32_t nachkommastellen)
+{
+    const int n = (nachkommastellen == 0 || nachkommastellen == 2 || nachkommastellen == 3
+                   || nachkommastellen == 4)
+                      ? nachkommastellen
+                      : 1;
+    if (!std::isfinite(wert))
+        return QString::number(wert);
+    // Round the shortest decimal form of the value, as a person reads it:
+    // 12.345 is "12.345" and rounds to 12.35, although its binary value lies
+    // just below.
+    char puffer[400];
+    const auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, std::fabs(wert),
+                                              std::chars_format::fixed);
+    if (fehler != std::errc())
+        return QString::number(wert, 'f', n);
+    std::string ziffern(puffer, ende);
+    const std::size_t punkt = ziffern.find('.');
+    std::string ganz = ziffern.substr(0, punkt);
+    std::string bruch = punkt == std::string::npos ? std::string() : ziffern.substr(punkt + 1);
+    const bool aufrunden = bruch.size() > std::size_t(n) && bruch[n] >= '5';
+    bruch.resize(n, '0');
+    if (aufrunden) {
+        std::string alle = ganz + bruch;
+        int i = int(alle.size()) - 1;
+        for (; i >= 0 && alle[i] == '9'; --i)
+            alle[i] = '0';
+        if (i < 0)
+            alle.insert(alle.begin(), '1');
+        else
+            ++alle[i];
+        ganz = alle.substr(0, alle.size() - n);
+        bruch = alle.substr(alle.size() - n);
+    }
+    QString text = QString::fromLatin1(ganz.data(), qsizetype(ganz.size()));
+    if (n > 0)
+        text += SystemDezimalzeichen() + QString::fromLatin1(bruch.data(), qsizetype(bruch.size()));
+    const bool null = ganz.find_first_not_of('0') == std::string::npos
+                      && bruch.find_first_not_of('0') == std::string::npos;
+    return wert < 0 && !null ? QLatin1Char('-') + text : text;
+}
+
+QString ExportZahl(double wert)
+{
+    double ganz = std::trunc(wert);
+    double bruch = wert - ganz;
+    // Six decimals, ties to even (the default floating-point rounding).
+    double millionstel = std::nearbyint(std::fabs(bruch) * 1e6);
+    if (millionstel >= 1e6) { // 2.9999999 rounds up to the next whole number
+        ganz += wert < 0 ? -1 : 1;
+        millionstel = 0;
+    }
+    QString text = GanzeZahl(ganz);
+    text.prepend(wert < 0 ? QLatin1Char('-') : QLatin1Char(' '));
+    if (millionstel == 0)
+        return text;
+    QString ziffern = QStringLiteral("%1").arg(qint64(millionstel), 6, 10, QLatin1Char('0'));
+    while (ziffern.endsWith(QLatin1Char('0')))
+        ziffern.chop(1);
+    return text + ExportDezimalzeichen + ziffern;
+}
+
+QString IntervallText(int32_t sekunden)
+{
+    QString text;
+    int32_t s = sekunden;
+    if (s >= 3600) {
+        const int32_t h = s / 3600;
+        text += QString::number(h) + QLatin1Char(' ') + LadeText(987) + QLatin1Char(' ');
+        s -= h * 3600;
+    }
+    if (s >= 60) {
+        const int32_t m = s / 60;
+        text += QString::number(m) + QLatin1Char(' ') + LadeText(986) + QLatin1Char(' ');
+        s -= m * 60;
+    }
+    if (s > 0)
+        text += QString::number(s) + QLatin1Char(' ') + LadeText(985);
+    if (text.isEmpty())
+        text = QStringLiteral("0 ") + LadeText(985);
+    return text;
+}
+
+int32_t IntervallLesen(QString& text)
+{
+    text = text.toUpper();
+    QString rest = text;
+    int32_t stunden = 0, minuten = 0, sekunden = 0;
+    bool gefunden = false;
+
+    auto teil = [&rest](QChar buchstabe, int32_t& wert, bool& fehler) {
+        const qsizetype pos = rest.indexOf(buchstabe);
+        if (pos < 0)
+            return false;
+        if (!IntervallTeil(rest.left(pos), wert))
+            fehler = true;
+        rest = rest.mid(pos + 1);
+        return true;
+    };
+
+    bool fehler = false;
+    if (teil(QLatin1Char('H'), stunden, fehler))
+        gefunden = true;
+    if (fehler)
+        return -1;
+    if (teil(QLatin1Char('M'), minuten, fehler)) {
+        gefunden = true;
+        if (rest.startsWith(QLatin1String("IN")))
+            rest = rest.mid(2);
+    }
+    if (fehler)
+        return -1;
+    if (teil(QLatin1Char('S'), sekunden, fehler)) {
+        if (fehler)
+            return -1;
+        gefunden = true;
+        if (rest.startsWith(QLatin1String("EK")) || rest.startsWith(QLatin1String("EC")))
+            rest = rest.mid(2);
+        else if (rest.startsWith(QLatin1String("TD")))
+            return -1;
+    }
+    if (!gefunden)
+        return -1;
+    return stunden * 3600 + minuten * 60 + sekunden;
+}
+
+double PixelZuTwips(double pixel, double logischeDpi)
+{
+    return pixel * 1440.0 / logischeDpi;
+}
+
+double TwipsZuPixel(double twips, double logischeDpi)
+{
+    return twips * logischeDpi / 1440.0;
+}
+
+} // namespace kovra

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+
+namespace kovra {
+
+// Waits the given seconds without handling window events.
+void Warten(float sekunden);
+
+// The bytes up to the first zero byte, at most 255, in the 8-bit code page.
+QString BytesZuText(QByteArrayView puffer);
+
+// The part of a path after its last separator ("\" or "/").
+QString DateiNameAusPfad(const QString& pfad);
+
+// Shortens a path for a caption by replacing directories with "...", from the
+// innermost outwards, until it fits. The result may stay longer than the limit.
+// Returns the length of the shortened text.
+int PfadKuerzen(const QString& pfad, QString& gekuerzt, int maxLaenge);
+QString PfadGekuerzt(const QString& pfad, int maxLaenge);
+
+// The date in the regional order and separator: dd, mm, yyyy.
+QString DatumText(double datum);
+
+// The value with exactly 0, 2, 3 or 4 decimals, any other count giving one
+// decimal, with the system's decimal separator. Ties round away from zero.
+QString FormatDezimal(double wert, int32_t nachkommastellen);
+
+// Decimal separator of the delimited export ("," or ".").
+inline QChar ExportDezimalzeichen = QLatin1Char(',');
+
+// A number for the delimited export: blank or "-", the whole part, and up to
+// six decimals without trailing zeros.
+QString ExportZahl(double wert);
+
+// "1 h 30 min 15 sec" in the current language.
+QString IntervallText(int32_t sekunden);
+
+// Reads an interval such as "1h 30min", "90 MIN" or "45 sek" (turned into
+// capitals in place); -1 when it cannot be read.
+int32_t IntervallLesen(QString& text);
+
+// Geometry is stored in twips; on screen it is in logical pixels.
+double PixelZuTwips(double pixel, double logischeDpi);
+double TwipsZuPixel(double twips, double logischeDpi);
+
+} // namespace kovra

@@ -1,0 +1,309 @@
+#include "settings/Einstellungen.h"
+
+#include "bus/Schnittstelle.h"
+#include "common/Codepage.h"
+#include "settings/Regionalwerte.h"
+#include "text/Sprachwahl.h"
+#include "text/Texte.h"
+
+#include <QSettings>
+
+namespace kovra::Einstellungen {
+namespace {
+
+const QString kProgramm = QStringLiteral("KOVRA");
+const QString kPortnamen = QStringLiteral("CV_COMPorts");
+const QString kInterface = QStringLiteral("Interface");
+const QString kRecent = QStringLiteral("Recent Files");
+
+QString Pfad(const QString& abschnitt, const QString& schluessel)
+{
+    return abschnitt + QLatin1Char('/') + schluessel;
+}
+
+QSettings Speicher(const QString& anwendung = kProgramm)
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, anwendung, anwendung);
+}
+
+QString RecentKey(int i)
+{
+    return QStringLiteral("RecentFile%1").arg(i);
+}
+
+} // namespace
+
+QString Lese(const QString& abschnitt, const QString& schluessel, const QString& vorgabe)
+{
+    return Speicher().value(Pfad(abschnitt, schluessel), vorgabe).toString();
+}
+
+bool Vorhanden(const QString& abschnitt, const QString& schluessel)
+{
+    return Speicher().contains(Pfad(abschnitt, schluessel));
+}
+
+int LeseZahl(const QString& abschnitt, const QString& schluessel, int vorgabe)
+{
+    bool ok = false;
+    const int wert = Lese(abschnitt, schluessel).trimmed().toInt(&ok);
+    return ok ? wert : vorgabe;
+}
+
+double LeseSingle(const QString& abschnitt, const QString& schluessel, double vorgabe)
+{
+    bool ok = false;
+    const float wert = Lese(abschnitt, schluessel).trimmed().toFloat(&ok);
+    return ok ? double(wert) : vorgabe;
+}
+
+bool LeseBool(const QString& abschnitt, const QString& schluessel, bool vorgabe)
+{
+    const QString text = Lese(abschnitt, schluessel).trimmed();
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const int zahl = text.toInt(&ok);
+    return ok ? zahl != 0 : vorgabe;
+}
+
+void Schreibe(const QString& abschnitt, const QString& schluessel, const QString& wert)
+{
+    Speicher().setValue(Pfad(abschnitt, schluessel), wert);
+}
+
+void Schreibe(const QString& abschnitt, const QString& schluessel, int wert)
+{
+    Schreibe(abschnitt, schluessel, QString::number(wert));
+}
+
+void SchreibeBool(const QString& abschnitt, const QString& schluessel, bool wert)
+{
+    Schreibe(abschnitt, schluessel, wert ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void Loesche(const QString& abschnitt, const QString& schluessel)
+{
+    Speicher().remove(Pfad(abschnitt, schluessel));
+}
+
+void Sichern()
+{
+    Speicher().sync();
+    Speicher(kPortnamen).sync();
+}
+
+void LeseStarteinstellungen(const Startdialoge& dialoge)
+{
+    LeseRegionalwerte(QLocale::system());
+    SetzeAktiveCodepage(CodepageFuerSprache(QLocale::system().language()));
+    SpracheBeimStartWaehlen(dialoge.sprache);
+    ComPort = LesePort();
+    if (ComPort == 0) {
+        ErsterStart = true;
+        if (dialoge.schnittstelle)
+            dialoge.schnittstelle();
+    }
+}
+
+QString LeseSprachcode()
+{
+    return Lese(QStringLiteral("International"), QStringLiteral("Language"), QStringLiteral("NONE"));
+}
+
+void SchreibeSprachcode(const QString& code)
+{
+    Schreibe(QStringLiteral("International"), QStringLiteral("Language"), code);
+}
+
+Fensterplatz LeseFensterplatz()
+{
+    const QString mdi = QStringLiteral("MDI Settings");
+    Fensterplatz p;
+    p.zustand = LeseZahl(mdi, QStringLiteral("State"), p.zustand);
+    p.breite = LeseSingle(mdi, QStringLiteral("SizeX"), p.breite);
+    p.hoehe = LeseSingle(mdi, QStringLiteral("SizeY"), p.hoehe);
+    p.oben = LeseSingle(mdi, QStringLiteral("Top"), p.oben);
+    p.links = LeseSingle(mdi, QStringLiteral("Left"), p.links);
+    return p;
+}
+
+void SchreibeFensterplatz(const Fensterplatz& p)
+{
+    const QString mdi = QStringLiteral("MDI Settings");
+    Schreibe(mdi, QStringLiteral("State"), p.zustand);
+    if (p.zustand != 0)
+        return;
+    const auto single = [](double v) { return QString::number(float(v)); };
+    Schreibe(mdi, QStringLiteral("SizeX"), single(p.breite));
+    Schreibe(mdi, QStringLiteral("SizeY"), single(p.hoehe));
+    Schreibe(mdi, QStringLiteral("Top"), single(p.oben));
+    Schreibe(mdi, QStringLiteral("Left"), single(p.links));
+}
+
+int16_t LesePort()
+{
+    return int16_t(LeseZahl(kInterface, QStringLiteral("Port"), 0));
+}
+
+void SchreibePort(int16_t port)
+{
+    Schreibe(kInterface, QStringLiteral("Port"), port);
+}
+
+int16_t LeseZusatzverzoegerung(int16_t port)
+{
+    return int16_t(LeseZahl(kInterface, QStringLiteral("AdditionalDelay%1").arg(port), 0));
+}
+
+QString LesePortname(int16_t port)
+{
+    return Speicher(kPortnamen)
+        .value(Pfad(kInterface, QStringLiteral("PortName%1").arg(port)), LadeText(8))
+        .toString();
+}
+
+void SchreibePortname(int16_t port, const QString& name)
+{
+    QString text = name.left(50);
+    qsizetype erstes = 0;
+    while (erstes < text.size() && text[erstes] == QLatin1Char(' '))
+        ++erstes;
+    Speicher(kPortnamen).setValue(Pfad(kInterface, QStringLiteral("PortName%1").arg(port)), text.mid(erstes));
+}
+
+QStringList LetzteDateien()
+{
+    QSettings s = Speicher();
+    s.beginGroup(kRecent);
+    QStringList dateien;
+    if (s.value(RecentKey(1)).toString().isEmpty())
+        return dateien;
+    for (int i = 1; i <= kLetzteDateienMax; ++i) {
+        const QString pfad = s.value(RecentKey(i)).toString();
+        if (!pfad.isEmpty())
+            dateien << pfad;
+    }
+    return dateien;
+}
+
+bool LetzteDateiHinzufuegen(const QString& pfad)
+{
+    if (LetzteDateien().contains(pfad))
+        return false;
+    QSettings s = Speicher();
+    s.beginGroup(kRecent);
+    for (int i = kLetzteDateienMax - 1; i >= 1; --i) {
+        const QString wert = s.value(RecentKey(i)).toString();
+        if (!wert.isEmpty())
+            s.setValue(RecentKey(i + 1), wert);
+    }
+    s.setValue(RecentKey(1), pfad);
+    return true;
+}
+
+bool LetzteDateiEntfernen(const QString& pfad)
+{
+    if (!LetzteDateien().contains(pfad))
+        return false;
+    QSettings s = Speicher();
+    s.beginGroup(kRecent);
+    int gefunden = 0;
+    for (int i = 1; i <= kLetzteDateienMax && gefunden == 0; ++i) {
+        if (s.value(RecentKey(i)).toString() == pfad)
+            gefunden = i;
+    }
+    if (gefunden == 0)
+        return false;
+    s.remove(RecentKey(gefunden));
+    for (int i = gefunden + 1; i <= kLetzteDateienMax; ++i) {
+        const QString wert = s.value(RecentKey(i)).toString();
+        if (wert.isEmpty())
+            continue;
+        s.setValue(RecentKey(i - 1), wert);
+        s.remove(RecentKey(i));
+    }
+    return true;
+}
+
+Exporteinstellungen LeseExporteinstellungen()
+{
+    const QString ex = QStringLiteral("Exportsettings");
+    Exporteinstellungen e;
+    e.spaltentrenner = LeseZahl(ex, QStringLiteral("Column divider"), e.spaltentrenner);
+    e.dezimalzeichen = LeseZahl(ex, QStringLiteral("Decimal Point"),
+                                Dezimaltrenner == QLatin1String(",") ? 1 : 2);
+    e.zeilenende = LeseZahl(ex, QStringLiteral("End of line"), e.zeilenende);
+    e.datumsformat = LeseZahl(ex, QStringLiteral("Date format"), e.datumsformat);
+    e.datumsformatUnix = LeseZahl(ex, QStringLiteral("Date format unix"), e.datumsformatUnix);
+    return e;
+}
+
+void SchreibeExporteinstellungen(const Exporteinstellungen& e)
+{
+    const QString ex = QStringLiteral("Exportsettings");
+    Schreibe(ex, QStringLiteral("Column divider"), e.spaltentrenner);
+    Schreibe(ex, QStringLiteral("Decimal Point"), e.dezimalzeichen);
+    Schreibe(ex, QStringLiteral("End of line"), e.zeilenende);
+    Schreibe(ex, QStringLiteral("Date format"), e.datumsformat);
+    Schreibe(ex, QStringLiteral("Date format unix"), e.datumsformatUnix);
+}
+
+Kommentaroptionen LeseKommentaroptionen()
+{
+    const QString opt = QStringLiteral("Options");
+    Kommentaroptionen k;
+    k.automatisch = LeseBool(opt, QStringLiteral("KEY_StandardCommentAutomatic"), false);
+    k.ueberschreiben = LeseBool(opt, QStringLiteral("KEY_StandardCommentOverwrite"), false);
+    k.dateiname = Lese(opt, QStringLiteral("KEY_StandardCommentFilename"));
+    return k;
+}
+
+void SchreibeKommentaroptionen(const Kommentaroptionen& k)
+{
+    const QString opt = QStringLiteral("Options");
+    SchreibeBool(opt, QStringLiteral("KEY_StandardCommentAutomatic"), k.automatisch);
+    SchreibeBool(opt, QStringLiteral("KEY_StandardCommentOverwrite"), k.ueberschreiben);
+    Schreibe(opt, QStringLiteral("KEY_StandardCommentFilename"), k.dateiname);
+}
+
+Druckeinstellungen LeseDruckeinstellungen()
+{
+    const QString pr = QStringLiteral("Print");
+    const auto haken = [&](const char* key) { return LeseZahl(pr, QLatin1String(key), 1) != 0; };
+    Druckeinstellungen d;
+    d.randOben = Lese(pr, QStringLiteral("Space Top"), d.randOben);
+    d.randUnten = Lese(pr, QStringLiteral("Space bottom"), d.randUnten);
+    d.randLinks = Lese(pr, QStringLiteral("Space Left"), d.randLinks);
+    d.randRechts = Lese(pr, QStringLiteral("Space Right"), d.randRechts);
+    d.druckdatum = haken("Option Printdate");
+    d.bemerkung = haken("Option Remark");
+    d.pfad = haken("Option Path");
+    d.hochformat = LeseZahl(pr, QStringLiteral("Orientation"), 1) == 1;
+    d.kopfbild = haken("Header Picture");
+    d.fussbild = haken("Footer Picture");
+    d.kopfbildDatei = Lese(pr, QStringLiteral("Header Picture Filename"));
+    d.fussbildDatei = Lese(pr, QStringLiteral("Footer Picture Filename"));
+    return d;
+}
+
+void SchreibeDruckeinstellungen(const Druckeinstellungen& d)
+{
+    const QString pr = QStringLiteral("Print");
+    Schreibe(pr, QStringLiteral("Space Top"), d.randOben);
+    Schreibe(pr, QStringLiteral("Space bottom"), d.randUnten);
+    Schreibe(pr, QStringLiteral("Space Left"), d.randLinks);
+    Schreibe(pr, QStringLiteral("Space Right"), d.randRechts);
+    Schreibe(pr, QStringLiteral("Option Printdate"), int(d.druckdatum));
+    Schreibe(pr, QStringLiteral("Option Remark"), int(d.bemerkung));
+    Schreibe(pr, QStringLiteral("Option Path"), int(d.pfad));
+    Schreibe(pr, QStringLiteral("Orientation"), d.hochformat ? 1 : 2);
+    Schreibe(pr, QStringLiteral("Header Picture"), int(d.kopfbild));
+    Schreibe(pr, QStringLiteral("Footer Picture"), int(d.fussbild));
+    Schreibe(pr, QStringLiteral("Header Picture Filename"), d.kopfbildDatei);
+    Schreibe(pr, QStringLiteral("Footer Picture Filename"), d.fussbildDatei);
+}
+
+} // namespace kovra::Einstellungen

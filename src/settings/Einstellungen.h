@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+namespace kovra {
+
+// The per-user settings store. Values are texts addressed by section and key,
+// under the application "KOVRA"; the port names live under the separate
+// application "CV_COMPorts". A number that is missing or not a number reads as
+// its default.
+namespace Einstellungen {
+
+QString Lese(const QString& abschnitt, const QString& schluessel, const QString& vorgabe = {});
+int LeseZahl(const QString& abschnitt, const QString& schluessel, int vorgabe);
+double LeseSingle(const QString& abschnitt, const QString& schluessel, double vorgabe);
+bool LeseBool(const QString& abschnitt, const QString& schluessel, bool vorgabe);
+bool Vorhanden(const QString& abschnitt, const QString& schluessel);
+void Schreibe(const QString& abschnitt, const QString& schluessel, const QString& wert);
+void Schreibe(const QString& abschnitt, const QString& schluessel, int wert);
+void SchreibeBool(const QString& abschnitt, const QString& schluessel, bool wert);
+void Loesche(const QString& abschnitt, const QString& schluessel);
+
+// Forces everything written so far onto disk (QSettings writes lazily).
+void Sichern();
+
+// --- Start settings -------------------------------------------------------
+
+struct Startdialoge {
+    std::function<void()> sprache;        // language dialog on first start
+    std::function<void()> schnittstelle;  // interface dialog when no port is stored
+};
+
+// Regional values, language (asking on first start), library language offset
+// and port (asking when none is stored), in that order.
+void LeseStarteinstellungen(const Startdialoge& dialoge);
+
+// --- Language ---------------------------------------------------------------
+
+QString LeseSprachcode();                 // "NONE" when nothing is stored
+void SchreibeSprachcode(const QString& code);
+
+// --- Main-window placement ----------------------------------------------------
+
+struct Fensterplatz {
+    int zustand = 2;        // 0 normal, 1 minimised, 2 maximised
+    double breite = 9000;   // twips
+    double hoehe = 6000;
+    double oben = 0;
+    double links = 0;
+};
+Fensterplatz LeseFensterplatz();
+// Writes the state, and size and position only when the state is normal.
+void SchreibeFensterplatz(const Fensterplatz& platz);
+
+// --- Interface ----------------------------------------------------------------
+
+int16_t LesePort();                       // 0 when none is configured
+void SchreibePort(int16_t port);
+int16_t LeseZusatzverzoegerung(int16_t port);
+QString LesePortname(int16_t port);       // text 8 when none is stored
+// Stores the first 50 characters without leading blanks.
+void SchreibePortname(int16_t port, const QString& name);
+
+// --- Recent files ---------------------------------------------------------------
+
+inline constexpr int kLetzteDateienMax = 4;
+
+// The stored paths, newest first, as the recent-file menus show them.
+QStringList LetzteDateien();
+// A path already listed keeps its place; otherwise it becomes the first entry
+// and the oldest of four falls out. Returns whether the list changed.
+bool LetzteDateiHinzufuegen(const QString& pfad);
+// Removes the path and moves the later entries up. Returns whether it changed.
+bool LetzteDateiEntfernen(const QString& pfad);
+
+// --- Export options -------------------------------------------------------------
+
+struct Exporteinstellungen {
+    int spaltentrenner = 2;      // 0 comma, 1 tab, 2 semicolon, 3 blank
+    int dezimalzeichen = 2;      // 1 comma, 2 point
+    int zeilenende = 3;          // 1 CR + 2 LF
+    int datumsformat = 1;        // -1 dates as text, otherwise numbers
+    int datumsformatUnix = 0;    // -1 Unix dates
+};
+Exporteinstellungen LeseExporteinstellungen();
+void SchreibeExporteinstellungen(const Exporteinstellungen& e);
+
+// --- Comment template options -----------------------------------------------------
+
+struct Kommentaroptionen {
+    bool automatisch = false;
+    bool ueberschreiben = false;
+    QString dateiname;
+};
+Kommentaroptionen LeseKommentaroptionen();
+void SchreibeKommentaroptionen(const Kommentaroptionen& k);
+
+// --- Print options ------------------------------------------------------------------
+
+struct Druckeinstellungen {
+    QString randOben = QStringLiteral("5"), randUnten = QStringLiteral("5");
+    QString randLinks = QStringLiteral("15"), randRechts = QStringLiteral("5");
+    bool druckdatum = true, bemerkung = true, pfad = true;
+    bool hochformat = true;
+    bool kopfbild = true, fussbild = true;
+    QString kopfbildDatei, fussbildDatei;
+};
+Druckeinstellungen LeseDruckeinstellungen();
+void SchreibeDruckeinstellungen(const Druckeinstellungen& d);
+
+} // namespace Einstellungen
+} // namespace kovra

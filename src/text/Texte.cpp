@@ -1,0 +1,89 @@
+#include "text/Texte.h"
+
+#include <QFile>
+
+#include <array>
+#include <vector>
+
+namespace kovra {
+namespace {
+
+// The language names shown on the buttons of the language dialog.
+constexpr std::array<const char*, 5> kSprachnamen = {
+    "deutsch / german / německy / alemán / allemand",
+    "english / englisch / anglicky / inglés / anglais",
+    "Česky / czech / tschechisch / tchèque / checo",
+    "spanish / spanisch / Španělsky / castellano / espagnol",
+    "français / french / französisch / francouzsky / francés",
+};
+
+constexpr int kBlockgroesse = 1000;
+
+struct Tabelle {
+    // Index = absolute text number; a null QString marks a number without text.
+    std::vector<QString> texte = std::vector<QString>(6 * kBlockgroesse);
+    std::vector<bool> vorhanden = std::vector<bool>(6 * kBlockgroesse, false);
+};
+
+// The table file is compiled in as a resource: a header line "nr de en cs es fr",
+// then one line per relative number with one column per language.
+Tabelle LadeTabelle()
+{
+    Tabelle tabelle;
+    QFile datei(QStringLiteral(":/text/texte.tsv"));
+    if (!datei.open(QIODevice::ReadOnly))
+        qFatal("text table resource missing");
+    datei.readLine(); // header
+    while (!datei.atEnd()) {
+        QByteArray zeile = datei.readLine();
+        if (zeile.endsWith('\n'))
+            zeile.chop(1);
+        const QList<QByteArray> spalten = zeile.split('\t');
+        bool ok = false;
+        const int nr = spalten.value(0).toInt(&ok);
+        if (!ok || nr < 0 || nr >= kBlockgroesse)
+            continue;
+        for (qsizetype s = 1; s < spalten.size() && s <= 5; ++s) {
+            if (spalten[s].isEmpty())
+                continue;
+            const int index = int(s) * kBlockgroesse + nr;
+            tabelle.texte[index] = QString::fromUtf8(spalten[s]);
+            tabelle.vorhanden[index] = true;
+        }
+    }
+    for (std::size_t i = 0; i < kSprachnamen.size(); ++i) {
+        tabelle.texte[i] = QString::fromUtf8(kSprachnamen[i]);
+        tabelle.vorhanden[i] = true;
+    }
+    return tabelle;
+}
+
+const Tabelle& tabelle()
+{
+    static const Tabelle t = LadeTabelle();
+    return t;
+}
+
+} // namespace
+
+QString LadeTextAbsolut(int nummer)
+{
+    const auto& t = tabelle();
+    if (nummer < 0 || nummer >= int(t.texte.size()))
+        return {};
+    return t.texte[nummer];
+}
+
+QString LadeText(int n)
+{
+    return LadeTextAbsolut(SprachBasis + n);
+}
+
+bool TextVorhanden(int16_t basis, int n)
+{
+    const int index = basis + n;
+    const auto& t = tabelle();
+    return index >= 0 && index < int(t.vorhanden.size()) && t.vorhanden[index];
+}
+
+} // namespace kovra

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace kovra {
+
+// Base of the current language in the text table: 1000 German, 2000 English,
+// 3000 Czech, 4000 Spanish, 5000 French.
+inline int16_t SprachBasis = 2000;
+
+// Offset added to every code handed to the bus library's text functions.
+inline int16_t DLLSprache = 4096;
+
+// Set while the start-up asks for a missing language or port; changes how
+// the language dialog behaves.
+inline bool ErsterStart = false;
+
+inline constexpr int16_t kSprachbasen[] = {1000, 2000, 3000, 4000, 5000};
+
+// Text number SprachBasis + n of the table; empty when the table has none.
+QString LadeText(int n);
+
+// Text by absolute number: 0..4 are the five language names (each written in
+// all five languages), 1000..5999 the language blocks.
+QString LadeTextAbsolut(int nummer);
+
+// Whether the block of the given base holds a text for relative number n.
+bool TextVorhanden(int16_t basis, int n);
+
+} // namespace kovra

@@ -1,0 +1,184 @@
+#include "app/MDI.h"
+
+#include "app/Globales.h"
+#include "app/Programm.h"
+#include "app/Programmversion.h"
+#include "bus/Schnittstelle.h"
+#include "settings/Einstellungen.h"
+#include "support/SkriptDialoge.h"
+#include "support/TestUmgebung.h"
+#include "text/Texte.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+using namespace kovra;
+
+namespace {
+
+class Hauptfenster : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::GlobaleZuruecksetzen();
+        test::EinstellungenLeeren();
+    }
+
+    std::unique_ptr<MDI> Starte(int16_t basis = 2000)
+    {
+        SprachBasis = basis;
+        auto mdi = std::make_unique<MDI>();
+        BefehleVerdrahten(*mdi);
+        mdi->Starten();
+        return mdi;
+    }
+
+    test::DialogeImTest d;
+};
+
+QStringList Menuetitel(const MDI& mdi)
+{
+    QStringList titel;
+    for (QAction* a : mdi.menuBar()->actions())
+        titel << a->text();
+    return titel;
+}
+
+} // namespace
+
+TEST_F(Hauptfenster, ShowsToolbarStatusBarAndMenusInTheStoredLanguage)
+{
+    ComPort = 2;
+    auto mdi = Starte(1000);
+    EXPECT_EQ(mdi->windowTitle(), QStringLiteral("KOVRALOG"));
+    EXPECT_EQ(Menuetitel(*mdi), QStringList({LadeText(100), LadeText(160), LadeText(150), LadeText(199)}));
+    EXPECT_EQ(mdi->Menueaktion(QStringLiteral("mnu_KSprache"))->text(), LadeTextAbsolut(1152));
+    EXPECT_FALSE(mdi->Menueaktion(QStringLiteral("mnu_DExport"))->isEnabled());
+
+    for (const Werkzeugknopf& k : kWerkzeugleiste) {
+        QAction* a = mdi->Werkzeugaktion(k.index);
+        EXPECT_EQ(a->isSeparator(), k.befehlswort == nullptr) << k.index;
+        EXPECT_EQ(a->isVisible(), k.sichtbarBeimStart) << k.index;
+        if (k.sichtbarBeimStart)
+            EXPECT_EQ(a->isEnabled(), k.aktivBeimStart) << k.index;
+        if (k.tooltipText) {
+            EXPECT_EQ(a->toolTip(), LadeTextAbsolut(1000 + k.tooltipText)) << k.index;
+        }
+    }
+    const auto* panel = mdi->findChild<QLabel*>(QStringLiteral("lbl_Schnittstelle"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->text(), QStringLiteral("COM2"));
+    EXPECT_EQ(panel->toolTip(), LadeTextAbsolut(1302));
+    EXPECT_FALSE(mdi->findChild<QLabel*>(QStringLiteral("lbl_Zeit"))->text().isEmpty());
+    EXPECT_TRUE(mdi->findChild<QLabel*>(QStringLiteral("lbl_Datum"))->text().contains(
+        QString::number(QDate::currentDate().year())));
+    EXPECT_EQ(ProgVersion, QStringLiteral("V%1.%2%3").arg(KOVRA_VERSION_MAJOR).arg(KOVRA_VERSION_MINOR).arg(KOVRA_VERSION_PATCH));
+    EXPECT_EQ(FehlerPraefix, LadeTextAbsolut(1702) + QLatin1Char(' '));
+    EXPECT_TRUE(d.dialoge.boxen.isEmpty()) << "the library is current: no message 701";
+}
+
+TEST_F(Hauptfenster, RecentFilesShowStoredPathsAndAreBlockedDuringReadOut)
+{
+    Einstellungen::LetzteDateiHinzufuegen(QStringLiteral("/d/alt.bmd"));
+    Einstellungen::LetzteDateiHinzufuegen(QStringLiteral("/d/neu.bmd"));
+    auto mdi = Starte();
+    QStringList geoeffnet;
+    mdi->SetzeDateiOeffner([&](const QString& p) { geoeffnet << p; });
+
+    auto* erste = mdi->findChild<QAction*>(QStringLiteral("mnu_DLetzteDatei1"));
+    auto* dritte = mdi->findChild<QAction*>(QStringLiteral("mnu_DLetzteDatei3"));
+    ASSERT_TRUE(erste && dritte);
+    EXPECT_EQ(erste->text(), QStringLiteral("/d/neu.bmd"));
+    EXPECT_TRUE(erste->isVisible());
+    EXPECT_FALSE(dritte->isVisible());
+
+    QStringList gemeldet;
+    QObject::connect(mdi.get(), &MDI::letzteDateienGeaendert, [&](const QStringList& l) { gemeldet = l; });
+    erste->trigger();
+    EXPECT_EQ(geoeffnet, QStringList({"/d/neu.bmd"}));
+    EXPECT_EQ(gemeldet, QStringList({"/d/neu.bmd", "/d/alt.bmd"}));
+
+    AuslesenAktiv = true;
+    erste->trigger();
+    EXPECT_EQ(geoeffnet.size(), 1);
+}
+
+TEST_F(Hauptfenster, CommandLineOpensQuotedFilesAndReportsFailures)
+{
+    auto mdi = Starte();
+    QStringList geoeffnet;
+    mdi->SetzeDateiOeffner([&](const QString& p) {
+        geoeffnet << p;
+        if (p.contains(QStringLiteral("kaputt")))
+            throw Laufzeitfehler(53, QStringLiteral("File not found"));
+        if (p.contains(QStringLiteral("abbruch")))
+            throw Laufzeitfehler(kFehlerAbgebrochen, QStringLiteral("cancelled"));
+    });
+
+    mdi->BefehlszeileVerarbeiten(QStringLiteral("\"/d/run 1.bmd\"\t\"/d/b.bmd\""));
+    EXPECT_EQ(geoeffnet, QStringList({"/d/run 1.bmd", "/d/b.bmd"}));
+    EXPECT_TRUE(d.dialoge.boxen.isEmpty());
+
+    geoeffnet.clear();
+    mdi->BefehlszeileVerarbeiten(QStringLiteral("\"/d/kaputt.bmd\"\t\"/d/b.bmd\""));
+    EXPECT_EQ(geoeffnet, QStringList({"/d/kaputt.bmd"})) << "an error ends the processing";
+    ASSERT_EQ(d.dialoge.boxen.size(), 1);
+    EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Warnung);
+    EXPECT_EQ(d.dialoge.boxen[0].titel, LadeText(310));
+    EXPECT_EQ(d.dialoge.boxen[0].text, QStringLiteral("Error 53: File not found"));
+
+    mdi->BefehlszeileVerarbeiten(QStringLiteral("\"/d/abbruch.bmd\""));
+    EXPECT_EQ(d.dialoge.boxen.size(), 1) << "a cancelled dialog is never reported";
+}
+
+TEST_F(Hauptfenster, ToolbarDoesNothingDuringReadOut)
+{
+    auto mdi = Starte();
+    int gesucht = 0;
+    mdi->Befehle().Registriere(QStringLiteral("search"), [&] { ++gesucht; });
+    QAction* suche = mdi->Werkzeugaktion(5);
+    suche->trigger();
+    EXPECT_EQ(gesucht, 1);
+    AuslesenAktiv = true;
+    suche->trigger();
+    mdi->Menueaktion(QStringLiteral("mnu_MOeffnen"))->trigger();
+    EXPECT_EQ(gesucht, 1);
+    AuslesenAktiv = false;
+    mdi->Menueaktion(QStringLiteral("mnu_MOeffnen"))->trigger();
+    EXPECT_EQ(gesucht, 2) << "menu and toolbar share the command";
+}
+
+TEST_F(Hauptfenster, ClosingWritesPlacementAndIsRefusedWhileWindowsRemain)
+{
+    auto mdi = Starte();
+    mdi->showNormal();
+    mdi->resize(800, 500);
+    EXPECT_TRUE(mdi->close());
+    const Einstellungen::Fensterplatz p = Einstellungen::LeseFensterplatz();
+    EXPECT_EQ(p.zustand, 0);
+    EXPECT_NEAR(p.breite, 800 * 1440.0 / mdi->logicalDpiX(), 1);
+
+    // A window that stays registered (its user kept it open) stops the closing.
+    auto zweites = Starte();
+    Register().FreierQDXPlatz();
+    EXPECT_FALSE(zweites->close());
+}
+
+TEST(Programmversion, LibraryVersionCheckAndTexts)
+{
+    EXPECT_TRUE(BibliothekVeraltet(536));
+    EXPECT_FALSE(BibliothekVeraltet(537));
+    EXPECT_EQ(ProgVersionText({3, 6, 0}), QStringLiteral("V3.60"));
+    EXPECT_EQ(ProgVersionText({1, 12, 3}), QStringLiteral("V1.123"));
+    EXPECT_EQ(BibliotheksversionText(0x0219, 0), QStringLiteral("QUORL32E.DLL V2.19"));
+    EXPECT_EQ(BibliotheksversionText(0x0A05, 40), QStringLiteral("QUORL32E.DLL VA.05 AdditonalDelay 40"));
+    EXPECT_TRUE(IstVorabversion({0, 9, 0}));
+    EXPECT_TRUE(IstVorabversion({1, 0, 2}));
+    EXPECT_FALSE(IstVorabversion({1, 0, 0}));
+    SprachBasis = 2000;
+    EXPECT_EQ(InfoTitel({1, 0, 0}), QStringLiteral("KOVRALOG V1.0"));
+    EXPECT_EQ(InfoTitel({1, 2, 3}), QStringLiteral("KOVRALOG V1.2.3"));
+}

@@ -1,0 +1,176 @@
+#include "settings/Einstellungen.h"
+
+#include "bus/Schnittstelle.h"
+#include "settings/Regionalwerte.h"
+#include "support/TestUmgebung.h"
+#include "text/Texte.h"
+
+#include <gtest/gtest.h>
+
+using namespace kovra;
+namespace E = kovra::Einstellungen;
+
+namespace {
+
+class Einstellungen : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::GlobaleZuruecksetzen();
+        test::EinstellungenLeeren();
+    }
+    static QString Recent(int i) { return E::Lese(QStringLiteral("Recent Files"), QStringLiteral("RecentFile%1").arg(i)); }
+};
+
+} // namespace
+
+TEST_F(Einstellungen, FiveOpensKeepTheLastFourNewestFirst)
+{
+    for (const char* pfad : {"/d/1.bmd", "/d/2.bmd", "/d/3.bmd", "/d/4.bmd", "/d/5.bmd"})
+        EXPECT_TRUE(E::LetzteDateiHinzufuegen(QLatin1String(pfad)));
+    EXPECT_EQ(E::LetzteDateien(),
+              QStringList({"/d/5.bmd", "/d/4.bmd", "/d/3.bmd", "/d/2.bmd"}));
+
+    // A file already listed keeps its place.
+    EXPECT_FALSE(E::LetzteDateiHinzufuegen(QStringLiteral("/d/3.bmd")));
+    EXPECT_EQ(E::LetzteDateien(),
+              QStringList({"/d/5.bmd", "/d/4.bmd", "/d/3.bmd", "/d/2.bmd"}));
+}
+
+TEST_F(Einstellungen, RemovingMovesLaterEntriesUp)
+{
+    for (const char* pfad : {"/d/4.bmd", "/d/3.bmd", "/d/2.bmd", "/d/1.bmd"})
+        E::LetzteDateiHinzufuegen(QLatin1String(pfad));
+    EXPECT_TRUE(E::LetzteDateiEntfernen(QStringLiteral("/d/2.bmd")));
+    EXPECT_EQ(E::LetzteDateien(), QStringList({"/d/1.bmd", "/d/3.bmd", "/d/4.bmd"}));
+    EXPECT_FALSE(E::Vorhanden(QStringLiteral("Recent Files"), QStringLiteral("RecentFile4")));
+
+    EXPECT_FALSE(E::LetzteDateiEntfernen(QStringLiteral("/d/unknown.bmd")));
+    EXPECT_TRUE(E::LetzteDateiEntfernen(QStringLiteral("/d/1.bmd")));
+    EXPECT_EQ(Recent(1), QStringLiteral("/d/3.bmd"));
+    EXPECT_EQ(Recent(2), QStringLiteral("/d/4.bmd"));
+    EXPECT_TRUE(E::LetzteDateiEntfernen(QStringLiteral("/d/3.bmd")));
+    EXPECT_TRUE(E::LetzteDateiEntfernen(QStringLiteral("/d/4.bmd")));
+    EXPECT_TRUE(E::LetzteDateien().isEmpty());
+}
+
+TEST_F(Einstellungen, EmptyFirstEntryMeansNoRecentFiles)
+{
+    E::Schreibe(QStringLiteral("Recent Files"), QStringLiteral("RecentFile2"), QStringLiteral("/d/x.bmd"));
+    EXPECT_TRUE(E::LetzteDateien().isEmpty());
+}
+
+TEST_F(Einstellungen, PlacementDefaultsAndMaximisedKeepsTheNormalSize)
+{
+    const E::Fensterplatz vorgabe = E::LeseFensterplatz();
+    EXPECT_EQ(vorgabe.zustand, 2);
+    EXPECT_EQ(vorgabe.breite, 9000);
+    EXPECT_EQ(vorgabe.hoehe, 6000);
+
+    E::SchreibeFensterplatz({0, 12000.5, 7000, 150, 300});
+    E::SchreibeFensterplatz({2, 99999, 99999, 1, 1});
+    const E::Fensterplatz p = E::LeseFensterplatz();
+    EXPECT_EQ(p.zustand, 2);
+    EXPECT_DOUBLE_EQ(p.breite, 12000.5);
+    EXPECT_DOUBLE_EQ(p.hoehe, 7000);
+    EXPECT_DOUBLE_EQ(p.oben, 150);
+    EXPECT_DOUBLE_EQ(p.links, 300);
+}
+
+TEST_F(Einstellungen, ValuesThatAreNotNumbersReadAsTheirDefaults)
+{
+    const QString mdi = QStringLiteral("MDI Settings");
+    E::Schreibe(mdi, QStringLiteral("State"), QStringLiteral("huge"));
+    E::Schreibe(mdi, QStringLiteral("SizeX"), QStringLiteral("12a"));
+    E::Schreibe(QStringLiteral("Interface"), QStringLiteral("Port"), QStringLiteral("COM3"));
+    E::Schreibe(QStringLiteral("Exportsettings"), QStringLiteral("Column divider"), QString());
+    EXPECT_EQ(E::LeseFensterplatz().zustand, 2);
+    EXPECT_EQ(E::LeseFensterplatz().breite, 9000);
+    EXPECT_EQ(E::LesePort(), 0);
+    EXPECT_EQ(E::LeseExporteinstellungen().spaltentrenner, 2);
+}
+
+TEST_F(Einstellungen, PortNamesLiveApartAndAreCutAndTrimmed)
+{
+    EXPECT_EQ(E::LesePortname(3), LadeText(8));
+    const QString lang = QStringLiteral("  ") + QString(58, QLatin1Char('n'));
+    E::SchreibePortname(3, lang);
+    EXPECT_EQ(E::LesePortname(3), QString(48, QLatin1Char('n')));
+    // Port names are kept under their own application, not under KOVRA.
+    EXPECT_FALSE(E::Vorhanden(QStringLiteral("Interface"), QStringLiteral("PortName3")));
+
+    E::SchreibePort(3);
+    E::Schreibe(QStringLiteral("Interface"), QStringLiteral("AdditionalDelay3"), 40);
+    EXPECT_EQ(E::LesePort(), 3);
+    EXPECT_EQ(E::LeseZusatzverzoegerung(3), 40);
+    EXPECT_EQ(E::LeseZusatzverzoegerung(4), 0);
+}
+
+TEST_F(Einstellungen, ExportDecimalDefaultFollowsTheRegionalSeparator)
+{
+    Dezimaltrenner = QStringLiteral(",");
+    EXPECT_EQ(E::LeseExporteinstellungen().dezimalzeichen, 1);
+    Dezimaltrenner = QStringLiteral(".");
+    const E::Exporteinstellungen e = E::LeseExporteinstellungen();
+    EXPECT_EQ(e.dezimalzeichen, 2);
+    EXPECT_EQ(e.spaltentrenner, 2);
+    EXPECT_EQ(e.zeilenende, 3);
+    EXPECT_EQ(e.datumsformat, 1);
+    EXPECT_EQ(e.datumsformatUnix, 0);
+
+    E::SchreibeExporteinstellungen({1, 1, 2, -1, -1});
+    const E::Exporteinstellungen g = E::LeseExporteinstellungen();
+    EXPECT_EQ(g.spaltentrenner, 1);
+    EXPECT_EQ(g.dezimalzeichen, 1);
+    EXPECT_EQ(g.zeilenende, 2);
+    EXPECT_EQ(g.datumsformat, -1);
+    EXPECT_EQ(g.datumsformatUnix, -1);
+}
+
+TEST_F(Einstellungen, PrintOptionsCountAnyNonZeroAsChecked)
+{
+    const E::Druckeinstellungen vorgabe = E::LeseDruckeinstellungen();
+    EXPECT_EQ(vorgabe.randLinks, QStringLiteral("15"));
+    EXPECT_TRUE(vorgabe.druckdatum && vorgabe.hochformat && vorgabe.kopfbild);
+
+    const QString pr = QStringLiteral("Print");
+    E::Schreibe(pr, QStringLiteral("Option Remark"), 7);
+    E::Schreibe(pr, QStringLiteral("Option Path"), 0);
+    E::Schreibe(pr, QStringLiteral("Orientation"), 5);
+    const E::Druckeinstellungen d = E::LeseDruckeinstellungen();
+    EXPECT_TRUE(d.bemerkung);
+    EXPECT_FALSE(d.pfad);
+    EXPECT_FALSE(d.hochformat);
+}
+
+TEST_F(Einstellungen, CommentOptionsRoundTripAsBooleans)
+{
+    EXPECT_FALSE(E::LeseKommentaroptionen().automatisch);
+    E::SchreibeKommentaroptionen({true, false, QStringLiteral("/t/vorlage.txt")});
+    EXPECT_EQ(E::Lese(QStringLiteral("Options"), QStringLiteral("KEY_StandardCommentAutomatic")),
+              QStringLiteral("True"));
+    const E::Kommentaroptionen k = E::LeseKommentaroptionen();
+    EXPECT_TRUE(k.automatisch);
+    EXPECT_FALSE(k.ueberschreiben);
+    EXPECT_EQ(k.dateiname, QStringLiteral("/t/vorlage.txt"));
+}
+
+TEST_F(Einstellungen, StartWithoutPortAsksForTheInterface)
+{
+    E::SchreibeSprachcode(QStringLiteral("DEU"));
+    int schnittstelle = 0;
+    E::LeseStarteinstellungen({[] { FAIL(); }, [&] {
+                                   ++schnittstelle;
+                                   EXPECT_TRUE(ErsterStart);
+                               }});
+    EXPECT_EQ(schnittstelle, 1);
+    EXPECT_EQ(SprachBasis, 1000);
+    EXPECT_EQ(DLLSprache, 0);
+    EXPECT_EQ(ComPort, 0);
+
+    E::SchreibePort(2);
+    ErsterStart = false;
+    E::LeseStarteinstellungen({[] { FAIL(); }, [] { FAIL(); }});
+    EXPECT_EQ(ComPort, 2);
+    EXPECT_FALSE(ErsterStart);
+}

@@ -1,0 +1,57 @@
+#include "support/SkriptDialoge.h"
+
+namespace kovra::test {
+namespace {
+
+class SkriptFortschritt : public Fortschritt {
+public:
+    SkriptFortschritt(SkriptDialoge& d) : m_d(d) {}
+    void SetzeTitel(const QString& titel) override { m_d.fortschrittTitel << titel; }
+    void SetzeWert(int) override {}
+    void ZeigeAbbrechen(bool) override {}
+    bool CancelPressed() override
+    {
+        return m_d.abbrechenNachAbfragen >= 0 && ++m_abfragen > m_d.abbrechenNachAbfragen;
+    }
+
+private:
+    SkriptDialoge& m_d;
+    int m_abfragen = 0;
+};
+
+} // namespace
+
+Antwort SkriptDialoge::Meldung(Meldungsart art, const QString& titel, const QString& text, Knoepfe knoepfe)
+{
+    boxen << Box{art, titel, text};
+    if (!antworten.empty()) {
+        const Antwort a = antworten.front();
+        antworten.pop_front();
+        return a;
+    }
+    return knoepfe == Knoepfe::Ok ? Antwort::Ok : Antwort::Ja;
+}
+
+std::optional<QString> SkriptDialoge::DateiOeffnen(const Dateidialog& dialog)
+{
+    dateidialoge << dialog;
+    if (dateien.empty())
+        return std::nullopt;
+    std::optional<QString> pfad = std::move(dateien.front());
+    dateien.pop_front();
+    return pfad;
+}
+
+std::optional<QString> SkriptDialoge::DateiSpeichern(const Dateidialog& dialog)
+{
+    return DateiOeffnen(dialog);
+}
+
+std::unique_ptr<Fortschritt> SkriptDialoge::ZeigeFortschritt(const QString& titel)
+{
+    auto f = std::make_unique<SkriptFortschritt>(*this);
+    f->SetzeTitel(titel);
+    return f;
+}
+
+} // namespace kovra::test

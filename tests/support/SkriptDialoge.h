@@ -1,0 +1,48 @@
+#pragma once
+
+#include "common/Benutzerdialoge.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <deque>
+
+namespace kovra::test {
+
+// User dialogs for tests: answers come from queues, every box shown is
+// recorded. A box without a queued answer is answered with its first button
+// (Ok or Yes); a file dialog without a queued path is cancelled.
+class SkriptDialoge : public Benutzerdialoge {
+public:
+    struct Box {
+        Meldungsart art;
+        QString titel;
+        QString text;
+    };
+
+    std::deque<Antwort> antworten;
+    std::deque<std::optional<QString>> dateien;
+    // The progress window reports Cancel once this many polls have passed (-1: never).
+    int abbrechenNachAbfragen = -1;
+
+    QList<Box> boxen;
+    QList<Dateidialog> dateidialoge;
+    QStringList fortschrittTitel;
+    int sanduhrTiefe = 0;
+
+    Antwort Meldung(Meldungsart art, const QString& titel, const QString& text, Knoepfe knoepfe) override;
+    std::optional<QString> DateiOeffnen(const Dateidialog& dialog) override;
+    std::optional<QString> DateiSpeichern(const Dateidialog& dialog) override;
+    std::unique_ptr<Fortschritt> ZeigeFortschritt(const QString& titel) override;
+    void Sanduhr(bool an) override { sanduhrTiefe += an ? 1 : -1; }
+};
+
+// Installs a SkriptDialoge for the lifetime of the object.
+class DialogeImTest {
+public:
+    DialogeImTest() { SetzeDialoge(&dialoge); }
+    ~DialogeImTest() { SetzeDialoge(nullptr); }
+    SkriptDialoge dialoge;
+};
+
+} // namespace kovra::test

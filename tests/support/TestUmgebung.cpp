@@ -1,0 +1,55 @@
+#include "support/TestUmgebung.h"
+
+#include "app/Fensterregister.h"
+#include "app/Globales.h"
+#include "bus/Schnittstelle.h"
+#include "settings/Regionalwerte.h"
+#include "text/Texte.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace kovra::test {
+namespace {
+QTemporaryDir* g_ordner = nullptr;
+} // namespace
+
+void PrivateUmgebungEinrichten()
+{
+    g_ordner = new QTemporaryDir;
+    const QString wurzel = g_ordner->path();
+    QDir(wurzel).mkpath(QStringLiteral("config"));
+    QDir(wurzel).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(wurzel + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_CONFIG_HOME", (wurzel + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (wurzel + QStringLiteral("/runtime")).toUtf8());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, wurzel + QStringLiteral("/config"));
+}
+
+void EinstellungenLeeren()
+{
+    for (const char* anwendung : {"KOVRA", "CV_COMPorts"}) {
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, QLatin1String(anwendung),
+                    QLatin1String(anwendung));
+        s.clear();
+        s.sync();
+    }
+}
+
+void GlobaleZuruecksetzen()
+{
+    SprachBasis = 2000;
+    DLLSprache = 4096;
+    ErsterStart = false;
+    AuslesenAktiv = LoggerDialogOffen = SuchDialogOffen = QDXLaedt = AnsichtLaedt = false;
+    QDX_Aktiv = QDX_IsActiveForm = 0;
+    ComPort = 0;
+    Datumsreihenfolge = 1;
+    Datumstrenner = QStringLiteral(".");
+    Dezimaltrenner = QStringLiteral(".");
+    Register().Leeren();
+}
+
+} // namespace kovra::test
