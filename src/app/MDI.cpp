@@ -49,6 +49,10 @@ MDI::MDI(QWidget* parent)
     connect(m_uhr, &QTimer::timeout, this, &MDI::UhrAktualisieren);
 
     m_befehle.Registriere(Befehle::Beenden, [this] { Beenden(); });
+    m_befehle.Registriere(Befehle::Starten, [this] { LoggerStarten(); });
+    m_befehle.Registriere(Befehle::Stoppen, [this] { LoggerStoppen(); });
+    m_befehle.Registriere(Befehle::Lesen, [this] { LoggerLesen(); });
+    m_befehle.Registriere(Befehle::Loeschen, [this] { LoggerLoeschen(); });
 }
 
 void MDI::WerkzeugleisteBauen()
@@ -242,12 +246,42 @@ void MDI::TimerAbgelaufen()
     TimerTick(Register(), aktionen);
 }
 
+void MDI::LoggerStarten()
+{
+    if (m_loggerdialoge.starten)
+        m_loggerdialoge.starten();
+}
+
+void MDI::LoggerStoppen()
+{
+    if (m_loggerdialoge.stoppen)
+        m_loggerdialoge.stoppen();
+}
+
+void MDI::LoggerLesen()
+{
+    if (!m_loggerdialoge.lesen)
+        return;
+    Sanduhrzeit sanduhr;
+    m_loggerdialoge.lesen();
+}
+
+void MDI::LoggerLoeschen()
+{
+    // Nothing to clear: no live logger holds records or several recordings.
+    if (m_loggerdialoge.loeschen && LoggerLoeschenMoeglich(Register()))
+        m_loggerdialoge.loeschen();
+}
+
 void MDI::LetzteDateienAktualisieren()
 {
     const QStringList dateien = Einstellungen::LetzteDateien();
     for (int i = 0; i < 4; ++i) {
         const bool belegt = i < dateien.size();
-        m_letzteDateien[i]->setText(belegt ? dateien[i] : QString());
+        const QString pfad = belegt ? dateien[i] : QString();
+        // The caption shows the path; an "&" in it is no access key.
+        m_letzteDateien[i]->setText(QString(pfad).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        m_letzteDateien[i]->setData(pfad);
         m_letzteDateien[i]->setVisible(belegt);
     }
     m_trennerLetzteDateien->setVisible(!dateien.isEmpty());
@@ -258,7 +292,7 @@ void MDI::LetzteDateiGewaehlt(int nummer)
 {
     if (AuslesenAktiv)
         return;
-    const QString pfad = m_letzteDateien[nummer]->text();
+    const QString pfad = m_letzteDateien[nummer]->data().toString();
     if (m_dateiOeffner)
         m_dateiOeffner(pfad);
     LetzteDateienAktualisieren();

@@ -39,6 +39,17 @@ public:
     // Subsystems hang their commands here (toolbar words and menu items).
     Befehlsverteiler& Befehle() { return m_befehle; }
 
+    // The four logger dialogs, set by the logger subsystem.
+    struct Loggerdialoge {
+        std::function<void()> starten, stoppen, lesen, loeschen;
+    };
+    void SetzeLoggerdialoge(Loggerdialoge dialoge) { m_loggerdialoge = std::move(dialoge); }
+
+    void LoggerStarten();
+    void LoggerStoppen();
+    void LoggerLesen();
+    void LoggerLoeschen();
+
     // Opens a measurement-data file; set by the data-file subsystem.
     void SetzeDateiOeffner(std::function<void(const QString&)> oeffner);
 
@@ -79,6 +90,7 @@ private:
     QAction* Menuepunkt(QMenu* menue, const QString& name, int text, const QString& befehl);
 
     Befehlsverteiler m_befehle;
+    Loggerdialoge m_loggerdialoge;
     std::function<void(const QString&)> m_dateiOeffner;
     QMdiArea* m_flaeche = nullptr;
     QList<QAction*> m_knoepfe;

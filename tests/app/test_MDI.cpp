@@ -7,6 +7,7 @@
 #include "settings/Einstellungen.h"
 #include "support/SkriptDialoge.h"
 #include "support/TestUmgebung.h"
+#include "support/Testfenster.h"
 #include "text/Texte.h"
 
 #include <QAction>
@@ -82,7 +83,7 @@ TEST_F(Hauptfenster, ShowsToolbarStatusBarAndMenusInTheStoredLanguage)
 
 TEST_F(Hauptfenster, RecentFilesShowStoredPathsAndAreBlockedDuringReadOut)
 {
-    Einstellungen::LetzteDateiHinzufuegen(QStringLiteral("/d/alt.bmd"));
+    Einstellungen::LetzteDateiHinzufuegen(QStringLiteral("/d/R&D/alt.bmd"));
     Einstellungen::LetzteDateiHinzufuegen(QStringLiteral("/d/neu.bmd"));
     auto mdi = Starte();
     QStringList geoeffnet;
@@ -99,11 +100,15 @@ TEST_F(Hauptfenster, RecentFilesShowStoredPathsAndAreBlockedDuringReadOut)
     QObject::connect(mdi.get(), &MDI::letzteDateienGeaendert, [&](const QStringList& l) { gemeldet = l; });
     erste->trigger();
     EXPECT_EQ(geoeffnet, QStringList({"/d/neu.bmd"}));
-    EXPECT_EQ(gemeldet, QStringList({"/d/neu.bmd", "/d/alt.bmd"}));
+    EXPECT_EQ(gemeldet, QStringList({"/d/neu.bmd", "/d/R&D/alt.bmd"}));
+    auto* zweite = mdi->findChild<QAction*>(QStringLiteral("mnu_DLetzteDatei2"));
+    EXPECT_EQ(zweite->text(), QStringLiteral("/d/R&&D/alt.bmd")) << "an & in a path is no access key";
+    zweite->trigger();
+    EXPECT_EQ(geoeffnet.last(), QStringLiteral("/d/R&D/alt.bmd"));
 
     AuslesenAktiv = true;
     erste->trigger();
-    EXPECT_EQ(geoeffnet.size(), 1);
+    EXPECT_EQ(geoeffnet.size(), 2);
 }
 
 TEST_F(Hauptfenster, CommandLineOpensQuotedFilesAndReportsFailures)
@@ -165,6 +170,31 @@ TEST_F(Hauptfenster, ClosingWritesPlacementAndIsRefusedWhileWindowsRemain)
     auto zweites = Starte();
     Register().FreierQDXPlatz();
     EXPECT_FALSE(zweites->close());
+}
+
+TEST_F(Hauptfenster, LoggerCommandsReachTheirDialogs)
+{
+    auto mdi = Starte();
+    QStringList geoeffnet;
+    int sanduhrBeimLesen = 0;
+    mdi->SetzeLoggerdialoge({[&] { geoeffnet << "start"; }, [&] { geoeffnet << "stop"; },
+                             [&] {
+                                 geoeffnet << "read";
+                                 sanduhrBeimLesen = d.dialoge.sanduhrTiefe;
+                             },
+                             [&] { geoeffnet << "clear"; }});
+    for (const char* wort : {"start", "stop", "read", "clear"})
+        mdi->Befehle().Ausfuehren(QLatin1String(wort));
+    EXPECT_EQ(geoeffnet, QStringList({"start", "stop", "read"})) << "nothing to clear";
+    EXPECT_EQ(sanduhrBeimLesen, 1);
+    EXPECT_EQ(d.dialoge.sanduhrTiefe, 0);
+
+    test::TestQDXFenster geraet(Register(), Register().FreierQDXPlatz());
+    Register().QDXStatus[1].Basisadresse = 1;
+    geraet.infoDatensaetze = 12;
+    mdi->LoggerLoeschen();
+    EXPECT_EQ(geoeffnet.last(), QStringLiteral("clear"));
+    Register().QDXFreigeben(1);
 }
 
 TEST(Programmversion, LibraryVersionCheckAndTexts)
