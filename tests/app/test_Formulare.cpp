@@ -1,7 +1,6 @@
 #include "common/frm_WaitProgress.h"
 #include "settings/Einstellungen.h"
-#include "support/SkriptDialoge.h"
-#include "support/TestUmgebung.h"
+#include "support/Testfall.h"
 #include "text/Sprachwahl.h"
 #include "text/Texte.h"
 #include "text/frm_ConfigSprache.h"
@@ -15,15 +14,7 @@ using namespace kovra;
 
 namespace {
 
-class Formulare : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        test::GlobaleZuruecksetzen();
-        test::EinstellungenLeeren();
-    }
-    test::DialogeImTest d;
-};
+class Formulare : public test::Testfall {};
 
 } // namespace
 

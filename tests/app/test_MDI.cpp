@@ -5,8 +5,7 @@
 #include "app/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "settings/Einstellungen.h"
-#include "support/SkriptDialoge.h"
-#include "support/TestUmgebung.h"
+#include "support/Testfall.h"
 #include "support/Testfenster.h"
 #include "text/Texte.h"
 
@@ -20,14 +19,8 @@ using namespace kovra;
 
 namespace {
 
-class Hauptfenster : public testing::Test {
+class Hauptfenster : public test::Testfall {
 protected:
-    void SetUp() override
-    {
-        test::GlobaleZuruecksetzen();
-        test::EinstellungenLeeren();
-    }
-
     std::unique_ptr<MDI> Starte(int16_t basis = 2000)
     {
         SprachBasis = basis;
@@ -36,8 +29,6 @@ protected:
         mdi->Starten();
         return mdi;
     }
-
-    test::DialogeImTest d;
 };
 
 QStringList Menuetitel(const MDI& mdi)

@@ -2,7 +2,7 @@
 
 #include "bus/Schnittstelle.h"
 #include "settings/Regionalwerte.h"
-#include "support/TestUmgebung.h"
+#include "support/Testfall.h"
 #include "text/Texte.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +12,8 @@ namespace E = kovra::Einstellungen;
 
 namespace {
 
-class Einstellungen : public testing::Test {
+class Einstellungen : public test::Testfall {
 protected:
-    void SetUp() override
-    {
-        test::GlobaleZuruecksetzen();
-        test::EinstellungenLeeren();
-    }
     static QString Recent(int i) { return E::Lese(QStringLiteral("Recent Files"), QStringLiteral("RecentFile%1").arg(i)); }
 };
 

@@ -1,8 +1,7 @@
 #include "text/Sprachwahl.h"
 
 #include "settings/Einstellungen.h"
-#include "support/SkriptDialoge.h"
-#include "support/TestUmgebung.h"
+#include "support/Testfall.h"
 #include "text/Texte.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +10,7 @@ using namespace kovra;
 
 namespace {
 
-class Sprachwahl : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        test::GlobaleZuruecksetzen();
-        test::EinstellungenLeeren();
-    }
-    test::DialogeImTest d;
-};
+class Sprachwahl : public test::Testfall {};
 
 } // namespace
 

@@ -1,6 +1,13 @@
 #include "support/TestUmgebung.h"
 
+#ifdef KOVRA_TEST_WIDGETS
 #include <QApplication>
+using Anwendung = QApplication;
+#else
+#include <QGuiApplication>
+using Anwendung = QGuiApplication;
+#endif
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -9,7 +16,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     kovra::test::PrivateUmgebungEinrichten();
-    QApplication app(argc, argv);
+    Anwendung app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
