@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <cstdint>
+#include <vector>
+
+// The wire format of the bus: request and answer frames with a CRC-16, and
+// the compact encoding of value buffers. docs/quorlink-protocol.md describes
+// every byte.
+
+namespace kovra::quorlink::rahmen {
+
+inline constexpr uint8_t kAnfrageStart = 0xA5;
+inline constexpr uint8_t kAntwortStart = 0x5A;
+inline constexpr qsizetype kAnfrageKopf = 15;
+inline constexpr qsizetype kAntwortKopf = 16;
+inline constexpr qsizetype kCrcLaenge = 2;
+inline constexpr int kMaxWerte = 4096;
+
+// Enumerates the bus: sent to address 0, answered by every device in
+// ascending address order with its base address and ID.
+inline constexpr int16_t kFunktionAufzaehlen = 0x7F00;
+
+enum Kodierung : uint8_t {
+    K_Leer = 0,
+    K_Double = 1,      // 8 bytes per value
+    K_Int16 = 2,       // decimals byte, 2 bytes per value, exceptions
+    K_Int32 = 3,       // decimals byte, 4 bytes per value, exceptions
+    K_Bytes = 4,       // raw bytes (texts)
+};
+
+// A value buffer: numbers, or bytes for the text functions.
+struct Werte {
+    std::vector<double> zahlen;
+    QByteArray bytes;
+    bool alsBytes = false;
+};
+
+struct Anfrage {
+    uint16_t adresse = 0;
+    int16_t funktion = 0;
+    int16_t param = 0;
+    uint32_t r = 0;
+    uint8_t leitung = 8;   // second line parameter of QLOpenCom
+    Werte werte;
+};
+
+struct Antwort {
+    uint16_t adresse = 0;
+    int16_t funktion = 0;
+    int16_t rueckgabe = 0;
+    int16_t param = 0;
+    uint32_t r = 0;
+    Werte werte;
+};
+
+uint16_t Crc16(QByteArrayView daten);
+
+QByteArray Kodiere(const Anfrage& anfrage);
+QByteArray Kodiere(const Antwort& antwort);
+
+enum class Lage {
+    Vollstaendig,   // a whole frame was read
+    BrauchtMehr,    // the bytes so far are the start of a frame
+    Gestoert,       // not a frame, or its checksum is wrong
+};
+
+// Reads one frame from the front of `daten`; `laenge` receives its length in
+// bytes when it is complete (and the bytes needed so far otherwise, when the
+// header is known).
+Lage Dekodiere(QByteArrayView daten, Anfrage& anfrage, qsizetype& laenge);
+Lage Dekodiere(QByteArrayView daten, Antwort& antwort, qsizetype& laenge);
+
+// The encoding Kodiere chooses for a number buffer: scaled 16- or 32-bit
+// integers with 0..4 decimals when they give every value back exactly, with
+// the values that do not fit (sensor error values, say) listed apart; else
+// doubles.
+Kodierung GewaehlteKodierung(const std::vector<double>& zahlen);
+
+} // namespace kovra::quorlink::rahmen
