@@ -68,7 +68,7 @@ enum Loggerbefehl : int32_t {
 
 // Return codes. 0 is success, negative codes are errors.
 enum Rueckgabe : int16_t {
-    R_OK = 0,
+    R_Erfolg = 0,
     R_PortNichtOffen = -20,       // no port open
     R_PortFehlt = -21,            // the port does not exist
     R_UhrAntwortFehlt = -22,      // no answer to a clock request
