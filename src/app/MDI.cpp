@@ -246,6 +246,31 @@ void MDI::TimerAbgelaufen()
     TimerTick(Register(), aktionen);
 }
 
+void MDI::CheckSchnittstelle()
+{
+    const bool frei = kovra::CheckSchnittstelle(Register());
+    Werkzeugaktion(15)->setEnabled(frei);
+    Menueaktion(QStringLiteral("mnu_KSchnittstelle"))->setEnabled(frei);
+}
+
+int16_t MDI::QDXFensterOeffnen(const QString& text, int16_t adresse)
+{
+    return m_qdxFensterFabrik ? m_qdxFensterFabrik(text, adresse) : 0;
+}
+
+void MDI::QDXFensterNachVorne(int16_t slot)
+{
+    if (!Register().QDXInBenutzung(slot))
+        return;
+    for (QMdiSubWindow* sub : m_flaeche->subWindowList()) {
+        if (dynamic_cast<QDXKindfenster*>(sub->widget()) == Register().QDXFenster[slot]) {
+            m_flaeche->setActiveSubWindow(sub);
+            sub->showNormal();
+            return;
+        }
+    }
+}
+
 void MDI::LoggerStarten()
 {
     if (m_loggerdialoge.starten)

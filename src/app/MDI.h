@@ -50,6 +50,19 @@ public:
     void LoggerLesen();
     void LoggerLoeschen();
 
+    // Recomputes whether the port is in use (closing it when not) and enables
+    // the interface commands exactly while it is not.
+    void CheckSchnittstelle();
+
+    // Opens an instrument window for a file (address 0) or an instrument and
+    // returns its slot; 0 while no instrument window can be made.
+    using QDXFensterFabrik = std::function<int16_t(const QString& text, int16_t adresse)>;
+    void SetzeQDXFensterFabrik(QDXFensterFabrik fabrik) { m_qdxFensterFabrik = std::move(fabrik); }
+    int16_t QDXFensterOeffnen(const QString& text, int16_t adresse);
+
+    // Brings the window of an instrument slot to the front.
+    void QDXFensterNachVorne(int16_t slot);
+
     // Opens a measurement-data file; set by the data-file subsystem.
     void SetzeDateiOeffner(std::function<void(const QString&)> oeffner);
 
@@ -91,6 +104,7 @@ private:
 
     Befehlsverteiler m_befehle;
     Loggerdialoge m_loggerdialoge;
+    QDXFensterFabrik m_qdxFensterFabrik;
     std::function<void(const QString&)> m_dateiOeffner;
     QMdiArea* m_flaeche = nullptr;
     QList<QAction*> m_knoepfe;

@@ -2,6 +2,7 @@
 
 #include "app/Programmversion.h"
 #include "bus/Schnittstelle.h"
+#include "common/Formularhilfen.h"
 #include "bus/quorlink/Quorlink.h"
 #include "text/Texte.h"
 
@@ -12,7 +13,7 @@
 namespace kovra {
 
 frm_SoftInfo::frm_SoftInfo(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, kDialogOhneSchliessfeld)
 {
     setObjectName(QStringLiteral("frm_SoftInfo"));
     setWindowTitle(LadeText(199).remove(QLatin1Char('&')));
@@ -56,6 +57,7 @@ frm_SoftInfo::frm_SoftInfo(QWidget* parent)
     ok->setPalette(QPalette());
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignCenter);
+    Zentrieren(*this);
 }
 
 } // namespace kovra

@@ -5,6 +5,7 @@
 #include "app/Programm.h"
 #include "common/QtBenutzerdialoge.h"
 #include "settings/Einstellungen.h"
+#include "bus/frm_ConfigCom.h"
 #include "text/frm_ConfigSprache.h"
 
 #include <QApplication>
@@ -44,7 +45,7 @@ int main(int argc, char* argv[])
     LoggerDialogOffen = SuchDialogOffen = QDXLaedt = AnsichtLaedt = false;
     Einstellungen::LeseStarteinstellungen({
         [] { frm_ConfigSprache(nullptr).exec(); },
-        nullptr, // the interface dialog
+        [] { frm_ConfigCom(nullptr).exec(); },
     });
 
     MDI mdi;

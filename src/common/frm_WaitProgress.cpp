@@ -1,18 +1,17 @@
 #include "common/frm_WaitProgress.h"
 
+#include "common/Formularhilfen.h"
 #include "text/Texte.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace kovra {
 
 frm_WaitProgress::frm_WaitProgress(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, kDialogOhneSchliessfeld)
 {
     setObjectName(QStringLiteral("frm_WaitProgress"));
     auto* layout = new QVBoxLayout(this);
@@ -47,7 +46,6 @@ void frm_WaitProgress::SetzeWert(int prozent)
 void frm_WaitProgress::ZeigeAbbrechen(bool sichtbar)
 {
     m_abbrechen->setVisible(sichtbar);
-    adjustSize();
     FormZentrieren();
     Auffrischen();
 }
@@ -60,8 +58,7 @@ bool frm_WaitProgress::CancelPressed()
 
 void frm_WaitProgress::FormZentrieren()
 {
-    if (const QScreen* bildschirm = QGuiApplication::primaryScreen())
-        move(bildschirm->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    Zentrieren(*this);
 }
 
 void frm_WaitProgress::Auffrischen()

@@ -1,18 +1,17 @@
 #include "text/frm_ConfigSprache.h"
 
+#include "common/Formularhilfen.h"
 #include "text/Sprachwahl.h"
 #include "text/Texte.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 namespace kovra {
 
 frm_ConfigSprache::frm_ConfigSprache(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, kDialogOhneSchliessfeld)
 {
     setObjectName(QStringLiteral("frm_ConfigSprache"));
     setWindowTitle(LadeText(0));
@@ -34,9 +33,7 @@ frm_ConfigSprache::frm_ConfigSprache(QWidget* parent)
         raster->addWidget(frage, i, 0);
         raster->addWidget(knopf, i, 1);
     }
-    adjustSize();
-    if (const QScreen* bildschirm = QGuiApplication::primaryScreen())
-        move(bildschirm->availableGeometry().center() - rect().center());
+    Zentrieren(*this);
 }
 
 } // namespace kovra

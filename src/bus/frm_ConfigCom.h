@@ -1,0 +1,30 @@
+#pragma once
+
+#include "bus/Schnittstelle.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+
+namespace kovra {
+
+// The interface dialog: choose the port of the bus and give it a name.
+class frm_ConfigCom : public QDialog {
+    Q_OBJECT
+public:
+    explicit frm_ConfigCom(QWidget* parent = nullptr);
+
+    void reject() override;   // only the Cancel button ends it
+
+private:
+    void AuswahlGeaendert(int index);
+    void OkGeklickt();
+
+    Schnittstellenwahl m_wahl;
+    QComboBox* m_ports = nullptr;
+    QLineEdit* m_name = nullptr;
+    bool m_abbruchErlaubt = false;
+};
+
+} // namespace kovra

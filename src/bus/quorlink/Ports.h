@@ -1,0 +1,47 @@
+#pragma once
+
+#include "bus/quorlink/Transport.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace kovra::quorlink {
+
+// The program numbers its ports like COM ports (COM1 = 1). On this system a
+// number stands for a device path: /dev/ttyS<n> is COM<n+1>; every other
+// device (USB adapters, a simulator's pseudo-terminal, a path the user gave)
+// gets the next free number from 20 up, remembered in the settings under the
+// device's stable name, so the same adapter keeps its number across restarts
+// and re-plugging. Simulated buses register their own numbers.
+struct Portinfo {
+    int16_t nummer = 0;
+    QString geraetepfad;   // empty for a simulated bus
+    QString beschreibung;
+    bool simuliert = false;
+};
+
+inline constexpr int16_t kErsteFreieNummer = 20;
+
+// Every port that can be opened now, in ascending number order.
+QList<Portinfo> VerfuegbarePorts();
+
+// The port of a number, if it is known.
+std::optional<Portinfo> PortFuer(int16_t nummer);
+
+// The number of a device path; a path seen for the first time gets a new
+// number, which is stored. 0 when the path is no device.
+int16_t NummerFuerPfad(const QString& pfad);
+
+// A bus served in this process (the demo, tests).
+using TransportFabrik = std::function<std::unique_ptr<Transport>(QString& fehler)>;
+void RegistriereSimuliertenPort(int16_t nummer, const QString& beschreibung, TransportFabrik fabrik);
+void EntferneSimuliertenPort(int16_t nummer);
+
+// Opens the transport of a port at the given line speed; on failure returns
+// nothing and sets `fehler` to a return code.
+std::unique_ptr<Transport> OeffneTransport(int16_t nummer, int baud, int16_t& fehler);
+
+} // namespace kovra::quorlink
