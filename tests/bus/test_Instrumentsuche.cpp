@@ -1,0 +1,274 @@
+#include "bus/Instrumentsuche.h"
+
+#include "app/Fensterregister.h"
+#include "app/Programmversion.h"
+#include "bus/Schnittstelle.h"
+#include "bus/quorlink/Ports.h"
+#include "bus/quorlink/Quorlink.h"
+#include "settings/Einstellungen.h"
+#include "support/Testfall.h"
+#include "text/Texte.h"
+
+#include <map>
+
+using namespace kovra;
+using namespace kovra::quorlink;
+
+namespace {
+
+// A bus whose devices answer the scan and the ID request as the test says.
+struct Skriptbus {
+    struct Geraet {
+        uint16_t adresse;
+        int32_t id;
+        int16_t idAntwort = 0;   // return code of function 12
+    };
+    std::vector<Geraet> geraete;
+    uint8_t erwarteteLeitung = 8;
+    int16_t scanFehler = 0;
+    int oeffnungen = 0;
+    std::vector<int> leitungen;
+};
+
+class SkriptTransport : public Transport {
+public:
+    explicit SkriptTransport(Skriptbus& bus) : m_bus(bus) {}
+
+    int16_t Austausch(const rahmen::Anfrage& anfrage, rahmen::Antwort& antwort) override
+    {
+        antwort = {};
+        antwort.adresse = anfrage.adresse;
+        antwort.funktion = anfrage.funktion;
+        if (anfrage.leitung != m_bus.erwarteteLeitung) {
+            antwort.rueckgabe = R_Leitungseinstellung;
+            return R_Erfolg;
+        }
+        for (const auto& g : m_bus.geraete) {
+            if (g.adresse != anfrage.adresse)
+                continue;
+            antwort.rueckgabe = g.idAntwort;
+            antwort.r = uint32_t(g.id);
+            return R_Erfolg;
+        }
+        return R_KeineAntwort;
+    }
+
+    int16_t Aufzaehlen(uint8_t, std::vector<rahmen::Antwort>& geraete) override
+    {
+        if (m_bus.scanFehler)
+            return m_bus.scanFehler;
+        geraete.clear();
+        for (const auto& g : m_bus.geraete) {
+            rahmen::Antwort a;
+            a.adresse = g.adresse;
+            a.r = uint32_t(g.id);
+            geraete.push_back(a);
+        }
+        return int16_t(geraete.size());
+    }
+
+    void SetzeZusatzverzoegerung(int) override {}
+
+private:
+    Skriptbus& m_bus;
+};
+
+constexpr int16_t kPort = 7;
+
+class Instrumentsuche : public test::Testfall {
+protected:
+    void SetUp() override
+    {
+        Testfall::SetUp();
+        GefundeneGeraete = 0;
+        GeraeteText.clear();
+        GeraeteAdresse.clear();
+        SchnittstelleOffen = false;
+        ComPort = kPort;
+        RegistriereSimuliertenPort(kPort, QStringLiteral("test bus"), [this](QString&) {
+            ++bus.oeffnungen;
+            return std::make_unique<SkriptTransport>(bus);
+        });
+    }
+    void TearDown() override
+    {
+        QLCloseCom();
+        EntferneSimuliertenPort(kPort);
+    }
+
+    Instrumentoeffner Oeffner()
+    {
+        return {[this](int16_t slot) { vorne << slot; },
+                [this](const QString& label, int16_t adresse) {
+                    geoeffnet << label;
+                    const int16_t slot = reg.FreierQDXPlatz();
+                    reg.QDXStatus[slot].Basisadresse = adresse;
+                    return slot;
+                }};
+    }
+
+    Skriptbus bus;
+    Fensterregister reg;
+    QStringList geoeffnet;
+    QList<int16_t> vorne;
+};
+
+constexpr int32_t kPH = 0x33712345;       // bits 28 and 29
+constexpr int32_t kFremd = 0x12345678;    // fails the test
+constexpr int32_t kOxi = int32_t(0x95512345u); // bits 31 and 28
+
+} // namespace
+
+TEST_F(Instrumentsuche, IdTest)
+{
+    struct Fall {
+        uint32_t id;
+        bool qdx;
+    };
+    const Fall faelle[] = {
+        {0x30000000, true}, {0x40000000, true}, {0x90000000, true}, {0xF0000000, true},
+        {0x10000000, false}, {0x20000000, false}, {0x80000000, false}, {0x000FFFFF, false},
+        {0xA0000000, false},
+    };
+    for (const Fall& f : faelle)
+        EXPECT_EQ(IstQDXKennung(int32_t(f.id)), f.qdx) << std::hex << f.id;
+}
+
+TEST_F(Instrumentsuche, ListsOnlyQdxInstrumentsWithTheirLabels)
+{
+    bus.geraete = {{1, kPH}, {5, kFremd}, {9, kOxi}};
+    EXPECT_EQ(InstrumenteSuchen(reg, QStringLiteral("Open Instruments")), Suchergebnis::Gelistet);
+    EXPECT_EQ(GefundeneGeraete, 2);
+    EXPECT_EQ(GeraeteAdresse, QList<int16_t>({1, 9}));
+    EXPECT_EQ(GeraeteText[0], QStringLiteral("Address 01 ") + GeraeteTyp(kPH));
+    EXPECT_EQ(GeraeteText[1], QStringLiteral("Address 09 ") + GeraeteTyp(kOxi));
+    EXPECT_TRUE(SchnittstelleOffen);
+    EXPECT_TRUE(d.dialoge.boxen.isEmpty());
+}
+
+TEST_F(Instrumentsuche, OldLineSettingIsTriedSecond)
+{
+    bus.erwarteteLeitung = 10;
+    bus.geraete = {{2, kPH}};
+    EXPECT_EQ(SchnittstelleOeffnen(kPort), 0);
+    EXPECT_EQ(bus.oeffnungen, 2) << "reopened with the second line setting";
+    EXPECT_EQ(InstrumenteSuchen(reg, QStringLiteral("t")), Suchergebnis::Gelistet);
+}
+
+TEST_F(Instrumentsuche, NothingFoundClosesAndScanErrorsStay)
+{
+    bus.geraete = {{5, kFremd}};
+    EXPECT_EQ(InstrumenteSuchen(reg, QStringLiteral("Open Instruments")), Suchergebnis::NichtsGefunden);
+    ASSERT_EQ(d.dialoge.boxen.size(), 1);
+    EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(710));
+    EXPECT_EQ(d.dialoge.boxen[0].titel, QStringLiteral("Open Instruments"));
+
+    bus.scanFehler = R_AntwortGestoert;
+    EXPECT_EQ(InstrumenteSuchen(reg, QStringLiteral("Open Instruments")), Suchergebnis::Fehlgeschlagen);
+    EXPECT_EQ(GefundeneGeraete, R_AntwortGestoert);
+    EXPECT_EQ(d.dialoge.boxen.last().text, FehlerText(R_AntwortGestoert));
+
+    ComPort = 99; // no such port
+    EXPECT_EQ(InstrumenteSuchen(reg, QStringLiteral("Open Instruments")), Suchergebnis::Fehlgeschlagen);
+    EXPECT_TRUE(d.dialoge.boxen.last().text.startsWith(LadeText(718) + QStringLiteral(": ")));
+    EXPECT_EQ(GefundeneGeraete, R_PortFehlt);
+}
+
+TEST_F(Instrumentsuche, OkOpensCheckedInstrumentsOnceAndReportsSilentOnes)
+{
+    bus.geraete = {{1, kPH}, {3, kPH}, {9, kOxi}};
+    ASSERT_EQ(InstrumenteSuchen(reg, QStringLiteral("t")), Suchergebnis::Gelistet);
+    bus.geraete[1].idAntwort = R_KeineAntwort;   // address 3 falls silent
+    bus.geraete[2].idAntwort = R_NichtAngeboten;
+
+    EXPECT_FALSE(GewaehlteOeffnen({true, true, true}, reg, Oeffner())) << "the dialog stays hidden";
+    EXPECT_EQ(geoeffnet, QStringList({GeraeteText[0]}));
+    ASSERT_EQ(d.dialoge.boxen.size(), 2);
+    EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(729) + QStringLiteral(": ") + GeraeteText[1]);
+    EXPECT_EQ(d.dialoge.boxen[0].titel, LadeText(0));
+    EXPECT_EQ(d.dialoge.boxen[1].text, GeraeteText[2] + QStringLiteral(": ") + FehlerText(R_NichtAngeboten));
+
+    // Opening again brings the open window to the front instead.
+    EXPECT_FALSE(GewaehlteOeffnen({true, false, false}, reg, Oeffner()));
+    EXPECT_EQ(geoeffnet.size(), 1);
+    EXPECT_EQ(vorne, QList<int16_t>({1}));
+}
+
+TEST_F(Instrumentsuche, NothingCheckedOpensNothing)
+{
+    bus.geraete = {{1, kPH}};
+    ASSERT_EQ(InstrumenteSuchen(reg, QStringLiteral("t")), Suchergebnis::Gelistet);
+    EXPECT_FALSE(GewaehlteOeffnen({false}, reg, Oeffner()));
+    EXPECT_TRUE(geoeffnet.isEmpty());
+    EXPECT_TRUE(SchnittstelleOffen) << "marked in use until the next interface check";
+    EXPECT_TRUE(CheckSchnittstelle(reg));
+    EXPECT_FALSE(SchnittstelleOffen);
+}
+
+TEST_F(Instrumentsuche, PortErrorStopsTheLoop)
+{
+    bus.geraete = {{1, kPH}, {3, kPH}};
+    ASSERT_EQ(InstrumenteSuchen(reg, QStringLiteral("t")), Suchergebnis::Gelistet);
+    // The first window is opened but has no live slot here, so the port is
+    // reopened for the second, and that fails.
+    auto oeffner = Oeffner();
+    oeffner.oeffnen = [this](const QString& label, int16_t) {
+        geoeffnet << label;
+        EntferneSimuliertenPort(kPort);
+        return int16_t(0);
+    };
+    EXPECT_TRUE(GewaehlteOeffnen({true, true}, reg, oeffner));
+    EXPECT_EQ(geoeffnet.size(), 1);
+    ASSERT_EQ(d.dialoge.boxen.size(), 1);
+    EXPECT_EQ(d.dialoge.boxen[0].titel, LadeText(0));
+    EXPECT_TRUE(d.dialoge.boxen[0].text.startsWith(LadeText(718)));
+}
+
+TEST_F(Instrumentsuche, WaitTextNamesTheNamedPort)
+{
+    EXPECT_EQ(SuchWarteText(), QStringLiteral("searching for instruments at COM7"));
+    Einstellungen::SchreibePortname(kPort, QStringLiteral("Lab bench"));
+    EXPECT_EQ(SuchWarteText(), QStringLiteral("searching for instruments at COM7: \nLab bench"));
+}
+
+TEST_F(Instrumentsuche, InterfaceDialogStoresPortAndTrimmedName)
+{
+    ErsterStart = true;
+    Schnittstellenwahl wahl;
+    wahl.Laden();
+    EXPECT_EQ(ComPort, 2) << "first start preselects COM2";
+    ASSERT_FALSE(wahl.Eintraege().isEmpty());
+    int index = -1;
+    for (int i = 0; i < wahl.Eintraege().size(); ++i)
+        if (wahl.Eintraege()[i].port == kPort)
+            index = i;
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(wahl.Eintraege()[index].text, QStringLiteral("COM7: ") + LadeText(8));
+    EXPECT_TRUE(wahl.Ok(index, QStringLiteral("  ") + QString(60, QLatin1Char('x'))));
+    EXPECT_EQ(ComPort, kPort);
+    EXPECT_EQ(Einstellungen::LesePort(), kPort);
+    EXPECT_EQ(Einstellungen::LesePortname(kPort), QString(48, QLatin1Char('x')));
+    EXPECT_FALSE(ErsterStart);
+
+    // A port that cannot be opened keeps the old configuration.
+    bus.erwarteteLeitung = 8;
+    EntferneSimuliertenPort(kPort);
+    EXPECT_FALSE(wahl.Ok(index, QStringLiteral("other")));
+    EXPECT_EQ(Einstellungen::LesePortname(kPort), QString(48, QLatin1Char('x')));
+    EXPECT_EQ(d.dialoge.boxen.last().art, Meldungsart::Fehler);
+}
+
+TEST_F(Instrumentsuche, TypeNamesAndErrorTexts)
+{
+    EXPECT_EQ(GeraeteTyp(0xFFFFF), QStringLiteral("QDX 3xxx"));
+    EXPECT_EQ(GeraeteTyp(0x12345), QStringLiteral("QDX 3xxx"));
+    EXPECT_FALSE(GeraeteTyp(int32_t(0x93700000u)).contains(QStringLiteral("3xxx"))) << "a 9xx group has a name";
+    EXPECT_EQ(GeraeteTyp(0x12300000), QStringLiteral("QDX 123"));
+    kovra::ProgrammtexteBilden();
+    EXPECT_TRUE(FehlerText(-23).startsWith(QStringLiteral("Error -23: ")));
+    double datum = -1;
+    ConvertIntsToDate(20001226, 43200, datum);
+    EXPECT_DOUBLE_EQ(datum, 36886.5);
+    ConvertIntsToDate(20001332, 0, datum);
+    EXPECT_EQ(datum, 0);
+}
