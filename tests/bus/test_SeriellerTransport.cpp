@@ -1,0 +1,177 @@
+#include "bus/quorlink/Codes.h"
+#include "bus/quorlink/Quorlink.h"
+#include "bus/quorlink/SeriellerTransport.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace kovra::quorlink;
+
+namespace {
+
+// The far end of a pseudo-terminal, answering each request frame the way the
+// test tells it to: the right answer, silence, a garbled or a cut frame.
+class Gegenstelle {
+public:
+    enum class Verhalten { Antworten, Schweigen, Verfaelschen, Abschneiden, FremdeAdresse };
+    std::atomic<Verhalten> verhalten{Verhalten::Antworten};
+
+    Gegenstelle()
+    {
+        m_master = posix_openpt(O_RDWR | O_NOCTTY);
+        grantpt(m_master);
+        unlockpt(m_master);
+        termios t{};
+        tcgetattr(m_master, &t);
+        cfmakeraw(&t);
+        tcsetattr(m_master, TCSANOW, &t);
+        m_pfad = QString::fromLocal8Bit(ptsname(m_master));
+        m_faden = std::thread([this] { Laufen(); });
+    }
+    ~Gegenstelle()
+    {
+        m_ende = true;
+        m_faden.join();
+        close(m_master);
+    }
+    const QString& Pfad() const { return m_pfad; }
+
+private:
+    void Laufen()
+    {
+        QByteArray puffer;
+        while (!m_ende) {
+            pollfd p{m_master, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0)
+                continue;
+            char daten[4096];
+            const ssize_t n = read(m_master, daten, sizeof daten);
+            if (n <= 0)
+                continue;
+            puffer.append(daten, n);
+            rahmen::Anfrage anfrage;
+            qsizetype laenge = 0;
+            if (rahmen::Dekodiere(puffer, anfrage, laenge) != rahmen::Lage::Vollstaendig)
+                continue;
+            puffer.remove(0, laenge);
+            Beantworten(anfrage);
+        }
+    }
+
+    void Beantworten(const rahmen::Anfrage& anfrage)
+    {
+        QByteArray antwort;
+        if (anfrage.funktion == rahmen::kFunktionAufzaehlen) {
+            for (const auto& [adresse, id] : {std::pair{1, 0x33700001}, std::pair{4, 0x35500002}}) {
+                rahmen::Antwort a;
+                a.adresse = uint16_t(adresse);
+                a.funktion = anfrage.funktion;
+                a.r = uint32_t(id);
+                antwort += rahmen::Kodiere(a);
+            }
+        } else {
+            rahmen::Antwort a;
+            a.adresse = verhalten == Verhalten::FremdeAdresse ? uint16_t(anfrage.adresse + 1) : anfrage.adresse;
+            a.funktion = anfrage.funktion;
+            a.r = uint32_t(anfrage.r * 2);
+            for (int i = 0; i < int(anfrage.r); ++i)
+                a.werte.zahlen.push_back(anfrage.werte.zahlen.at(0) + i * 0.25);
+            antwort = rahmen::Kodiere(a);
+        }
+        switch (verhalten.load()) {
+        case Verhalten::Schweigen: return;
+        case Verhalten::Verfaelschen: antwort[antwort.size() / 2] = char(antwort[antwort.size() / 2] ^ 0x10); break;
+        case Verhalten::Abschneiden: antwort.chop(antwort.size() / 3); break;
+        default: break;
+        }
+        (void)write(m_master, antwort.constData(), size_t(antwort.size()));
+    }
+
+    int m_master = -1;
+    QString m_pfad;
+    std::atomic<bool> m_ende{false};
+    std::thread m_faden;
+};
+
+class SeriellerTransportTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        int16_t fehler = 0;
+        auto transport = SeriellerTransport::Oeffnen(gegenstelle.Pfad(), 38400, fehler);
+        ASSERT_TRUE(transport) << fehler;
+        OeffneMitTransport(std::move(transport), 8);
+    }
+    void TearDown() override { QLCloseCom(); }
+    Gegenstelle gegenstelle;
+};
+
+} // namespace
+
+TEST_F(SeriellerTransportTest, BlockTravelsOverThePty)
+{
+    Austauschblock block;
+    block.b[0] = 7.0;
+    block.SetzeR(120);
+    ASSERT_EQ(QLTransmit(3, F_LoggerBlock, block), 0);
+    EXPECT_EQ(block.RInt(), 240);
+    EXPECT_DOUBLE_EQ(block.b[0], 7.0);
+    EXPECT_DOUBLE_EQ(block.b[119], 7.0 + 119 * 0.25);
+    EXPECT_DOUBLE_EQ(block.b[120], 0.0) << "elements past the answer keep their value";
+}
+
+TEST_F(SeriellerTransportTest, BusScanCollectsEveryDevice)
+{
+    ASSERT_EQ(QLSysinit(0), 2);
+    EXPECT_EQ(QLReadAddress(0), 1);
+    EXPECT_EQ(QLReadID(1), 0x35500002);
+    EXPECT_EQ(QLReadAddress(2), 0) << "past the last device";
+}
+
+TEST_F(SeriellerTransportTest, LineFaultsGiveTheirCodesInBoundedTime)
+{
+    using V = Gegenstelle::Verhalten;
+    struct Fall {
+        V verhalten;
+        int16_t funktion;
+        int16_t erwartet;
+    };
+    const Fall faelle[] = {
+        {V::Schweigen, F_Messwert, R_KeineAntwort},
+        {V::Schweigen, F_UhrLesen, R_UhrAntwortFehlt},
+        {V::Verfaelschen, F_LoggerBlock, R_AntwortGestoert},
+        {V::Abschneiden, F_LoggerBlock, R_AntwortUnvollstaendig},
+        {V::FremdeAdresse, F_Messwert, R_FalscheAntwort},
+    };
+    for (const Fall& f : faelle) {
+        gegenstelle.verhalten = f.verhalten;
+        Austauschblock block;
+        block.SetzeR(120);
+        QElapsedTimer uhr;
+        uhr.start();
+        EXPECT_EQ(QLTransmit(2, f.funktion, block), f.erwartet) << int(f.verhalten);
+        EXPECT_LT(uhr.elapsed(), 2000) << "never hangs";
+        // The line is clean again for the next request.
+        gegenstelle.verhalten = V::Antworten;
+        Austauschblock probe;
+        EXPECT_EQ(QLTransmit(2, F_Messwert, probe), 0) << "after " << int(f.verhalten);
+    }
+}
+
+TEST(SeriellerTransport, PortsThatCannotBeOpenedSaySo)
+{
+    int16_t fehler = 0;
+    EXPECT_FALSE(SeriellerTransport::Oeffnen(QStringLiteral("/dev/does-not-exist"), 38400, fehler));
+    EXPECT_EQ(fehler, R_PortFehlt);
+    Austauschblock block;
+    QLCloseCom();
+    EXPECT_EQ(QLTransmit(1, F_Messwert, block), R_PortNichtOffen);
+    EXPECT_EQ(QLOpenCom(250, 4800, 8), R_PortFehlt);
+}
