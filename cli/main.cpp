@@ -1,4 +1,11 @@
+#include "CliDialoge.h"
+
+#include "app/Fensterregister.h"
 #include "app/Programmversion.h"
+#include "bus/Instrumentsuche.h"
+#include "bus/Schnittstelle.h"
+#include "bus/quorlink/Ports.h"
+#include "bus/quorlink/Quorlink.h"
 #include "text/Texte.h"
 
 #include <QCommandLineParser>
@@ -8,20 +15,93 @@
 
 using namespace kovra;
 
+namespace {
+
+void Ausgabe(const QString& zeile)
+{
+    std::printf("%s\n", qPrintable(zeile));
+}
+
+int Ports()
+{
+    for (const quorlink::Portinfo& port : quorlink::VerfuegbarePorts()) {
+        QString zeile = QStringLiteral("COM%1\t%2").arg(port.nummer).arg(port.simuliert ? QStringLiteral("-") : port.geraetepfad);
+        if (!port.beschreibung.isEmpty())
+            zeile += QLatin1Char('\t') + port.beschreibung;
+        Ausgabe(zeile);
+    }
+    return 0;
+}
+
+// A port given as a number or as a device path.
+int16_t PortAusText(const QString& text)
+{
+    bool zahl = false;
+    const int n = text.toInt(&zahl);
+    if (zahl)
+        return int16_t(n);
+    if (text.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
+        return int16_t(text.mid(3).toInt());
+    return quorlink::NummerFuerPfad(text);
+}
+
+int Scan(const QString& portText)
+{
+    ComPort = PortAusText(portText);
+    if (ComPort <= 0) {
+        std::fprintf(stderr, "%s: no such port\n", qPrintable(portText));
+        return 2;
+    }
+    Fensterregister reg;
+    const Suchergebnis ergebnis = InstrumenteSuchen(reg, LadeText(3));
+    quorlink::QLCloseCom();
+    if (ergebnis == Suchergebnis::Fehlgeschlagen)
+        return 1;
+    for (qsizetype i = 0; i < GeraeteAdresse.size(); ++i) {
+        Ausgabe(QStringLiteral("%1\t%2\t%3")
+                    .arg(GeraeteAdresse[i], 2, 10, QLatin1Char('0'))
+                    .arg(uint32_t(GeraeteKennung[i]), 8, 16, QLatin1Char('0'))
+                    .arg(quorlink::GeraeteTyp(GeraeteKennung[i])));
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kovralog-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KOVRA_VERSION_TEXT));
+    cli::CliDialoge dialoge;
+    SetzeDialoge(&dialoge);
+    ProgrammtexteBilden();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         LadeText(993) + QStringLiteral(" ") + LadeText(994)
-        + QStringLiteral(" - command-line tool for scripts and batch work."));
+        + QStringLiteral(" - command-line tool for scripts and batch work.\n\n"
+                         "Commands:\n"
+                         "  ports                 list the ports with their device paths\n"
+                         "  scan --port N|PATH    search a bus: address, ID (hex), type name"));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("ports | scan"));
+    QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port number (3, COM3) or device path."),
+                            QStringLiteral("port"));
+    parser.addOption(port);
     parser.process(app);
 
+    const QStringList befehl = parser.positionalArguments();
+    if (befehl.value(0) == QLatin1String("ports"))
+        return Ports();
+    if (befehl.value(0) == QLatin1String("scan")) {
+        if (!parser.isSet(port)) {
+            std::fputs("scan needs --port\n", stderr);
+            return 2;
+        }
+        return Scan(parser.value(port));
+    }
     std::fputs(qPrintable(parser.helpText()), stderr);
-    return 1;
+    return 2;
 }

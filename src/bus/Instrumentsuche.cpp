@@ -59,6 +59,7 @@ Suchergebnis InstrumenteSuchen(const Fensterregister& reg, const QString& titel)
     GefundeneGeraete = 0;
     GeraeteText.clear();
     GeraeteAdresse.clear();
+    GeraeteKennung.clear();
     Sanduhrzeit sanduhr;
 
     int16_t geoeffnet = 0;
@@ -73,6 +74,7 @@ Suchergebnis InstrumenteSuchen(const Fensterregister& reg, const QString& titel)
             continue;
         const int16_t adresse = quorlink::QLReadAddress(i);
         GeraeteAdresse << adresse;
+        GeraeteKennung << id;
         GeraeteText << GeraeteLabel(adresse, id);
     }
     GefundeneGeraete = int16_t(GeraeteText.size());

@@ -17,6 +17,7 @@ class Fensterregister;
 inline int16_t GefundeneGeraete = 0;
 inline QStringList GeraeteText;
 inline QList<int16_t> GeraeteAdresse;
+inline QList<int32_t> GeraeteKennung;   // their IDs as the scan reported them
 
 // Whether an ID belongs to a QDX instrument: bits 28 and 29, or bit 30, or
 // bits 31 and 28.

@@ -1,0 +1,63 @@
+#include "CliDialoge.h"
+
+#include <cstdio>
+
+namespace kovra::cli {
+namespace {
+
+void Zeile(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+class CliFortschritt : public Fortschritt {
+public:
+    explicit CliFortschritt(const QString& titel) : m_titel(titel) {}
+    ~CliFortschritt() override
+    {
+        if (m_gezeigt >= 0)
+            std::fputc('\n', stderr);
+    }
+    void SetzeTitel(const QString& titel) override { m_titel = titel; }
+    void SetzeWert(int prozent) override
+    {
+        if (prozent == m_gezeigt)
+            return;
+        m_gezeigt = prozent;
+        std::fprintf(stderr, "\r%s: %3d %%", qPrintable(m_titel), prozent);
+        std::fflush(stderr);
+    }
+    void ZeigeAbbrechen(bool) override {}
+    bool CancelPressed() override { return false; }
+
+private:
+    QString m_titel;
+    int m_gezeigt = -1;
+};
+
+} // namespace
+
+Antwort CliDialoge::Meldung(Meldungsart art, const QString& titel, const QString& text, Knoepfe knoepfe)
+{
+    if (art == Meldungsart::Fehler || art == Meldungsart::Warnung)
+        ++m_fehler;
+    Zeile(titel.isEmpty() ? text : titel + QStringLiteral(": ") + text);
+    return knoepfe == Knoepfe::Ok ? Antwort::Ok : Antwort::Nein;
+}
+
+std::optional<QString> CliDialoge::DateiOeffnen(const Dateidialog&)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> CliDialoge::DateiSpeichern(const Dateidialog&)
+{
+    return std::nullopt;
+}
+
+std::unique_ptr<Fortschritt> CliDialoge::ZeigeFortschritt(const QString& titel)
+{
+    return std::make_unique<CliFortschritt>(titel);
+}
+
+} // namespace kovra::cli

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "common/Benutzerdialoge.h"
+
+namespace kovra::cli {
+
+// The user dialogs of the command-line tool: messages go to stderr, questions
+// take their default answer, file dialogs are never shown (paths come as
+// options), progress is a percentage on stderr.
+class CliDialoge : public Benutzerdialoge {
+public:
+    Antwort Meldung(Meldungsart art, const QString& titel, const QString& text, Knoepfe knoepfe) override;
+    std::optional<QString> DateiOeffnen(const Dateidialog& dialog) override;
+    std::optional<QString> DateiSpeichern(const Dateidialog& dialog) override;
+    std::unique_ptr<Fortschritt> ZeigeFortschritt(const QString& titel) override;
+    void Sanduhr(bool) override {}
+
+    // Number of error and warning messages shown so far.
+    int Fehler() const { return m_fehler; }
+
+private:
+    int m_fehler = 0;
+};
+
+} // namespace kovra::cli
