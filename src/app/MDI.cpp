@@ -2,7 +2,9 @@
 
 #include "app/Befehlszeile.h"
 #include "app/Globales.h"
+#include "app/MDIKind.h"
 #include "app/Programmversion.h"
+#include "app/Menueleiste.h"
 #include "app/Symbole.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Quorlink.h"
@@ -49,6 +51,14 @@ MDI::MDI(QWidget* parent)
     connect(m_uhr, &QTimer::timeout, this, &MDI::UhrAktualisieren);
 
     m_befehle.Registriere(Befehle::Beenden, [this] { Beenden(); });
+    connect(m_flaeche, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        // The child that loses the focus is no longer the active one.
+        QDX_IsActiveForm = 0;
+        if (auto* kind = sub ? dynamic_cast<MDIKind*>(sub->widget()) : nullptr)
+            kind->Aktiviert();
+        else
+            MenueleisteZeigen(nullptr);
+    });
     m_befehle.Registriere(Befehle::Starten, [this] { LoggerStarten(); });
     m_befehle.Registriere(Befehle::Stoppen, [this] { LoggerStoppen(); });
     m_befehle.Registriere(Befehle::Lesen, [this] { LoggerLesen(); });
@@ -75,57 +85,40 @@ void MDI::WerkzeugleisteBauen()
     }
 }
 
-QAction* MDI::Menuepunkt(QMenu* menue, const QString& name, int text, const QString& befehl)
-{
-    QAction* aktion = menue->addAction(QString());
-    aktion->setObjectName(name);
-    aktion->setProperty("text_nr", text);
-    if (!befehl.isEmpty())
-        connect(aktion, &QAction::triggered, this, [this, befehl] { m_befehle.Ausfuehren(befehl); });
-    m_menueaktionen.insert(name, aktion);
-    return aktion;
-}
-
 void MDI::MenuesBauen()
 {
-    auto oberesMenue = [this](const QString& name, int text) {
-        QMenu* menue = menuBar()->addMenu(QString());
-        menue->setObjectName(name);
-        menue->setProperty("text_nr", text);
-        m_menues.insert(name, menue);
-        return menue;
-    };
-
-    QMenu* datei = oberesMenue(QStringLiteral("mnu_Datei"), 100);
-    Menuepunkt(datei, QStringLiteral("mnu_DOeffnen"), 102, Befehle::Oeffnen);
+    m_menues = new Menueleiste(this);
+    const auto befehl = [this](const QString& wort) { return [this, wort] { m_befehle.Ausfuehren(wort); }; };
+    QMenu* datei = m_menues->Menue(QStringLiteral("mnu_Datei"), 100);
+    m_menues->Punkt(datei, QStringLiteral("mnu_DOeffnen"), 102, befehl(Befehle::Oeffnen));
     datei->addSeparator();
-    Menuepunkt(datei, QStringLiteral("mnu_DProjektOeffnen"), 110, Befehle::AnsichtOeffnen);
-    Menuepunkt(datei, QStringLiteral("mnu_DProjektSpeichern"), 111, Befehle::AnsichtSpeichern);
+    m_menues->Punkt(datei, QStringLiteral("mnu_DProjektOeffnen"), 110, befehl(Befehle::AnsichtOeffnen));
+    m_menues->Punkt(datei, QStringLiteral("mnu_DProjektSpeichern"), 111, befehl(Befehle::AnsichtSpeichern));
     datei->addSeparator();
-    Menuepunkt(datei, QStringLiteral("mnu_DExport"), 109, QString())->setEnabled(false);
-    m_trennerLetzteDateien = datei->addSeparator();
-    for (int i = 0; i < 4; ++i) {
-        QAction* aktion = datei->addAction(QString());
-        aktion->setObjectName(QStringLiteral("mnu_DLetzteDatei%1").arg(i + 1));
-        aktion->setVisible(false);
-        connect(aktion, &QAction::triggered, this, [this, i] { LetzteDateiGewaehlt(i); });
-        m_letzteDateien[i] = aktion;
-    }
-    datei->addSeparator();
-    Menuepunkt(datei, QStringLiteral("mnu_DEnde"), 106, Befehle::Beenden);
+    m_menues->Punkt(datei, QStringLiteral("mnu_DExport"), 109)->setEnabled(false);
+    m_menues->LetzteDateienEinfuegen(datei, [this](const QString& pfad) { LetzteDateiOeffnen(pfad); });
+    m_menues->Punkt(datei, QStringLiteral("mnu_DEnde"), 106, befehl(Befehle::Beenden));
 
-    QMenu* geraet = oberesMenue(QStringLiteral("mnu_Messgeraet"), 160);
-    Menuepunkt(geraet, QStringLiteral("mnu_MOeffnen"), 102, Befehle::Suchen);
+    QMenu* geraet = m_menues->Menue(QStringLiteral("mnu_Messgeraet"), 160);
+    m_menues->Punkt(geraet, QStringLiteral("mnu_MOeffnen"), 102, befehl(Befehle::Suchen));
 
-    QMenu* konfiguration = oberesMenue(QStringLiteral("mnu_Konfiguration"), 150);
-    Menuepunkt(konfiguration, QStringLiteral("mnu_KSchnittstelle"), 151, Befehle::Schnittstelle);
-    Menuepunkt(konfiguration, QStringLiteral("mnu_KSprache"), 152, Befehle::Sprache);
+    QMenu* konfiguration = m_menues->Menue(QStringLiteral("mnu_Konfiguration"), 150);
+    m_menues->Punkt(konfiguration, QStringLiteral("mnu_KSchnittstelle"), 151, befehl(Befehle::Schnittstelle));
+    m_menues->Punkt(konfiguration, QStringLiteral("mnu_KSprache"), 152, befehl(Befehle::Sprache));
 
-    QAction* info = menuBar()->addAction(QString());
-    info->setObjectName(QStringLiteral("mnu_Info"));
-    info->setProperty("text_nr", 199);
-    connect(info, &QAction::triggered, this, [this] { m_befehle.Ausfuehren(Befehle::Info); });
-    m_menueaktionen.insert(info->objectName(), info);
+    m_menues->Oberpunkt(QStringLiteral("mnu_Info"), 199, befehl(Befehle::Info));
+    MenueleisteZeigen(m_menues);
+}
+
+QAction* MDI::Menueaktion(const QString& name) const
+{
+    return m_menues->Aktion(name);
+}
+
+void MDI::MenueleisteZeigen(const Menueleiste* menues)
+{
+    menuBar()->clear();
+    menuBar()->addActions((menues ? menues : m_menues)->Leiste());
 }
 
 void MDI::StatusleisteBauen()
@@ -157,10 +150,7 @@ void MDI::TexteAnwenden()
         aktion->setEnabled(knopf.aktivBeimStart);
         aktion->setVisible(knopf.sichtbarBeimStart);
     }
-    for (QMenu* menue : std::as_const(m_menues))
-        menue->setTitle(LadeText(menue->property("text_nr").toInt()));
-    for (QAction* aktion : std::as_const(m_menueaktionen))
-        aktion->setText(LadeText(aktion->property("text_nr").toInt()));
+    m_menues->TexteSetzen();
 }
 
 void MDI::SchnittstellenanzeigeAktualisieren()
@@ -301,23 +291,14 @@ void MDI::LoggerLoeschen()
 void MDI::LetzteDateienAktualisieren()
 {
     const QStringList dateien = Einstellungen::LetzteDateien();
-    for (int i = 0; i < 4; ++i) {
-        const bool belegt = i < dateien.size();
-        const QString pfad = belegt ? dateien[i] : QString();
-        // The caption shows the path; an "&" in it is no access key.
-        m_letzteDateien[i]->setText(QString(pfad).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        m_letzteDateien[i]->setData(pfad);
-        m_letzteDateien[i]->setVisible(belegt);
-    }
-    m_trennerLetzteDateien->setVisible(!dateien.isEmpty());
+    m_menues->LetzteDateienZeigen(dateien);
     emit letzteDateienGeaendert(dateien);
 }
 
-void MDI::LetzteDateiGewaehlt(int nummer)
+void MDI::LetzteDateiOeffnen(const QString& pfad)
 {
     if (AuslesenAktiv)
         return;
-    const QString pfad = m_letzteDateien[nummer]->data().toString();
     if (m_dateiOeffner)
         m_dateiOeffner(pfad);
     LetzteDateienAktualisieren();

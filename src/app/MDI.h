@@ -17,6 +17,8 @@ class QTimer;
 
 namespace kovra {
 
+class Menueleiste;
+
 // The main window: frame of every instrument and diagram window, with the
 // toolbar, the status bar, the menu bar shown while no child is active, the
 // 800 ms instrument poll and the closing sequence.
@@ -70,7 +72,15 @@ public:
     void LetzteDateienAktualisieren();
 
     QAction* Werkzeugaktion(int index) const { return m_knoepfe.at(index - 1); }
-    QAction* Menueaktion(const QString& name) const { return m_menueaktionen.value(name); }
+    QAction* Menueaktion(const QString& name) const;
+
+    // Shows the menus of the active child window, or the main window's own
+    // (nullptr).
+    void MenueleisteZeigen(const Menueleiste* menues);
+
+    // Opens a file of the recent-file list (nothing while a read-out runs),
+    // then refreshes the lists.
+    void LetzteDateiOeffnen(const QString& pfad);
     QMdiArea* Arbeitsflaeche() const { return m_flaeche; }
 
     // The status bar's interface panel ("COM" + port).
@@ -97,10 +107,8 @@ private:
     void UhrAktualisieren();
     void TimerAbgelaufen();
     void Beenden();
-    void LetzteDateiGewaehlt(int nummer);
     void FensterplatzWiederherstellen();
     void FensterplatzSpeichern();
-    QAction* Menuepunkt(QMenu* menue, const QString& name, int text, const QString& befehl);
 
     Befehlsverteiler m_befehle;
     Loggerdialoge m_loggerdialoge;
@@ -108,10 +116,7 @@ private:
     std::function<void(const QString&)> m_dateiOeffner;
     QMdiArea* m_flaeche = nullptr;
     QList<QAction*> m_knoepfe;
-    QHash<QString, QAction*> m_menueaktionen;
-    QHash<QString, QMenu*> m_menues;
-    std::array<QAction*, 4> m_letzteDateien{};
-    QAction* m_trennerLetzteDateien = nullptr;
+    Menueleiste* m_menues = nullptr;
     std::array<QLabel*, 3> m_panels{};
     QTimer* m_abfrage = nullptr;
     QTimer* m_uhr = nullptr;

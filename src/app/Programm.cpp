@@ -1,15 +1,34 @@
 #include "app/Programm.h"
 
+#include "app/Fensterregister.h"
 #include "app/MDI.h"
 #include "app/frm_SoftInfo.h"
 #include "bus/frm_ConfigCom.h"
 #include "bus/frm_QDXOeffnen.h"
+#include "common/Hilfsfunktionen.h"
+#include "instrument/frm_QDX.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include "text/frm_ConfigSprache.h"
 
 namespace kovra {
 
 void BefehleVerdrahten(MDI& mdi)
 {
+    mdi.SetzeQDXFensterFabrik([&mdi](const QString& text, int16_t adresse) {
+        Fensterregister& reg = Register();
+        const int16_t slot = reg.FreierQDXPlatz();
+        reg.QDXStatus[slot] = QDXStatusSatz{adresse, 0, 0};
+        auto* fenster = new frm_QDX(mdi, slot, adresse != 0 ? QString() : text);
+        reg.QDXFenster[slot] = fenster;
+        fenster->setWindowTitle(PfadGekuerzt(text, 100));
+        QMdiSubWindow* sub = mdi.Arbeitsflaeche()->addSubWindow(fenster);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        fenster->Laden();
+        return slot;
+    });
     // Language and about stay usable while a read-out runs.
     mdi.Befehle().Registriere(Befehle::Info, [&mdi] {
         frm_SoftInfo info(&mdi);

@@ -1,0 +1,120 @@
+#include "sim/Busserver.h"
+
+#include "bus/quorlink/Codes.h"
+
+namespace kovra::sim {
+
+using namespace quorlink;
+
+Busserver::Busserver(Simulator& simulator, Stoerungen stoerungen, uint64_t saat)
+    : m_sim(simulator), m_st(std::move(stoerungen)), m_zufall(saat)
+{
+}
+
+void Busserver::Ruhe()
+{
+    m_eingang.clear();
+}
+
+void Busserver::Empfange(QByteArrayView bytes, std::vector<Sendung>& aus)
+{
+    m_eingang.append(bytes.data(), bytes.size());
+    qsizetype pos = 0;
+    rahmen::Anfrage anfrage;
+    while (pos < m_eingang.size()) {
+        qsizetype laenge = 0;
+        const auto lage = rahmen::Dekodiere(QByteArrayView(m_eingang).sliced(pos), anfrage, laenge);
+        if (lage == rahmen::Lage::BrauchtMehr)
+            break;
+        if (lage == rahmen::Lage::Vollstaendig) {
+            pos += laenge;
+            Bearbeite(anfrage, aus);
+            continue;
+        }
+        // Not a frame here: look for the next start byte.
+        const qsizetype naechster = m_eingang.indexOf(char(rahmen::kAnfrageStart), pos + 1);
+        pos = naechster < 0 ? m_eingang.size() : naechster;
+    }
+    m_eingang.remove(0, pos);
+}
+
+bool Busserver::Antwortet(const rahmen::Anfrage& anfrage, int basis)
+{
+    if (m_weg.count(basis))
+        return false;
+    for (const Verschwinden& v : m_st.verschwinden) {
+        if (v.adresse != basis)
+            continue;
+        const bool block = anfrage.funktion == F_LoggerBlock || anfrage.funktion == F_Datensatz;
+        if ((v.nachAnfragen >= 0 && m_anfragen[basis] >= v.nachAnfragen)
+            || (block && v.nachBloecken >= 0 && m_bloecke[basis] >= v.nachBloecken)) {
+            m_weg[basis] = true;
+            return false;
+        }
+    }
+    ++m_anfragen[basis];
+    if (anfrage.funktion == F_LoggerBlock || anfrage.funktion == F_Datensatz)
+        ++m_bloecke[basis];
+    return true;
+}
+
+void Busserver::Bearbeite(const rahmen::Anfrage& anfrage, std::vector<Sendung>& aus)
+{
+    m_antworten.clear();
+    const bool aufzaehlen = anfrage.adresse == 0 && anfrage.funktion == rahmen::kFunktionAufzaehlen;
+    if (!aufzaehlen) {
+        const SimGeraet* g = m_sim.GeraetAn(anfrage.adresse);
+        if (g && !Antwortet(anfrage, g->Basisadresse()))
+            return;
+    }
+    m_sim.Beantworte(anfrage, m_antworten);
+    for (const rahmen::Antwort& a : m_antworten) {
+        if (aufzaehlen && m_weg.count(a.adresse))
+            continue;
+        Sende(a, aus);
+    }
+}
+
+void Busserver::Sende(const rahmen::Antwort& antwort, std::vector<Sendung>& aus)
+{
+    // Always the same draws per frame, so one fault setting does not shift
+    // the random sequence of the others.
+    std::uniform_real_distribution<double> gleich(0.0, 1.0);
+    const double verwerfen = gleich(m_zufall);
+    const double fremd = gleich(m_zufall);
+    const double verfaelschen = gleich(m_zufall);
+    const double kuerzen = gleich(m_zufall);
+    const uint64_t wahl = m_zufall();
+    const uint64_t wahl2 = m_zufall();
+
+    if (verwerfen < m_st.verwerfen)
+        return;
+    Sendung s;
+    if (fremd < m_st.fremdadresse) {
+        rahmen::Antwort andere = antwort;
+        andere.adresse = uint16_t(antwort.adresse + 1 + wahl % 7);
+        s.bytes = rahmen::Kodiere(andere);
+    } else {
+        s.bytes = rahmen::Kodiere(antwort);
+    }
+    if (verfaelschen < m_st.verfaelschen) {
+        const uint8_t maske = uint8_t(1 + wahl2 % 255);
+        qsizetype i = qsizetype(wahl % uint64_t(s.bytes.size()));
+        s.bytes[i] = char(uint8_t(s.bytes[i]) ^ maske);
+        // A flip that makes the frame claim more bytes would read as cut
+        // short; garbling is meant to break the checksum, so hit that instead.
+        rahmen::Antwort probe;
+        qsizetype laenge = 0;
+        if (rahmen::Dekodiere(s.bytes, probe, laenge) == rahmen::Lage::BrauchtMehr) {
+            s.bytes[i] = char(uint8_t(s.bytes[i]) ^ maske);
+            i = s.bytes.size() - 1 - qsizetype(wahl % 2);
+            s.bytes[i] = char(uint8_t(s.bytes[i]) ^ maske);
+        }
+    }
+    if (kuerzen < m_st.kuerzen && s.bytes.size() > 1)
+        s.bytes.truncate(1 + qsizetype(wahl2 % uint64_t(s.bytes.size() - 1)));
+    s.verzoegerungMs = m_st.langsamMs;
+    aus.push_back(std::move(s));
+}
+
+} // namespace kovra::sim

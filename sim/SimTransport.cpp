@@ -1,0 +1,112 @@
+#include "sim/SimTransport.h"
+
+#include "bus/quorlink/Codes.h"
+#include "common/Datum.h"
+#include "sim/Demo.h"
+
+namespace kovra::sim {
+
+using namespace quorlink;
+
+SimTransport::SimTransport(const Szenario& szenario, double jetzt)
+    : SimTransport(std::optional<Szenario>(szenario), QString(), jetzt)
+{
+}
+
+SimTransport::SimTransport(std::optional<Szenario> szenario, QString fehler, double jetzt)
+    : m_fehler(std::move(fehler))
+{
+    const Szenario leer;
+    const Szenario& s = szenario ? *szenario : leer;
+    m_sim = std::make_unique<Simulator>(s, jetzt);
+    m_server = std::make_unique<Busserver>(*m_sim, s.stoerungen, s.saat);
+}
+
+std::unique_ptr<SimTransport> SimTransport::AusDatei(const QString& pfad)
+{
+    const double jetzt = Datum::Jetzt();
+    QString fehler;
+    auto s = LeseSzenarioDatei(pfad, fehler, jetzt);
+    return std::unique_ptr<SimTransport>(new SimTransport(std::move(s), fehler, jetzt));
+}
+
+std::unique_ptr<SimTransport> SimTransport::AusJson(QByteArrayView json)
+{
+    const double jetzt = Datum::Jetzt();
+    QString fehler;
+    auto s = LeseSzenario(json, fehler, jetzt);
+    return std::unique_ptr<SimTransport>(new SimTransport(std::move(s), fehler, jetzt));
+}
+
+std::unique_ptr<SimTransport> SimTransport::Demo()
+{
+    return AusJson(DemoSzenario());
+}
+
+void SimTransport::SetzeZusatzverzoegerung(int millisekunden)
+{
+    m_zusatz = millisekunden < 0 ? 0 : millisekunden;
+}
+
+int16_t SimTransport::Austausch(const rahmen::Anfrage& anfrage, rahmen::Antwort& antwort)
+{
+    // Each exchange starts on a quiet line.
+    m_server->Ruhe();
+    m_sendungen.clear();
+    m_server->Empfange(rahmen::Kodiere(anfrage), m_sendungen);
+    if (m_sendungen.empty())
+        return R_KeineAntwort;
+    const Sendung& s = m_sendungen.front();
+    // Too late is as good as never: the line has stopped waiting.
+    if (s.verzoegerungMs > Antwortzeit())
+        return R_KeineAntwort;
+    qsizetype laenge = 0;
+    switch (rahmen::Dekodiere(s.bytes, antwort, laenge)) {
+    case rahmen::Lage::Gestoert:
+        return R_AntwortGestoert;
+    case rahmen::Lage::BrauchtMehr:
+        return R_AntwortUnvollstaendig;
+    case rahmen::Lage::Vollstaendig:
+        break;
+    }
+    if (antwort.adresse != anfrage.adresse || antwort.funktion != anfrage.funktion)
+        return R_FalscheAntwort;
+    return R_Erfolg;
+}
+
+int16_t SimTransport::Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antwort>& geraete)
+{
+    geraete.clear();
+    m_server->Ruhe();
+    m_sendungen.clear();
+    rahmen::Anfrage anfrage;
+    anfrage.adresse = 0;
+    anfrage.funktion = rahmen::kFunktionAufzaehlen;
+    anfrage.leitung = leitung;
+    m_server->Empfange(rahmen::Kodiere(anfrage), m_sendungen);
+    int16_t fehler = R_Erfolg;
+    for (const Sendung& s : m_sendungen) {
+        if (s.verzoegerungMs > Antwortzeit())
+            continue;
+        rahmen::Antwort a;
+        qsizetype laenge = 0;
+        const auto lage = rahmen::Dekodiere(s.bytes, a, laenge);
+        if (lage == rahmen::Lage::Gestoert)
+            fehler = R_AntwortGestoert;
+        else if (lage == rahmen::Lage::BrauchtMehr)
+            fehler = R_AntwortUnvollstaendig;
+        else if (a.funktion != rahmen::kFunktionAufzaehlen)
+            fehler = R_FalscheAntwort;
+        else
+            geraete.push_back(a);
+    }
+    // A damaged answer hides a device: better a failed scan the user repeats
+    // than a list with a gap.
+    if (fehler != R_Erfolg) {
+        geraete.clear();
+        return fehler;
+    }
+    return int16_t(geraete.size());
+}
+
+} // namespace kovra::sim

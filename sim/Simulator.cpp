@@ -1,0 +1,92 @@
+#include "sim/Simulator.h"
+
+#include "bus/quorlink/Codes.h"
+
+#include <chrono>
+
+namespace kovra::sim {
+
+using namespace quorlink;
+
+namespace {
+
+double Monoton()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+Simulator::Simulator(const Szenario& szenario, double jetzt)
+    : m_leitung(szenario.leitung), m_zeit(Monoton), m_faktor(szenario.zeitraffer)
+{
+    for (const Geraetevorgabe& g : szenario.geraete)
+        m_geraete.push_back(std::make_unique<SimGeraet>(g, g.uhrStart.value_or(jetzt)));
+    m_realNull = m_zeit();
+}
+
+void Simulator::SetzeZeitquelle(std::function<double()> sekunden)
+{
+    m_simNull = SimSekunden();
+    m_zeit = std::move(sekunden);
+    m_realNull = m_zeit();
+}
+
+void Simulator::SetzeZeitraffer(double faktor)
+{
+    m_simNull = SimSekunden();
+    m_realNull = m_zeit();
+    m_faktor = faktor;
+}
+
+double Simulator::SimSekunden() const
+{
+    return m_simNull + (m_zeit() - m_realNull) * m_faktor;
+}
+
+SimGeraet* Simulator::GeraetAn(int adresse)
+{
+    for (const auto& g : m_geraete)
+        if (g->Besitzt(adresse))
+            return g.get();
+    return nullptr;
+}
+
+void Simulator::Beantworte(const rahmen::Anfrage& anfrage, std::vector<rahmen::Antwort>& antworten)
+{
+    const bool falscheLeitung = anfrage.leitung != m_leitung;
+    if (anfrage.adresse == 0 && anfrage.funktion == rahmen::kFunktionAufzaehlen) {
+        for (const auto& g : m_geraete) {
+            rahmen::Antwort a;
+            a.adresse = uint16_t(g->Basisadresse());
+            a.funktion = anfrage.funktion;
+            a.param = anfrage.param;
+            a.r = falscheLeitung ? anfrage.r : g->Id();
+            a.rueckgabe = falscheLeitung ? R_Leitungseinstellung : R_Erfolg;
+            antworten.push_back(a);
+        }
+        return;
+    }
+    if (falscheLeitung) {
+        // The mismatched framing is all the library sees; it reports it for any
+        // address as long as something is on the line.
+        if (m_geraete.empty())
+            return;
+        rahmen::Antwort a;
+        a.adresse = anfrage.adresse;
+        a.funktion = anfrage.funktion;
+        a.param = anfrage.param;
+        a.r = anfrage.r;
+        a.rueckgabe = R_Leitungseinstellung;
+        antworten.push_back(a);
+        return;
+    }
+    SimGeraet* g = GeraetAn(anfrage.adresse);
+    if (!g)
+        return;
+    antworten.emplace_back();
+    g->Bearbeite(anfrage, SimSekunden(), antworten.back());
+}
+
+} // namespace kovra::sim

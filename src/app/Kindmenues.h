@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QMdiArea;
+class QMenu;
+
+namespace kovra {
+
+class MDI;
+class Menueleiste;
+
+// The menus that instrument and diagram windows share. Each builder adds its
+// menu to the window's bar; commands that must not run during a read-out are
+// guarded here.
+
+// Runs the action unless a logger read-out is running.
+std::function<void()> Bewacht(std::function<void()> aktion);
+
+struct Dateibefehle {
+    std::function<void()> speichern, speichernUnter;   // empty: no such items
+    std::function<void()> schliessen, drucken, exportieren;
+};
+QMenu* DateimenueBauen(Menueleiste& menues, MDI& mdi, const Dateibefehle& befehle);
+
+// Open (search), store, start, stop, read, clear.
+QMenu* GeraetemenueBauen(Menueleiste& menues, MDI& mdi, std::function<void()> store);
+
+// Interface and language; `spracheBewacht` as the window's design asks.
+QMenu* KonfigurationsmenueBauen(Menueleiste& menues, MDI& mdi, bool spracheBewacht);
+
+// Tiling and cascading, and the list of open windows.
+QMenu* FenstermenueBauen(Menueleiste& menues, QMdiArea& flaeche);
+
+void InfoBauen(Menueleiste& menues, MDI& mdi);
+
+} // namespace kovra

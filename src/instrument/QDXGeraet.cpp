@@ -1,0 +1,506 @@
+#include "instrument/QDXGeraet.h"
+
+#include "app/Globales.h"
+#include "app/Programmversion.h"
+#include "bus/quorlink/Quorlink.h"
+#include "common/Benutzerdialoge.h"
+#include "common/Datum.h"
+#include "common/Hilfsfunktionen.h"
+#include "settings/Regionalwerte.h"
+#include "text/Texte.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace kovra {
+
+using namespace quorlink;
+
+namespace {
+
+constexpr int kSekundenProTag = 86400;
+
+// Sets a busy flag for the lifetime of the object.
+class Merker {
+public:
+    explicit Merker(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~Merker() { m_flag = false; }
+
+private:
+    bool& m_flag;
+};
+
+int16_t Senden(int16_t adresse, int16_t funktion, Austauschblock& block, double b0, int32_t r)
+{
+    block.b[0] = b0;
+    block.SetzeR(r);
+    return QLTransmit(adresse, funktion, block);
+}
+
+} // namespace
+
+QString DatumUndZeit(double datum)
+{
+    const QLocale locale = QLocale::system();
+    const QDateTime zeit = Datum::ZuQDateTime(datum);
+    return locale.toString(zeit.date(), KurzesDatumsformat(locale)) + QStringLiteral(", ")
+           + locale.toString(zeit.time(), LangesZeitformat(locale));
+}
+
+QDXGeraet::QDXGeraet(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void QDXGeraet::Melden(int art, const QString& titel, int16_t rc)
+{
+    Dialoge().Meldung(Meldungsart(art), titel, FehlerText(rc));
+}
+
+void QDXGeraet::KanaeleAnlegen(int32_t anzahl)
+{
+    const std::size_t n = std::size_t(anzahl);
+    KanalNachkommastellen.assign(n, 0);
+    KanalEinheitCode.assign(n, 0);
+    KanalMessartCode.assign(n, 0);
+    KanalMin.assign(n, 0);
+    KanalMax.assign(n, 0);
+    KanalEinheit = QStringList(anzahl);
+    KanalMessart = QStringList(anzahl);
+    m_messwerte.assign(n, {});
+    for (std::size_t i = 0; i < n; ++i)
+        m_messwerte[i].nummer = QString::number(i + 1);
+}
+
+bool QDXGeraet::Laden()
+{
+    Merker laedt(QDXLaedt);
+    GeraeteKanalzahl = 0;
+    bool ok = false;
+    {
+        Sanduhrzeit sanduhr;
+        auto fortschritt = Dialoge().ZeigeFortschritt(LadeText(20) + QStringLiteral(": ") + LadeText(2)
+                                                      + QLatin1Char(' ') + QString::number(Basisadresse));
+        fortschritt->SetzeWert(0);
+        Austauschblock block;
+        const int16_t rc = QLTransmit(Basisadresse, F_Kanalzahl, block);
+        GeraeteKanalzahl = block.RInt();
+        fortschritt->SetzeWert(33);
+        if (rc == R_KeineAntwort) {
+            fortschritt.reset();
+            GeraeteKanalzahl = 0;
+            KanaeleAnlegen(0);
+            Dialoge().Meldung(Meldungsart::Fehler, Titel + QStringLiteral(", QDX_laden"), FehlerText(rc));
+            emit anzeigeGeaendert();
+            return false;
+        }
+        if (GeraeteKanalzahl <= 0)
+            GeraeteKanalzahl = 1;
+        KanaeleAnlegen(GeraeteKanalzahl);
+        fortschritt->SetzeWert(66);
+        if (LeseGeraetedaten()) {
+            LeseMesswerte();
+            fortschritt->SetzeWert(100);
+            LeseLoggerzustand();
+            AufzeichnungslisteGueltig = false;
+            DatenAusAufzeichnung = false;
+            GeleseneAufzeichnung = 0;
+            ok = true;
+        }
+    }
+    emit anzeigeGeaendert();
+    return ok;
+}
+
+bool QDXGeraet::KanalLesen(int32_t i, Austauschblock& block, int16_t& rc)
+{
+    const auto angenommen = [&rc](std::initializer_list<int16_t> codes) {
+        return std::find(codes.begin(), codes.end(), rc) != codes.end();
+    };
+    const int16_t adresse = int16_t(Basisadresse + i);
+    rc = QLTransmit(adresse, F_Nachkommastellen, block);
+    KanalNachkommastellen[i] = block.RInt();
+    if (rc != 0)
+        return false;
+    rc = QLTransmit(adresse, F_BereichMin, block);
+    KanalMin[i] = block.b[0];
+    if (!angenommen({0, R_WertUngueltig, R_NichtAngeboten}))
+        return false;
+    rc = QLTransmit(adresse, F_BereichMax, block);
+    KanalMax[i] = block.b[0];
+    if (!angenommen({0, R_WertUngueltig, R_NichtAngeboten}))
+        return false;
+    rc = QLTransmit(adresse, F_Einheit, block);
+    KanalEinheitCode[i] = block.RInt();
+    if (!angenommen({0, R_NichtAngeboten}))
+        return false;
+    rc = QLTransmit(adresse, F_Messart, block);
+    KanalMessartCode[i] = block.RInt();
+    if (!angenommen({0, R_NichtAngeboten}))
+        return false;
+    KanalEinheit[i] = GetUnit(KanalEinheitCode[i] + DLLSprache);
+    KanalMessart[i] = GetMeasurement(KanalMessartCode[i] + DLLSprache);
+    m_messwerte[i].messart = KanalMessart[i];
+    return true;
+}
+
+int16_t QDXGeraet::LeseGeraetedaten()
+{
+    // One exchange block for the whole identification: a value the instrument
+    // does not offer (-38) leaves what the block held before.
+    Austauschblock block;
+    int16_t rc = Senden(Basisadresse, F_Firmware, block, P_ProgVersion, GeraeteKennung);
+    P_ProgVersion = block.b[0];
+    GeraeteKennung = block.RInt();
+    bool vollstaendig = rc >= 0;
+    for (int32_t i = 0; vollstaendig && i < GeraeteKanalzahl; ++i)
+        vollstaendig = KanalLesen(i, block, rc);
+    if (!vollstaendig) {
+        Dialoge().Meldung(Meldungsart::Information, Titel, FehlerText(rc));
+        return 0;
+    }
+    QLTransmit(Basisadresse, F_ID, block);
+    IDNummer = block.RInt();
+    P_LoggerTyp = GeraeteTyp(IDNummer);
+    m_typzeile = kovra::Typzeile(P_LoggerTyp, P_ProgVersion);
+    return -1;
+}
+
+int16_t QDXGeraet::LeseMesswerte()
+{
+    Sanduhrzeit sanduhr;
+    Austauschblock block;
+    for (int32_t i = 0; i < GeraeteKanalzahl; ++i) {
+        const int16_t adresse = int16_t(Basisadresse + i);
+        if (QLTransmit(adresse, F_Messart, block) == 0)
+            KanalMessartCode[i] = block.RInt();
+        if (QLTransmit(adresse, F_Einheit, block) == 0)
+            KanalEinheitCode[i] = block.RInt();
+        KanalEinheit[i] = GetUnit(KanalEinheitCode[i] + DLLSprache);
+        KanalMessart[i] = GetMeasurement(KanalMessartCode[i] + DLLSprache);
+        m_messwerte[i].messart = KanalMessart[i];
+
+        const int16_t rc = QLTransmit(adresse, F_Messwert, block);
+        const double wert = block.b[0];
+        if (rc == R_KeineAntwort) {
+            Dialoge().Meldung(Meldungsart::Information, Titel, LadeText(703));
+            Basisadresse = 0;
+            emit anzeigeGeaendert();
+            return 0;
+        }
+        if (rc < 0 && rc != R_WertUngueltig)
+            m_messwerte[i].wert = FehlerPraefix + QString::number(rc);
+        else if (IstFehlerwert(wert))
+            m_messwerte[i].wert = GetErrorMessageFL(wert, DLLSprache);
+        else
+            m_messwerte[i].wert = FormatDezimal(wert, block.RInt()) + QLatin1Char(' ') + KanalEinheit[i];
+    }
+    emit anzeigeGeaendert();
+    return -1;
+}
+
+QString QDXGeraet::Datensatzzeile() const
+{
+    if (LoggerMehrfach) {
+        return QString::number(Info_Datensaetze) + QStringLiteral(" (") + QString::number(LoggerSpeicherFrei)
+               + QLatin1Char(' ') + LadeText(937) + QLatin1Char(')');
+    }
+    return QString::number(Info_Datensaetze) + QStringLiteral(" (") + LadeText(936)
+           + QString::number(LoggerSpeichergroesse) + QLatin1Char(')');
+}
+
+int16_t QDXGeraet::LeseEchtzeit()
+{
+    if (Basisadresse == 0) {
+        m_uhr.sichtbar = false;
+        return -1;
+    }
+    m_uhr.sichtbar = true;
+    Austauschblock block;
+    int16_t rc = QLTransmit(Basisadresse, F_UhrLesen, block);
+    if (rc == R_NichtAngeboten) {
+        m_uhr.setzenSichtbar = false;
+        m_uhr.zeit = LadeText(705);
+        m_logger.datensaetze = QStringLiteral("---");
+        emit anzeigeGeaendert();
+        return -1;
+    }
+    if (rc == R_KeineAntwort || rc == R_UhrAntwortFehlt) {
+        Dialoge().Meldung(Meldungsart::Warnung, Titel, LadeText(703));
+        return 0;
+    }
+    if (rc != 0) {
+        m_uhr.zeit = FehlerPraefix + QString::number(rc);
+        m_logger.datensaetze = QStringLiteral("---");
+        LeseLoggerzustand();
+        emit anzeigeGeaendert();
+        return -1;
+    }
+    m_uhr.zeit = DatumUndZeit(block.b[0]);
+    m_uhr.setzenSichtbar = true;
+    ++Abfragezaehler;
+    if (Abfragezaehler % 2 == 0) {
+        rc = QLTransmit(Basisadresse, F_Datensaetze, block);
+        if (rc == R_KeineAntwort) {
+            Dialoge().Meldung(Meldungsart::Warnung, Titel, LadeText(703));
+            Basisadresse = 0;
+            return 0;
+        }
+        if (rc != 0) {
+            m_logger.datensaetze = QStringLiteral("---");
+        } else {
+            if (block.RInt() != Info_Datensaetze) {
+                Info_Datensaetze = block.RInt();
+                LeseLoggerzustand();
+                AufzeichnungslisteGueltig = false;
+            }
+            if (LoggerMehrfach) {
+                rc = QLTransmit(Basisadresse, F_SpeicherFrei, block);
+                LoggerSpeicherFrei = block.RInt();
+                m_logger.datensaetze = rc == 0 ? Datensatzzeile() : QStringLiteral("---");
+            } else {
+                LoggerSpeicherFrei = LoggerSpeichergroesse - Info_Datensaetze;
+                m_logger.datensaetze = Datensatzzeile();
+            }
+        }
+    }
+    if (Abfragezaehler >= 7) {
+        Abfragezaehler = 0;
+        LeseLoggerzustand();
+    }
+    emit anzeigeGeaendert();
+    return -1;
+}
+
+int16_t QDXGeraet::Parameter(int16_t nummer, int32_t& wert)
+{
+    Austauschblock block;
+    const int16_t rc = Senden(Basisadresse, F_ParameterLesen, block, nummer, 0);
+    wert = block.RInt();
+    return rc;
+}
+
+void QDXGeraet::ZeitenAnzeigen()
+{
+    const auto zeit = [](double datum) { return datum == 0 ? QStringLiteral("-?-") : DatumUndZeit(datum); };
+    if (Info_Datensaetze != 0) {
+        m_logger.start = zeit(Info_Start);
+        m_logger.stopp = zeit(Info_Stopp);
+    } else {
+        m_logger.start = m_logger.stopp = QStringLiteral("---");
+    }
+    m_logger.aufzeichnungsregisterSichtbar = LoggerMehrfach;
+    m_logger.aufzeichnungslisteSichtbar = LoggerMehrfachAufzeichnungen != 0;
+}
+
+int32_t QDXGeraet::Fehleranzeige(int16_t rc)
+{
+    m_logger.zustand = FehlerPraefix + QString::number(rc);
+    m_logger.modus.clear();
+    m_logger.start = m_logger.stopp = QStringLiteral("---");
+    emit anzeigeGeaendert();
+    return 0;
+}
+
+int32_t QDXGeraet::LeseLoggerzustand()
+{
+    IsLogger = false;
+    IsAktiv = false;
+    Austauschblock block;
+    int32_t wert = 0;
+    int16_t rc = Parameter(P_LoggerAn, wert);
+
+    const auto ohneAufzeichnung = [this](int text) {
+        m_logger.zustand = LadeText(text);
+        m_logger.modus.clear();
+        Info_Datensaetze = 0;
+        LoggerMehrfach = false;
+        LoggerMehrfachAufzeichnungen = 0;
+        m_logger.aufzeichnungenSichtbar = false;
+    };
+    if (rc == R_NichtAngeboten) {
+        ohneAufzeichnung(706);
+    } else if (rc != 0) {
+        return Fehleranzeige(rc);
+    } else if (wert == 0) {
+        IsLogger = true;
+        LoggerAktiviert = false;
+        ohneAufzeichnung(707);
+    } else {
+        IsLogger = true;
+        LoggerAktiviert = true;
+        rc = Senden(Basisadresse, F_Speichergroesse, block, 0, 0);
+        LoggerSpeichergroesse = rc == 0 ? block.RInt() : 0;
+        int32_t modus = 0;
+        if ((rc = Parameter(P_LoggerZyklisch, modus)) != 0)
+            return Fehleranzeige(rc);
+
+        const auto intervallLesen = [&]() {
+            rc = QLTransmit(Basisadresse, F_ZyklusLesen, block);
+            LoggerZykluszeit = block.RInt();
+            return rc;
+        };
+        if (modus == 1) {
+            LoggerZyklisch = true;
+            if (QLTransmit(Basisadresse, F_Aufzeichnungen, block) != 0) {
+                LoggerMehrfach = false;
+                LoggerMehrfachAufzeichnungen = 0;
+                if (intervallLesen() != 0)
+                    return Fehleranzeige(rc);
+                m_logger.modus = LadeText(450) + QLatin1Char(' ') + IntervallText(LoggerZykluszeit);
+            } else {
+                LoggerMehrfach = true;
+                if (block.RInt() != LoggerMehrfachAufzeichnungen)
+                    AufzeichnungslisteGueltig = false;
+                LoggerMehrfachAufzeichnungen = block.RInt();
+                m_logger.aufzeichnungen = QString::number(LoggerMehrfachAufzeichnungen);
+                if (QLTransmit(Basisadresse, F_AufzeichnungenFrei, block) == 0)
+                    m_logger.aufzeichnungen += QStringLiteral(" (") + QString::number(block.RInt())
+                                               + QLatin1Char(' ') + LadeText(937) + QLatin1Char(')');
+            }
+            m_logger.aufzeichnungenSichtbar = LoggerMehrfach;
+        } else {
+            LoggerZyklisch = false;
+            m_logger.modus = LadeText(451);
+            LoggerMehrfach = false;
+            LoggerMehrfachAufzeichnungen = 0;
+            m_logger.aufzeichnungenSichtbar = false;
+        }
+
+        if ((rc = QLTransmit(Basisadresse, F_LoggerZustand, block)) != 0)
+            return Fehleranzeige(rc);
+        const int32_t zustand = block.RInt();
+        if (zustand == 0 || zustand == 7) {
+            m_logger.zustand = LadeText(709);
+        } else {
+            m_logger.zustand = LadeText(708);
+            IsAktiv = true;
+        }
+        rc = QLTransmit(Basisadresse, F_Kanalzahl, block);
+        GeraeteKanalzahl = block.RInt();
+        if (rc != 0)
+            return Fehleranzeige(rc);
+
+        // The first record lies (records - 1) intervals before the last one.
+        const auto zeitenLesen = [&]() {
+            rc = QLTransmit(Basisadresse, F_LetzterDatensatz, block);
+            Info_Stopp = block.b[0];
+            Info_Start = Info_Stopp - double(Info_Datensaetze - 1) * LoggerZykluszeit / kSekundenProTag;
+            return rc;
+        };
+        if (LoggerZyklisch && LoggerMehrfach) {
+            if (IsAktiv) {
+                rc = QLTransmit(Basisadresse, F_Datensaetze, block);
+                Info_Datensaetze = block.RInt();
+                if (rc < 0) {
+                    m_logger.datensaetze = QStringLiteral("---");
+                    return Fehleranzeige(rc);
+                }
+                // The interval is read before the first record's time is
+                // derived from it.
+                if (intervallLesen() != 0)
+                    return Fehleranzeige(rc);
+                if (Info_Datensaetze > 0 && zeitenLesen() != 0)
+                    return Fehleranzeige(rc);
+            } else {
+                Info_Datensaetze = 0;
+                if (intervallLesen() != 0)
+                    return Fehleranzeige(rc);
+                m_logger.datensaetze = QStringLiteral("0");
+                rc = QLTransmit(Basisadresse, F_SpeicherFrei, block);
+                LoggerSpeicherFrei = block.RInt();
+            }
+            m_logger.modus = LadeText(450) + QLatin1Char(' ') + IntervallText(LoggerZykluszeit);
+            if (rc != 0) {
+                m_logger.datensaetze = QStringLiteral("---");
+                return Fehleranzeige(rc);
+            }
+            m_logger.datensaetze = Datensatzzeile();
+        } else if (LoggerZyklisch) {
+            rc = QLTransmit(Basisadresse, F_Datensaetze, block);
+            Info_Datensaetze = block.RInt();
+            if (rc < 0) {
+                m_logger.datensaetze = QStringLiteral("---");
+                return Fehleranzeige(rc);
+            }
+            LoggerSpeicherFrei = LoggerSpeichergroesse - Info_Datensaetze;
+            m_logger.datensaetze = Datensatzzeile();
+            if (Info_Datensaetze > 0 && zeitenLesen() != 0)
+                return Fehleranzeige(rc);
+        } else if (Info_Datensaetze > 0) {
+            const auto zeitLesen = [&](int32_t datensatz, double& ziel) {
+                rc = Senden(Basisadresse, F_Datensatz, block, datensatz, 2);
+                if (rc == 0)
+                    ziel = block.b[1];
+                return rc == 0 || rc == R_NichtAngeboten;
+            };
+            if (!zeitLesen(0, Info_Start) || !zeitLesen(Info_Datensaetze - 1, Info_Stopp))
+                return Fehleranzeige(rc);
+        }
+    }
+    ZeitenAnzeigen();
+    emit anzeigeGeaendert();
+    return Info_Datensaetze;
+}
+
+void QDXGeraet::UhrStellen()
+{
+    Austauschblock block;
+    const int16_t rc = Senden(Basisadresse, F_UhrStellen, block, Datum::Jetzt(), 0);
+    if (rc < 0)
+        Melden(int(Meldungsart::Warnung), Titel, rc);
+}
+
+void QDXGeraet::LoggerStop()
+{
+    Austauschblock block;
+    const int16_t rc = Senden(Basisadresse, F_LoggerBefehl, block, 0, LB_Stopp);
+    if (rc < 0)
+        Melden(int(Meldungsart::Warnung), Titel, rc);
+    else
+        emit gestoppt();
+    LeseLoggerzustand();
+}
+
+void QDXGeraet::LoggerClear()
+{
+    Austauschblock block;
+    if (LoggerMehrfach)
+        Senden(Basisadresse, F_AufzeichnungWaehlen, block, 0, -1);
+    DatenAusAufzeichnung = false;
+    GeleseneAufzeichnung = 0;
+    const int16_t rc = Senden(Basisadresse, F_LoggerBefehl, block, 0, LB_Loeschen);
+    if (rc < 0)
+        Melden(int(Meldungsart::Information), Titel + QStringLiteral(": ") + LadeText(322), rc);
+    LeseLoggerzustand();
+}
+
+void QDXGeraet::LoggerStore()
+{
+    Austauschblock block;
+    const int16_t rc = Senden(Basisadresse, F_LoggerBefehl, block, 0, LB_Start);
+    if (rc < 0)
+        Melden(int(Meldungsart::Warnung), Titel, rc);
+}
+
+void QDXGeraet::LoggerDeactivate()
+{
+    Austauschblock block;
+    const int16_t rc = Senden(Basisadresse, F_ParameterSchreiben, block, P_LoggerAn, 0);
+    if (rc < 0)
+        Melden(int(Meldungsart::Warnung), LadeText(454), rc);
+    else
+        LeseLoggerzustand();
+}
+
+QString QDXGeraet::Messbereich(int kanal, int32_t einheitCode) const
+{
+    if (kanal < 1 || kanal > int(KanalMin.size()))
+        return {};
+    const int32_t stellen = KanalNachkommastellen[kanal - 1];
+    return FormatDezimal(KanalMin[kanal - 1], stellen) + QStringLiteral("..")
+           + FormatDezimal(KanalMax[kanal - 1], stellen) + QLatin1Char(' ') + GetUnit(einheitCode + DLLSprache);
+}
+
+} // namespace kovra

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "bus/quorlink/Austauschblock.h"
+#include "instrument/Geraetetyp.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace kovra {
+
+// One instrument on the bus as its window sees it: identity, channel table,
+// live values, clock and logger state, and the single-instrument logger
+// commands. Every bus conversation and decision lives here; the window only
+// shows the texts this class prepares and passes clicks in. Messages reach
+// the user through the dialog seam, titled with the window's caption.
+class QDXGeraet : public QObject {
+    Q_OBJECT
+
+public:
+    explicit QDXGeraet(QObject* parent = nullptr);
+
+    // --- Set by the window -------------------------------------------------
+    QString Titel;                 // the window's caption, for message titles
+    int16_t Basisadresse = 0;      // 0: a file window, or the instrument was lost
+
+    // --- Identity and channel table -------------------------------------------
+    int32_t IDNummer = 0;
+    QString P_LoggerTyp;
+    double P_ProgVersion = 0;
+    int32_t GeraeteKennung = 0;
+    int32_t GeraeteKanalzahl = 0;
+    // Channel i (1-based) is element i - 1.
+    std::vector<int32_t> KanalNachkommastellen, KanalEinheitCode, KanalMessartCode;
+    std::vector<double> KanalMin, KanalMax;
+    QStringList KanalEinheit, KanalMessart;
+
+    QString P_LoggerID() const { return QString::number(IDNummer); }
+    QString Typzeile() const { return m_typzeile; }
+    Kalibrierseite Kalibrierung() const { return KalibrierseiteFuer(IDNummer); }
+
+    // --- Live values: one row per channel --------------------------------------
+    struct Messwertzeile {
+        QString nummer, messart, wert;
+    };
+    const std::vector<Messwertzeile>& Messwerte() const { return m_messwerte; }
+
+    // --- Clock panel -------------------------------------------------------------
+    struct Uhranzeige {
+        bool sichtbar = false;
+        QString zeit;
+        bool setzenSichtbar = true;
+    };
+    const Uhranzeige& Uhr() const { return m_uhr; }
+    int16_t Abfragezaehler = 0;
+
+    // --- Logger ------------------------------------------------------------------
+    bool IsLogger = false;
+    bool LoggerAktiviert = false;
+    bool IsAktiv = false;
+    bool LoggerZyklisch = false;
+    int32_t LoggerZykluszeit = 0;
+    bool LoggerMehrfach = false;
+    int32_t LoggerMehrfachAufzeichnungen = 0;
+    int32_t Info_Datensaetze = 0;
+    int32_t LoggerSpeichergroesse = 0;
+    int32_t LoggerSpeicherFrei = 0;
+    double Info_Start = 0, Info_Stopp = 0;
+    bool AufzeichnungslisteGueltig = false;
+    bool DatenAusAufzeichnung = false;
+    int16_t GeleseneAufzeichnung = 0;
+
+    bool LoggerDeaktiviert() const { return IsLogger && !LoggerAktiviert; }
+    bool LoggerHasData() const
+    {
+        return Info_Datensaetze != 0 || (LoggerMehrfachAufzeichnungen > 0 && LoggerMehrfach);
+    }
+
+    struct Loggeranzeige {
+        QString zustand, modus;
+        bool aufzeichnungenSichtbar = false;
+        QString aufzeichnungen;
+        QString datensaetze = QStringLiteral("---");
+        QString start = QStringLiteral("---"), stopp = QStringLiteral("---");
+        bool aufzeichnungsregisterSichtbar = false;   // tab 1
+        bool aufzeichnungslisteSichtbar = false;      // grd_Aufzeichnungen
+    };
+    const Loggeranzeige& Logger() const { return m_logger; }
+
+    // --- Operations ----------------------------------------------------------------
+
+    // Identification, channel table, live values and logger state, with the
+    // progress window. False when the instrument did not answer the channel
+    // count or the identification failed (reported; what was read stays).
+    bool Laden();
+
+    // -1 success, 0 failure (reported in an information box).
+    int16_t LeseGeraetedaten();
+    // -1 done, 0 the connection was lost (reported; Basisadresse becomes 0).
+    int16_t LeseMesswerte();
+    // The poll: -1 the instrument answers (or there is none), 0 it is lost.
+    int16_t LeseEchtzeit();
+    // Returns Info_Datensaetze, or 0 after an error (shown in the state line).
+    int32_t LeseLoggerzustand();
+
+    void UhrStellen();
+    void LoggerStop();
+    void LoggerClear();
+    void LoggerStore();
+    void LoggerDeactivate();
+
+    // The range of a channel's measured values, "0.00..14.00 pH".
+    QString Messbereich(int kanal, int32_t einheitCode) const;
+
+signals:
+    // Something the window shows changed.
+    void anzeigeGeaendert();
+    // A stop succeeded: the stop commands can be disabled at once.
+    void gestoppt();
+
+private:
+    void KanaeleAnlegen(int32_t anzahl);
+    // Reads the table entries of channel i (0-based); false ends the table.
+    bool KanalLesen(int32_t i, quorlink::Austauschblock& block, int16_t& rc);
+    QString Datensatzzeile() const;
+    void ZeitenAnzeigen();
+    int32_t Fehleranzeige(int16_t rc);
+    int16_t Parameter(int16_t nummer, int32_t& wert);
+    void Melden(int art, const QString& titel, int16_t rc);
+
+    QString m_typzeile;
+    std::vector<Messwertzeile> m_messwerte;
+    Uhranzeige m_uhr;
+    Loggeranzeige m_logger;
+};
+
+// A date (day number) as the system's short date + ", " + long time.
+QString DatumUndZeit(double datum);
+
+} // namespace kovra

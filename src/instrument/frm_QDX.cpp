@@ -1,0 +1,321 @@
+#include "instrument/frm_QDX.h"
+
+#include "app/Fensterregister.h"
+#include "app/Globales.h"
+#include "app/Kindmenues.h"
+#include "app/MDI.h"
+#include "app/Menueleiste.h"
+#include "text/Texte.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kovra {
+namespace {
+
+enum Seite { Geraet = 0, Aufzeichnungen = 1, Daten = 2, Kommentar = 3, Alarm = 4, Kalibrierung = 5 };
+
+QLabel* Wertlabel(QWidget* eltern, const char* name)
+{
+    auto* label = new QLabel(eltern);
+    label->setObjectName(QLatin1String(name));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QTableWidget* Raster(QWidget* eltern, const char* name)
+{
+    auto* raster = new QTableWidget(eltern);
+    raster->setObjectName(QLatin1String(name));
+    raster->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    raster->setSelectionMode(QAbstractItemView::NoSelection);
+    raster->verticalHeader()->hide();
+    return raster;
+}
+
+} // namespace
+
+frm_QDX::frm_QDX(MDI& mdi, int16_t slot, const QString& filename, QWidget* parent)
+    : QWidget(parent)
+    , Filename(filename)
+    , m_mdi(mdi)
+    , m_slot(slot)
+{
+    setObjectName(QStringLiteral("frm_QDX"));
+    setProperty("Tag", QString::number(slot));
+    m_geraet.Basisadresse = Register().QDXStatus[slot].Basisadresse;
+    SeitenBauen();
+    MenuesBauen();
+    TexteSetzen();
+    connect(&m_geraet, &QDXGeraet::anzeigeGeaendert, this, &frm_QDX::Anzeigen);
+    connect(&m_geraet, &QDXGeraet::gestoppt, this, [this] {
+        m_mdi.Werkzeugaktion(8)->setEnabled(false);
+        m_menues->Aktion(QStringLiteral("mnu_MStop"))->setEnabled(false);
+    });
+}
+
+void frm_QDX::SeitenBauen()
+{
+    auto* layout = new QVBoxLayout(this);
+    m_typ = new QLabel(this);
+    m_typ->setObjectName(QStringLiteral("lbl_Typ"));
+    QFont fett = m_typ->font();
+    fett.setBold(true);
+    m_typ->setFont(fett);
+    layout->addWidget(m_typ);
+
+    m_register = new QTabWidget(this);
+    m_register->setObjectName(QStringLiteral("Register"));
+    layout->addWidget(m_register);
+    m_register->addTab(GeraeteseiteBauen(), QString());
+
+    auto* aufzeichnungen = Raster(m_register, "grd_Aufzeichnungen");
+    m_register->addTab(aufzeichnungen, QString());
+    m_register->addTab(new QWidget(m_register), QString());  // data table
+    auto* kommentar = new QPlainTextEdit(m_register);
+    kommentar->setObjectName(QStringLiteral("txb_Kommentar"));
+    m_register->addTab(kommentar, QString());
+    m_register->addTab(new QWidget(m_register), QString());  // alarms
+    auto* kalibrierung = new QWidget(m_register);
+    kalibrierung->setObjectName(QStringLiteral("frm_KalData"));
+    auto* kalLayout = new QVBoxLayout(kalibrierung);
+    m_kalibrierung = Raster(kalibrierung, "grd_KalData");
+    kalLayout->addWidget(m_kalibrierung);
+    m_register->addTab(kalibrierung, QString());
+
+    m_register->setTabVisible(Aufzeichnungen, false);
+    m_register->setTabVisible(Kalibrierung, false);
+}
+
+QWidget* frm_QDX::GeraeteseiteBauen()
+{
+    auto* seite = new QWidget;
+    auto* layout = new QVBoxLayout(seite);
+
+    auto* messungen = new QGroupBox(seite);
+    messungen->setObjectName(QStringLiteral("pic_Messungen"));
+    auto* mLayout = new QVBoxLayout(messungen);
+    m_messungen = Raster(messungen, "grd_Messungen");
+    m_messungen->setColumnCount(3);
+    m_messungen->horizontalHeader()->hide();
+    m_messungen->horizontalHeader()->setStretchLastSection(true);
+    m_messungen->setShowGrid(false);
+    m_messungen->setFocusPolicy(Qt::NoFocus);
+    mLayout->addWidget(m_messungen);
+    m_aktualisieren = new QPushButton(messungen);
+    m_aktualisieren->setObjectName(QStringLiteral("btn_Aktualisieren"));
+    connect(m_aktualisieren, &QPushButton::clicked, this, [this] { m_geraet.LeseMesswerte(); });
+    mLayout->addWidget(m_aktualisieren, 0, Qt::AlignLeft);
+    layout->addWidget(messungen);
+
+    m_echtzeit = new QGroupBox(seite);
+    m_echtzeit->setObjectName(QStringLiteral("pic_Echtzeit"));
+    auto* eLayout = new QHBoxLayout(m_echtzeit);
+    m_uhrzeit = Wertlabel(m_echtzeit, "lbl_QDXZeit");
+    eLayout->addWidget(m_uhrzeit, 1);
+    m_gleichsetzen = new QPushButton(m_echtzeit);
+    m_gleichsetzen->setObjectName(QStringLiteral("btn_Gleichsetzen"));
+    connect(m_gleichsetzen, &QPushButton::clicked, this, [this] { m_geraet.UhrStellen(); });
+    eLayout->addWidget(m_gleichsetzen);
+    layout->addWidget(m_echtzeit);
+
+    auto* logger = new QGroupBox(seite);
+    logger->setObjectName(QStringLiteral("pic_Logger"));
+    auto* lLayout = new QGridLayout(logger);
+    m_zustand[0] = Wertlabel(logger, "lbl_LoggerZustand1");
+    m_zustand[1] = Wertlabel(logger, "lbl_LoggerZustand2");
+    lLayout->addWidget(m_zustand[0], 0, 0, 1, 2);
+    lLayout->addWidget(m_zustand[1], 1, 0, 1, 2);
+    const auto zeile = [&](int reihe, const char* beschriftung, const char* wert, int text, QLabel*& ziel) {
+        auto* b = new QLabel(LadeText(text), logger);
+        b->setObjectName(QLatin1String(beschriftung));
+        ziel = Wertlabel(logger, wert);
+        lLayout->addWidget(b, reihe, 0);
+        lLayout->addWidget(ziel, reihe, 1);
+        return b;
+    };
+    m_cAufzeichnungen = zeile(2, "lbl_cAufzeichnungen", "lbl_Aufzeichnungen", 939, m_aufzeichnungen);
+    zeile(3, "lbl_cDatensaetze", "lbl_Datensaetze", 907, m_datensaetze);
+    zeile(4, "lbl_cStart", "lbl_Start", 904, m_start);
+    zeile(5, "lbl_cStopp", "lbl_Stopp", 905, m_stopp);
+    lLayout->setColumnStretch(1, 1);
+    layout->addWidget(logger);
+    layout->addStretch();
+    return seite;
+}
+
+void frm_QDX::MenuesBauen()
+{
+    m_menues = new Menueleiste(this);
+    Dateibefehle datei;
+    // Saving, printing and exporting come with the data set.
+    datei.schliessen = [this] { Schliessen(); };
+    DateimenueBauen(*m_menues, m_mdi, datei);
+    GeraetemenueBauen(*m_menues, m_mdi, [this] { m_geraet.LoggerStore(); });
+    QMenu* diagramm = m_menues->Menue(QStringLiteral("mnu_Diagramm"), 180);
+    m_menues->Punkt(diagramm, QStringLiteral("mnu_DNeuesDiagramm"), 181,
+                    [this] { m_mdi.Befehle().Ausfuehren(Befehle::Diagramm); });
+    KonfigurationsmenueBauen(*m_menues, m_mdi, true);
+    FenstermenueBauen(*m_menues, *m_mdi.Arbeitsflaeche());
+    InfoBauen(*m_menues, m_mdi);
+}
+
+void frm_QDX::TexteSetzen()
+{
+    m_menues->TexteSetzen();
+    const std::array<int, 6> reiter = {933, 938, 931, 932, 935, 971};
+    for (int i = 0; i < 6; ++i)
+        m_register->setTabText(i, LadeText(reiter[i]));
+    findChild<QGroupBox*>(QStringLiteral("pic_Messungen"))->setTitle(LadeText(900));
+    m_echtzeit->setTitle(LadeText(901));
+    findChild<QGroupBox*>(QStringLiteral("pic_Logger"))->setTitle(LadeText(902));
+    m_aktualisieren->setText(LadeText(218));
+    m_gleichsetzen->setText(LadeText(214));
+}
+
+void frm_QDX::Laden()
+{
+    if (m_geraet.Basisadresse == 0) {
+        m_aktualisieren->hide();
+        m_echtzeit->hide();
+        Aktiviert();
+        return;
+    }
+    m_geraet.Titel = windowTitle();
+    m_geraet.Laden();
+    Register().QDXStatus[m_slot].DatenGeaendert = 0;
+    KalibrierseiteAnzeigen();
+    m_geraet.LeseEchtzeit();
+    Anzeigen();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->adjustSize();
+    Aktiviert();
+}
+
+void frm_QDX::KalibrierseiteAnzeigen()
+{
+    const Kalibrierseite seite = m_geraet.Kalibrierung();
+    m_register->setTabVisible(Kalibrierung, seite.sichtbar);
+    if (!seite.sichtbar)
+        return;
+    m_register->setTabText(Kalibrierung, seite.titel);
+    m_kalibrierung->setColumnCount(int(seite.spalten.size()));
+    m_kalibrierung->setHorizontalHeaderLabels(seite.spalten);
+    for (int i = 0; i < seite.breitenTwips.size(); ++i)
+        m_kalibrierung->setColumnWidth(i, seite.breitenTwips[i] * logicalDpiX() / 1440);
+}
+
+void frm_QDX::Anzeigen()
+{
+    m_typ->setText(m_geraet.Typzeile());
+    const auto& werte = m_geraet.Messwerte();
+    m_messungen->setRowCount(int(werte.size()));
+    for (int i = 0; i < int(werte.size()); ++i) {
+        const std::array<QString, 3> zellen = {werte[i].nummer, werte[i].messart, werte[i].wert};
+        for (int s = 0; s < 3; ++s) {
+            auto* item = m_messungen->item(i, s);
+            if (!item) {
+                item = new QTableWidgetItem;
+                m_messungen->setItem(i, s, item);
+            }
+            item->setText(zellen[s]);
+            if (s == 2)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
+    m_messungen->resizeColumnsToContents();
+    m_messungen->setColumnWidth(2, std::max(m_messungen->columnWidth(2) + 24, 140));
+    int hoehe = 4;
+    for (int i = 0; i < m_messungen->rowCount(); ++i)
+        hoehe += m_messungen->rowHeight(i);
+    m_messungen->setFixedHeight(std::max(hoehe, 24));
+
+    const auto& uhr = m_geraet.Uhr();
+    m_echtzeit->setVisible(uhr.sichtbar);
+    m_uhrzeit->setText(uhr.zeit);
+    m_gleichsetzen->setVisible(uhr.setzenSichtbar);
+
+    const auto& logger = m_geraet.Logger();
+    m_zustand[0]->setText(logger.zustand);
+    m_zustand[1]->setText(logger.modus);
+    m_zustand[1]->setVisible(!logger.modus.isEmpty());
+    m_cAufzeichnungen->setVisible(logger.aufzeichnungenSichtbar);
+    m_aufzeichnungen->setVisible(logger.aufzeichnungenSichtbar);
+    m_aufzeichnungen->setText(logger.aufzeichnungen);
+    m_datensaetze->setText(logger.datensaetze);
+    m_start->setText(logger.start);
+    m_stopp->setText(logger.stopp);
+    m_register->setTabVisible(Aufzeichnungen, logger.aufzeichnungsregisterSichtbar);
+}
+
+void frm_QDX::Aktiviert()
+{
+    QDX_IsActiveForm = m_slot;
+    if (m_geraet.Basisadresse <= 0)
+        m_mdi.QDXButtonsAus();
+    else
+        QDX_Aktiv = m_slot;
+    m_mdi.Werkzeugaktion(3)->setEnabled(false);   // printing needs a data set
+    m_mdi.MenueleisteZeigen(m_menues);
+    CheckMenues();
+    m_mdi.CheckSchnittstelle();
+}
+
+void frm_QDX::CheckMenues()
+{
+    m_mdi.CheckMDIMenues();
+    const auto kopie = [this](const char* menue, int knopf) {
+        m_menues->Aktion(QLatin1String(menue))->setEnabled(m_mdi.Werkzeugaktion(knopf)->isEnabled());
+    };
+    kopie("mnu_DNeuesDiagramm", 13);
+    kopie("mnu_MRead", 9);
+    kopie("mnu_MStart", 7);
+    kopie("mnu_MStop", 8);
+    kopie("mnu_MClear", 11);
+    m_menues->Aktion(QStringLiteral("mnu_MStore"))->setVisible(m_mdi.Werkzeugaktion(6)->isVisible());
+    // Without a data set there is nothing to save, print or export yet.
+    m_menues->Aktion(QStringLiteral("mnu_DDrucken"))->setEnabled(false);
+    m_menues->Aktion(QStringLiteral("mnu_DExport"))->setEnabled(false);
+    m_menues->Aktion(QStringLiteral("mnu_KSchnittstelle"))
+        ->setEnabled(m_mdi.Werkzeugaktion(15)->isEnabled());
+}
+
+void frm_QDX::Schliessen()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void frm_QDX::closeEvent(QCloseEvent* event)
+{
+    if (m_geschlossen) {
+        event->accept();
+        return;
+    }
+    m_geschlossen = true;
+    QDX_Aktiv = 0;
+    QDX_IsActiveForm = 0;
+    m_mdi.Werkzeugaktion(3)->setEnabled(false);
+    Register().QDXFreigeben(m_slot);
+    m_mdi.Werkzeugaktion(15)->setEnabled(true);
+    m_mdi.Werkzeugaktion(13)->setEnabled(false);
+    m_mdi.QDXButtonsAus();
+    m_mdi.CheckSchnittstelle();
+    event->accept();
+}
+
+} // namespace kovra
