@@ -5,7 +5,10 @@
 #include "app/Programm.h"
 #include "common/QtBenutzerdialoge.h"
 #include "settings/Einstellungen.h"
+#include "bus/Schnittstelle.h"
 #include "bus/frm_ConfigCom.h"
+#include "bus/quorlink/Ports.h"
+#include "sim/SimTransport.h"
 #include "text/frm_ConfigSprache.h"
 
 #include <QApplication>
@@ -25,6 +28,9 @@ QStringList Argumente(const QStringList& roh)
     return argumente;
 }
 
+// The built-in demo bus is served in this process on a port of its own.
+constexpr int16_t kDemoPort = 99;
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -33,7 +39,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("kovralog"));
     QApplication::setApplicationVersion(QStringLiteral(KOVRA_VERSION_TEXT));
 
-    const QString befehlszeile = RoheBefehlszeile(Argumente(QApplication::arguments().mid(1)));
+    QStringList argumente = QApplication::arguments().mid(1);
+    const bool demo = argumente.removeAll(QStringLiteral("--demo")) > 0;
+    const QString befehlszeile = RoheBefehlszeile(Argumente(argumente));
     EinzelInstanz instanz;
     if (instanz.AnErsteUebergeben(befehlszeile))
         return 0;
@@ -42,11 +50,23 @@ int main(int argc, char* argv[])
     QtBenutzerdialoge dialoge;
     SetzeDialoge(&dialoge);
 
+    if (demo) {
+        quorlink::RegistriereSimuliertenPort(kDemoPort, QStringLiteral("simulated QDX bus (demo)"),
+                                             [](QString& fehler) {
+                                                 auto bus = sim::SimTransport::Demo();
+                                                 fehler = bus->Fehler();
+                                                 return bus;
+                                             });
+    }
+
     LoggerDialogOffen = SuchDialogOffen = QDXLaedt = AnsichtLaedt = false;
-    Einstellungen::LeseStarteinstellungen({
-        [] { frm_ConfigSprache(nullptr).exec(); },
-        [] { frm_ConfigCom(nullptr).exec(); },
-    });
+    Einstellungen::Startdialoge startdialoge{[] { frm_ConfigSprache(nullptr).exec(); },
+                                             [] { frm_ConfigCom(nullptr).exec(); }};
+    if (demo)
+        startdialoge.schnittstelle = nullptr;   // the demo brings its own port
+    Einstellungen::LeseStarteinstellungen(startdialoge);
+    if (demo)
+        ComPort = kDemoPort;
 
     MDI mdi;
     dialoge.SetzeElternfenster(&mdi);

@@ -46,7 +46,8 @@ void Schnittstellenwahl::Laden()
         e.port = ports[i];
         e.text = LadeText(400) + QString::number(ports[i]) + QStringLiteral(": ")
                  + Einstellungen::LesePortname(ports[i]);
-        e.geraetepfad = info ? info->geraetepfad : QString();
+        if (info)
+            e.geraetepfad = info->simuliert ? info->beschreibung : info->geraetepfad;
         if (ports[i] == ComPort)
             m_auswahl = int(m_eintraege.size());
         m_eintraege << e;

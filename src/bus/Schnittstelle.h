@@ -35,7 +35,7 @@ public:
     struct Eintrag {
         int16_t port = 0;
         QString text;         // "COM3: name"
-        QString geraetepfad;  // shown beside it; empty for a simulated bus
+        QString geraetepfad;  // shown beside it; what it is for a simulated bus
     };
 
     // Lists the ports and preselects ComPort (COM2 on first start).

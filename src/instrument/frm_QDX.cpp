@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -78,6 +79,9 @@ void frm_QDX::SeitenBauen()
 
     m_register = new QTabWidget(this);
     m_register->setObjectName(QStringLiteral("Register"));
+    // All tab captions stay readable: the window is as wide as its tabs.
+    m_register->tabBar()->setUsesScrollButtons(false);
+    m_register->tabBar()->setElideMode(Qt::ElideNone);
     layout->addWidget(m_register);
     m_register->addTab(GeraeteseiteBauen(), QString());
 
@@ -124,6 +128,7 @@ QWidget* frm_QDX::GeraeteseiteBauen()
     m_echtzeit->setObjectName(QStringLiteral("pic_Echtzeit"));
     auto* eLayout = new QHBoxLayout(m_echtzeit);
     m_uhrzeit = Wertlabel(m_echtzeit, "lbl_QDXZeit");
+    m_uhrzeit->setMinimumWidth(m_uhrzeit->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000, 00:00:00 MM")));
     eLayout->addWidget(m_uhrzeit, 1);
     m_gleichsetzen = new QPushButton(m_echtzeit);
     m_gleichsetzen->setObjectName(QStringLiteral("btn_Gleichsetzen"));
