@@ -55,6 +55,7 @@ bool SeriellerTransport::Senden(const QByteArray& rahmen)
     m_port.readAll();
     if (m_port.write(rahmen) != rahmen.size())
         return false;
+    m_gesendet += rahmen.size();
     const qint64 frist = kAntwortzeitMs + qint64(std::ceil(rahmen.size() * Bytezeit()));
     while (m_port.bytesToWrite() > 0) {
         if (!m_port.waitForBytesWritten(int(frist)))
@@ -101,7 +102,9 @@ int16_t SeriellerTransport::AntwortLesen(rahmen::Antwort& antwort, qint64 fristM
             Leeren();
             return angefangen ? R_AntwortUnvollstaendig : R_KeineAntwort;
         }
-        m_puffer += m_port.readAll();
+        const QByteArray neu = m_port.readAll();
+        m_empfangen += neu.size();
+        m_puffer += neu;
     }
 }
 

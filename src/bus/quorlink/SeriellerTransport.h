@@ -22,6 +22,10 @@ public:
     int16_t Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antwort>& geraete) override;
     void SetzeZusatzverzoegerung(int millisekunden) override { m_zusatzMs = millisekunden; }
 
+    // Bytes that crossed the line so far, both ways.
+    qint64 BytesGesendet() const { return m_gesendet; }
+    qint64 BytesEmpfangen() const { return m_empfangen; }
+
 private:
     explicit SeriellerTransport(int baud);
 
@@ -36,6 +40,8 @@ private:
     QByteArray m_puffer;
     int m_baud;
     int m_zusatzMs = 0;
+    qint64 m_gesendet = 0;
+    qint64 m_empfangen = 0;
 };
 
 } // namespace kovra::quorlink

@@ -1,0 +1,82 @@
+// Reading a full logger (64,000 records x 4 channels in blocks of 120) from
+// qdxsim over a pseudo-terminal, as the read-out does over a serial adapter:
+// once as fast as the pty goes, once at an emulated 38,400 baud, compared
+// with the time the bytes need on such a wire.
+
+#include "bus/quorlink/Codes.h"
+#include "bus/quorlink/Quorlink.h"
+#include "bus/quorlink/SeriellerTransport.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace kovra::quorlink;
+
+namespace {
+
+constexpr int kDatensaetze = 64000;
+constexpr int kKanaele = 4;
+constexpr int kBlock = 120;
+
+void Auslesen(benchmark::State& state)
+{
+    const int baud = int(state.range(0));
+    QProcess sim;
+    QStringList argumente{QStringLiteral("--pty"), QStringLiteral("--scenario"),
+                          QStringLiteral(KOVRA_BENCH_SZENARIEN "/logger-64000x4.json")};
+    if (baud > 0)
+        argumente << QStringLiteral("--baud") << QString::number(baud);
+    sim.start(QStringLiteral(QDXSIM_PFAD), argumente);
+    if (!sim.waitForStarted(10000) || !sim.waitForReadyRead(10000)) {
+        state.SkipWithError("qdxsim did not start");
+        return;
+    }
+    const QString pty = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    int16_t fehler = 0;
+    auto transport = SeriellerTransport::Oeffnen(pty, 38400, fehler);
+    if (!transport) {
+        state.SkipWithError("pty cannot be opened");
+        return;
+    }
+    SeriellerTransport* leitung = transport.get();
+    OeffneMitTransport(std::move(transport), 8);
+
+    int fehlschlaege = 0;
+    for (auto _ : state) {
+        Austauschblock block;
+        for (int kanal = 0; kanal < kKanaele; ++kanal) {
+            for (int erster = 0; erster < kDatensaetze; erster += kBlock) {
+                block.b[0] = erster;
+                block.SetzeR(std::min(kBlock, kDatensaetze - erster));
+                if (QLTransmit(int16_t(1 + kanal), F_LoggerBlock, block) != 0)
+                    ++fehlschlaege;
+                benchmark::DoNotOptimize(block.b[0]);
+            }
+        }
+    }
+    const double bytes = double(leitung->BytesGesendet() + leitung->BytesEmpfangen());
+    state.counters["bytes_on_wire"] = bytes;
+    state.counters["bytes_per_value"] = double(leitung->BytesEmpfangen()) / (kDatensaetze * kKanaele);
+    state.counters["failed_blocks"] = fehlschlaege;
+    if (baud > 0)
+        state.counters["wire_bound_s"] = bytes * 10 / baud;
+    QLCloseCom();
+    sim.terminate();
+    sim.waitForFinished(5000);
+}
+
+} // namespace
+
+BENCHMARK(Auslesen)->Arg(0)->Arg(38400)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
