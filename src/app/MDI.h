@@ -89,6 +89,9 @@ public:
     // Shows the window in front of the desktop's other windows.
     void NachVorne();
 
+    // One tick of the 800 ms instrument poll.
+    void TimerAbgelaufen();
+
 signals:
     // The recent-file list changed; child windows refresh their own menus.
     void letzteDateienGeaendert(const QStringList& dateien);
@@ -105,7 +108,6 @@ private:
     void StatusleisteBauen();
     void TexteAnwenden();
     void UhrAktualisieren();
-    void TimerAbgelaufen();
     void Beenden();
     void FensterplatzWiederherstellen();
     void FensterplatzSpeichern();

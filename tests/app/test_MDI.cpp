@@ -6,7 +6,12 @@
 #include "bus/Schnittstelle.h"
 #include "settings/Einstellungen.h"
 #include "support/Testfall.h"
+#include "support/SkriptTransport.h"
 #include "support/Testfenster.h"
+#include "bus/quorlink/Quorlink.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
 #include "text/Texte.h"
 
 #include <QAction>
@@ -202,4 +207,42 @@ TEST(Programmversion, LibraryVersionCheckAndTexts)
     SprachBasis = 2000;
     EXPECT_EQ(InfoTitel({1, 0, 0}), QStringLiteral("KOVRALOG V1.0"));
     EXPECT_EQ(InfoTitel({1, 2, 3}), QStringLiteral("KOVRALOG V1.2.3"));
+}
+
+TEST_F(Hauptfenster, LostInstrumentIsReportedOnceAndItsWindowCloses)
+{
+    auto mdi = Starte();
+    auto transport = std::make_unique<test::SkriptTransport>();
+    test::SkriptTransport* bus = transport.get();
+    quorlink::OeffneMitTransport(std::move(transport), 8);
+    using namespace quorlink;
+    bus->Setze(11, F_Kanalzahl, 0, 1);
+    bus->Setze(11, F_Firmware, 0, 0, {15});
+    bus->Setze(11, F_Nachkommastellen, 0, 1);
+    bus->Setze(11, F_Messwert, 0, 1, {21.5});
+    bus->Setze(11, F_UhrLesen, 0, 0, {45000.5});
+
+    const int16_t slot = mdi->QDXFensterOeffnen(QStringLiteral("Address 11 QDX 3xxx"), 11);
+    ASSERT_EQ(slot, 1);
+    EXPECT_TRUE(Register().QDXLive(1));
+    EXPECT_EQ(QDX_Aktiv, 1);
+    EXPECT_EQ(mdi->Arbeitsflaeche()->subWindowList().size(), 1);
+    EXPECT_FALSE(mdi->Werkzeugaktion(15)->isEnabled()) << "the port is in use";
+
+    mdi->TimerAbgelaufen();
+    EXPECT_TRUE(d.dialoge.boxen.isEmpty());
+
+    bus->schweigen[11] = true;
+    mdi->TimerAbgelaufen();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(d.dialoge.boxen.size(), 1);
+    EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(703));
+    EXPECT_FALSE(Register().QDXInBenutzung(1));
+    EXPECT_TRUE(mdi->Arbeitsflaeche()->subWindowList().isEmpty());
+    EXPECT_EQ(QDX_Aktiv, 0);
+    EXPECT_TRUE(mdi->Werkzeugaktion(15)->isEnabled()) << "the port is free again";
+
+    mdi->TimerAbgelaufen();
+    EXPECT_EQ(d.dialoge.boxen.size(), 1) << "reported once";
+    quorlink::QLCloseCom();
 }
