@@ -120,9 +120,15 @@ TEST(Rahmen, DamagedOrShortFramesAreNeverTakenAsValid)
             EXPECT_NE(Dekodiere(kaputt, a, laenge), Lage::Vollstaendig) << "byte " << i << " bit " << bit;
         }
     }
-    // A frame cut anywhere asks for more.
-    for (qsizetype n = 0; n < heil.size(); ++n)
+    // A frame cut anywhere asks for more; once its header is in, it also
+    // tells how long it is, so a reader knows how long to wait.
+    for (qsizetype n = 0; n < heil.size(); ++n) {
         EXPECT_EQ(Dekodiere(heil.first(n), a, laenge), Lage::BrauchtMehr) << n;
+        if (n >= kAntwortKopf + 1 + 2 * 120 + 2)
+            EXPECT_EQ(laenge, heil.size()) << n;
+        else if (n >= kAntwortKopf)
+            EXPECT_GE(laenge, kAntwortKopf + 1 + 2 * 120 + 2 + kCrcLaenge) << n;
+    }
     // Two frames in a row: the first is read, its length tells where the next begins.
     ASSERT_EQ(Dekodiere(heil + heil, a, laenge), Lage::Vollstaendig);
     EXPECT_EQ(laenge, heil.size());

@@ -91,3 +91,21 @@ TEST_F(BusEndeZuEnde, InjectedFaultsGiveTheirCodesInBoundedTime)
         QLCloseCom();
     }
 }
+
+TEST_F(BusEndeZuEnde, SlowLineDeliversWholeBlocks)
+{
+    // At the line's 38,400 baud a block of 120 values takes about 70 ms on
+    // the wire and arrives in pieces: the reader must wait by the frame's
+    // announced length, not give up when the first piece is in.
+    QdxsimProzess sim({QStringLiteral("--baud"), QStringLiteral("38400")});
+    ASSERT_FALSE(sim.Pfad().isEmpty());
+    ComPort = NummerFuerPfad(sim.Pfad());
+    ASSERT_EQ(QLOpenCom(ComPort, 4800, 8), 0);
+    for (const int kanal : {1, 2, 3}) {
+        Austauschblock block;
+        block.b[0] = 240;
+        block.SetzeR(120);
+        EXPECT_EQ(QLTransmit(int16_t(kanal), F_LoggerBlock, block), 0) << kanal;
+        EXPECT_EQ(block.RInt(), 120);
+    }
+}

@@ -140,9 +140,11 @@ void SchreibeWerte(QByteArray& z, const Werte& werte)
 }
 
 // Reads the value part that starts at `p` (encoding byte). Returns the
-// length of the value part, 0 when more bytes are needed, -1 when damaged.
-qsizetype LeseWerte(const uint8_t* p, qsizetype verfuegbar, Werte& werte)
+// length of the value part, 0 when more bytes are needed (`benoetigt` then
+// says how long the part is as far as the bytes so far tell), -1 when damaged.
+qsizetype LeseWerte(const uint8_t* p, qsizetype verfuegbar, Werte& werte, qsizetype& benoetigt)
 {
+    benoetigt = 3;
     if (verfuegbar < 3)
         return 0;
     const uint8_t kodierung = p[0];
@@ -155,13 +157,15 @@ qsizetype LeseWerte(const uint8_t* p, qsizetype verfuegbar, Werte& werte)
     case K_Leer:
         return n == 0 ? pos : -1;
     case K_Bytes:
-        if (verfuegbar < pos + n)
+        benoetigt = pos + n;
+        if (verfuegbar < benoetigt)
             return 0;
         werte.alsBytes = true;
         werte.bytes = QByteArray(reinterpret_cast<const char*>(p + pos), n);
         return pos + n;
     case K_Double:
-        if (verfuegbar < pos + 8 * n)
+        benoetigt = pos + 8 * n;
+        if (verfuegbar < benoetigt)
             return 0;
         werte.zahlen.resize(n);
         for (qsizetype i = 0; i < n; ++i)
@@ -170,7 +174,8 @@ qsizetype LeseWerte(const uint8_t* p, qsizetype verfuegbar, Werte& werte)
     case K_Int16:
     case K_Int32: {
         const qsizetype breite = kodierung == K_Int32 ? 4 : 2;
-        if (verfuegbar < pos + 1 + breite * n + 2)
+        benoetigt = pos + 1 + breite * n + 2;
+        if (verfuegbar < benoetigt)
             return 0;
         const int d = p[pos];
         if (d >= int(kSkalen.size()))
@@ -187,7 +192,8 @@ qsizetype LeseWerte(const uint8_t* p, qsizetype verfuegbar, Werte& werte)
         pos += 2;
         if (m > n)
             return -1;
-        if (verfuegbar < pos + 10 * m)
+        benoetigt = pos + 10 * m;
+        if (verfuegbar < benoetigt)
             return 0;
         for (qsizetype k = 0; k < m; ++k) {
             const qsizetype i = Lese16(p + pos);
@@ -216,11 +222,14 @@ Lage DekodiereRahmen(QByteArrayView daten, Rahmen& rahmen, qsizetype& laenge, ui
     if (daten.size() < kopf)
         return Lage::BrauchtMehr;
     kopfLesen(p, rahmen);
-    const qsizetype werteLaenge = LeseWerte(p + kopf - 3, daten.size() - (kopf - 3), rahmen.werte);
+    qsizetype benoetigt = 0;
+    const qsizetype werteLaenge = LeseWerte(p + kopf - 3, daten.size() - (kopf - 3), rahmen.werte, benoetigt);
     if (werteLaenge < 0)
         return Lage::Gestoert;
-    if (werteLaenge == 0)
+    if (werteLaenge == 0) {
+        laenge = kopf - 3 + benoetigt + kCrcLaenge;
         return Lage::BrauchtMehr;
+    }
     const qsizetype ende = kopf - 3 + werteLaenge;
     laenge = ende + kCrcLaenge;
     if (daten.size() < laenge)
