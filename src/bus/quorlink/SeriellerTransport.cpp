@@ -9,8 +9,10 @@ namespace {
 
 // An instrument answers within this time after a request has reached it.
 constexpr qint64 kAntwortzeitMs = 100;
-// Once a frame has begun, its rest may lag its wire time by this much.
-constexpr qint64 kNachlaufMs = 50;
+// Once a frame has begun, its rest may take twice its wire time and this
+// much more: USB adapters hand bytes on in bursts, and a busy computer
+// reads late.
+constexpr qint64 kNachlaufMs = 100;
 
 qint64 Restzeit(const QElapsedTimer& uhr, qint64 fristMs)
 {
@@ -91,7 +93,7 @@ int16_t SeriellerTransport::AntwortLesen(rahmen::Antwort& antwort, qint64 fristM
                     // The header tells how long the frame is: allow its wire time.
                     kopfDa = true;
                     const qint64 rest = laenge - m_puffer.size();
-                    fristMs = uhr.elapsed() + qint64(std::ceil(rest * Bytezeit() * 1.5)) + kNachlaufMs;
+                    fristMs = uhr.elapsed() + qint64(std::ceil(rest * Bytezeit() * 2)) + kNachlaufMs;
                 }
                 break;
             }
