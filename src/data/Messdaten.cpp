@@ -1,0 +1,75 @@
+#include "data/Messdaten.h"
+
+#include <cmath>
+
+namespace kovra {
+namespace {
+
+// Rounds half to even at n decimals, in single precision.
+float RundeSingle(float v, int n)
+{
+    const float skala = std::pow(10.0f, float(n));
+    return std::nearbyint(v * skala) / skala;
+}
+
+} // namespace
+
+void Messdaten::Anlegen(int16_t kanaele, int32_t datensaetze)
+{
+    m_kanaele = std::max<int16_t>(kanaele, 0);
+    m_datensaetze = std::max<int32_t>(datensaetze, 0);
+    m_zeiten.assign(std::size_t(m_datensaetze), 0.0);
+    m_werte.assign(std::size_t(m_kanaele) * std::size_t(m_datensaetze), 0.0);
+    DatenEinheitCode.assign(std::size_t(m_kanaele), 0);
+    DatenMessartCode.assign(std::size_t(m_kanaele), 0);
+    DatenEinheit = QStringList(m_kanaele, QStringLiteral(" "));
+    DatenMessart = QStringList(m_kanaele);
+    DezimalFormat = QStringList(m_kanaele, QStringLiteral("0"));
+}
+
+void Messdaten::Kuerzen(int32_t datensaetze)
+{
+    if (datensaetze >= m_datensaetze)
+        return;
+    const int32_t neu = std::max<int32_t>(datensaetze, 0);
+    std::vector<double> werte(std::size_t(m_kanaele) * std::size_t(neu));
+    for (int k = 1; k <= m_kanaele; ++k)
+        std::copy_n(Kanal(k), neu, werte.begin() + std::ptrdiff_t(std::size_t(k - 1) * std::size_t(neu)));
+    m_werte = std::move(werte);
+    m_zeiten.resize(std::size_t(neu));
+    m_datensaetze = neu;
+}
+
+QString Messdaten::ZusLoggerKanal1Text(int n) const
+{
+    if (n >= 1 && n <= LoggerLIDZahl && n <= LIDTexte.size() && !LIDTexte[n - 1].trimmed().isEmpty())
+        return LIDTexte[n - 1];
+    return QString::number(n);
+}
+
+void BerechneDezimalFormate(Messdaten& daten)
+{
+    static const QStringList kFormate = {QStringLiteral("0"), QStringLiteral("0.0"), QStringLiteral("0.00"),
+                                         QStringLiteral("0.000"), QStringLiteral("0.0000")};
+    const int16_t K = daten.DatenKanalzahl();
+    const int32_t N = daten.Datensaetze();
+    daten.DezimalFormat = QStringList(K, kFormate[0]);
+    for (int k = 1; k <= K && N > 0; ++k) {
+        const double* werte = daten.Kanal(k);
+        int d = 0;
+        for (int32_t i = 0; i < N && d < 4; ++i) {
+            const float v = float(std::nearbyint(werte[i] * 1e6) / 1e6);
+            if (v == std::trunc(v))
+                continue;
+            for (int n = 1; n <= 4; ++n) {
+                if (RundeSingle(v, n) == v) {
+                    d = std::max(d, n);
+                    break;
+                }
+            }
+        }
+        daten.DezimalFormat[k - 1] = kFormate[d];
+    }
+}
+
+} // namespace kovra

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace kovra {
+
+// One instrument channel as the instrument describes it (and as .bmd files
+// keep it).
+struct Geraetekanal {
+    int32_t einheitCode = 0;
+    int32_t messartCode = 0;
+    int32_t nachkommastellen = 0;
+    double min = 0;
+    double max = 0;
+};
+
+// The identity part of an instrument that travels with its data.
+struct Geraetebeschreibung {
+    int32_t IDNummer = 0;
+    std::vector<Geraetekanal> kanaele;   // GeraeteKanalzahl = size()
+};
+
+// The measurement data set of an instrument window: K channels of N records.
+// Channel k and record i count from 1, as everywhere in the program. Values
+// are kept channel by channel in one block, so a channel is one contiguous
+// run (diagrams and the export walk channels).
+class Messdaten {
+public:
+    // --- Shape ------------------------------------------------------------
+    int16_t DatenKanalzahl() const { return m_kanaele; }
+    int32_t Datensaetze() const { return m_datensaetze; }
+    bool Leer() const { return m_datensaetze == 0 || m_kanaele == 0; }
+
+    // Makes K channels of N records, all values 0, and per-channel
+    // descriptions for K channels (empty captions, unit " ").
+    void Anlegen(int16_t kanaele, int32_t datensaetze);
+    // Keeps the first N records (a read-out that was cut short).
+    void Kuerzen(int32_t datensaetze);
+    void Leeren() { *this = Messdaten{}; }
+
+    // --- Values -----------------------------------------------------------
+    double Daten_T(int32_t i) const { return m_zeiten[std::size_t(i - 1)]; }
+    double& Daten_T(int32_t i) { return m_zeiten[std::size_t(i - 1)]; }
+    double Daten_Y(int k, int32_t i) const { return m_werte[Index(k, i)]; }
+    double& Daten_Y(int k, int32_t i) { return m_werte[Index(k, i)]; }
+    // All N values of channel k, contiguous.
+    const double* Kanal(int k) const { return m_werte.data() + Index(k, 1); }
+    double* Kanal(int k) { return m_werte.data() + Index(k, 1); }
+    const std::vector<double>& Zeiten() const { return m_zeiten; }
+    std::vector<double>& Zeiten() { return m_zeiten; }
+
+    // --- Channel descriptions (1..K; the L-Id channel has none of its own) --
+    std::vector<int32_t> DatenEinheitCode;
+    std::vector<int32_t> DatenMessartCode;
+    QStringList DatenEinheit;    // " " = no unit
+    QStringList DatenMessart;    // caption, at most 40 characters
+    QStringList DezimalFormat;   // "0" .. "0.0000"
+
+    // --- Time and kind -------------------------------------------------------
+    double LoggerdatenStart = 0;
+    double LoggerdatenStopp = 0;
+    bool DatenZyklisch = false;
+    int32_t DatenZykluszeit = 0;
+
+    // --- L-Ids: with ZusLoggerKanaele = 1 the last channel holds L-Id numbers --
+    int16_t ZusLoggerKanaele = 0;
+    int16_t LoggerLIDZahl = 0;
+    int16_t LoggerLIDLaenge = 0;
+    QStringList LIDTexte;
+
+    // The text of L-Id number n: its text when it has one that is not blank,
+    // else the number.
+    QString ZusLoggerKanal1Text(int n) const;
+    bool IstLIdKanal(int k) const { return ZusLoggerKanaele > 0 && k == m_kanaele; }
+
+private:
+    std::size_t Index(int k, int32_t i) const
+    {
+        return std::size_t(k - 1) * std::size_t(m_datensaetze) + std::size_t(i - 1);
+    }
+
+    int16_t m_kanaele = 0;
+    int32_t m_datensaetze = 0;
+    std::vector<double> m_zeiten;
+    std::vector<double> m_werte;
+};
+
+// The number format of every channel from its values: the fewest decimals
+// (0..4) that show each value, rounded to 6 decimals and taken in single
+// precision, unchanged. Whole numbers (sensor error values, L-Id numbers)
+// do not count.
+void BerechneDezimalFormate(Messdaten& daten);
+
+} // namespace kovra
