@@ -14,6 +14,7 @@ public:
     std::optional<QString> DateiSpeichern(const Dateidialog& dialog) override;
     std::unique_ptr<Fortschritt> ZeigeFortschritt(const QString& titel) override;
     void Sanduhr(bool) override {}
+    void Signalton() override {}
 
     // Number of error and warning messages shown so far.
     int Fehler() const { return m_fehler; }

@@ -56,6 +56,8 @@ public:
     virtual std::optional<QString> DateiSpeichern(const Dateidialog& dialog) = 0;
     virtual std::unique_ptr<Fortschritt> ZeigeFortschritt(const QString& titel) = 0;
     virtual void Sanduhr(bool an) = 0;
+    // A short sound that says "nothing was done".
+    virtual void Signalton() = 0;
 };
 
 // The dialogs of this run. Must be set before the first use.

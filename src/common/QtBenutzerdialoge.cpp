@@ -60,6 +60,11 @@ std::unique_ptr<Fortschritt> QtBenutzerdialoge::ZeigeFortschritt(const QString& 
     return fenster;
 }
 
+void QtBenutzerdialoge::Signalton()
+{
+    QApplication::beep();
+}
+
 void QtBenutzerdialoge::Sanduhr(bool an)
 {
     if (an)

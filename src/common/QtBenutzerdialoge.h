@@ -17,6 +17,7 @@ public:
     std::optional<QString> DateiSpeichern(const Dateidialog& dialog) override;
     std::unique_ptr<Fortschritt> ZeigeFortschritt(const QString& titel) override;
     void Sanduhr(bool an) override;
+    void Signalton() override;
 
 private:
     QPointer<QWidget> m_eltern;

@@ -72,6 +72,9 @@ public:
     int16_t LoggerLIDLaenge = 0;
     QStringList LIDTexte;
 
+    // The comment that travels with the data set.
+    QString Kommentar;
+
     // The text of L-Id number n: its text when it has one that is not blank,
     // else the number.
     QString ZusLoggerKanal1Text(int n) const;

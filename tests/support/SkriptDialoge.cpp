@@ -7,7 +7,7 @@ class SkriptFortschritt : public Fortschritt {
 public:
     SkriptFortschritt(SkriptDialoge& d) : m_d(d) {}
     void SetzeTitel(const QString& titel) override { m_d.fortschrittTitel << titel; }
-    void SetzeWert(int) override {}
+    void SetzeWert(int wert) override { m_d.fortschrittWerte << wert; }
     void ZeigeAbbrechen(bool) override {}
     bool CancelPressed() override
     {

@@ -28,13 +28,16 @@ public:
     QList<Box> boxen;
     QList<Dateidialog> dateidialoge;
     QStringList fortschrittTitel;
+    QList<int> fortschrittWerte;
     int sanduhrTiefe = 0;
+    int signaltoene = 0;
 
     Antwort Meldung(Meldungsart art, const QString& titel, const QString& text, Knoepfe knoepfe) override;
     std::optional<QString> DateiOeffnen(const Dateidialog& dialog) override;
     std::optional<QString> DateiSpeichern(const Dateidialog& dialog) override;
     std::unique_ptr<Fortschritt> ZeigeFortschritt(const QString& titel) override;
     void Sanduhr(bool an) override { sanduhrTiefe += an ? 1 : -1; }
+    void Signalton() override { ++signaltoene; }
 };
 
 // Installs a SkriptDialoge for the lifetime of the object.

@@ -3,7 +3,9 @@
 #include "bus/quorlink/Codes.h"
 #include "bus/quorlink/Transport.h"
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,8 @@ public:
     std::map<std::pair<int, int>, Antwort> antworten;
     std::map<int, bool> schweigen;
     std::vector<std::pair<int, int>> anfragen;   // (address, function) in order
+    // Answers computed from the request (logger blocks, say); nothing = the table.
+    std::function<std::optional<Antwort>(const quorlink::rahmen::Anfrage&)> rechnen;
 
     void Setze(int adresse, int funktion, int16_t rc, int32_t r = 0, std::vector<double> b = {})
     {
@@ -36,6 +40,14 @@ public:
         an = {};
         an.adresse = a.adresse;
         an.funktion = a.funktion;
+        if (rechnen) {
+            if (const auto berechnet = rechnen(a)) {
+                an.rueckgabe = berechnet->rc;
+                an.r = uint32_t(berechnet->r);
+                an.werte.zahlen = berechnet->b;
+                return quorlink::R_Erfolg;
+            }
+        }
         const auto it = antworten.find({a.adresse, a.funktion});
         if (it == antworten.end()) {
             an.rueckgabe = quorlink::R_NichtAngeboten;

@@ -1,0 +1,389 @@
+#include "instrument/Loggerauslesung.h"
+
+#include "app/Programmversion.h"
+#include "bus/quorlink/Quorlink.h"
+#include "common/Benutzerdialoge.h"
+#include "common/Codepage.h"
+#include "common/Datum.h"
+#include "common/Hilfsfunktionen.h"
+#include "instrument/QDXGeraet.h"
+#include "settings/Regionalwerte.h"
+#include "text/Texte.h"
+
+#include <QLocale>
+
+#include <bit>
+#include <cmath>
+
+namespace kovra {
+
+using namespace quorlink;
+
+namespace {
+
+constexpr int32_t kBlock = 120;
+constexpr int kMaxKanaele = 10;
+constexpr double kSekundenProTag = 86400.0;
+
+} // namespace
+
+QString AllgemeinesDatum(double datum)
+{
+    const QLocale locale = QLocale::system();
+    const QDateTime zeit = Datum::ZuQDateTime(datum);
+    return locale.toString(zeit.date(), KurzesDatumsformat(locale)) + QLatin1Char(' ')
+           + locale.toString(zeit.time(), LangesZeitformat(locale));
+}
+
+Loggerauslesung::Loggerauslesung(QDXGeraet& geraet, Messdaten& daten)
+    : m_geraet(geraet)
+    , m_daten(daten)
+{
+}
+
+int16_t Loggerauslesung::LeseLoggerBlock(int16_t adresse, int32_t erster, int32_t anzahl, Austauschblock& block,
+                                         bool zyklisch)
+{
+    int16_t rc = 0;
+    for (int versuch = 0; versuch < 4; ++versuch) {
+        block.SetzeR(anzahl);
+        block.b[0] = erster;
+        rc = QLTransmit(adresse, zyklisch ? F_LoggerBlock : F_Datensatz, block);
+        if (rc >= 0 && block.RInt() == anzahl)
+            return 0;
+    }
+    // An answer with the wrong count is no block, even without an error code.
+    return rc < 0 ? rc : int16_t(R_AntwortUnvollstaendig);
+}
+
+int16_t Loggerauslesung::LeseLoggerFileInfo()
+{
+    Austauschblock block;
+    block.SetzeR(3);
+    const int16_t rc = QLTransmit(m_geraet.Basisadresse, F_AufzeichnungInfo, block);
+    if (rc < 0) {
+        Dialoge().Meldung(Meldungsart::Warnung, m_geraet.Titel + QStringLiteral(" Fileinfo"), FehlerText(rc));
+        return rc;
+    }
+    m_geraet.Info_Datensaetze = int32_t(block.b[0]);
+    m_geraet.LoggerZykluszeit = int32_t(block.b[2]);
+    m_geraet.Info_Stopp = block.b[1];
+    m_geraet.Info_Start = m_geraet.Info_Stopp
+                          - double(m_geraet.Info_Datensaetze - 1) * m_geraet.LoggerZykluszeit / kSekundenProTag;
+    return rc;
+}
+
+QStringList Loggerauslesung::LIdTexteLesen(int16_t zahl, int16_t laenge)
+{
+    const int32_t gesamt = int32_t(zahl) * laenge;
+    QByteArray puffer(std::max<int32_t>(1001, gesamt), '\0');
+    int16_t param = 0;
+    int32_t r = gesamt;
+    const int16_t rc = QLTransmitString(m_geraet.Basisadresse, F_LIdTexte, param, puffer, r);
+    if (rc < 0) {
+        Dialoge().Meldung(Meldungsart::Warnung, QString(), LadeText(456) + QLatin1Char('\r') + FehlerText(rc));
+        return QStringList(zahl);
+    }
+    // Zero bytes read as blanks, so every text has exactly `laenge` characters.
+    puffer.replace('\0', ' ');
+    QStringList texte;
+    for (int t = 0; t < zahl; ++t)
+        texte << AusAchtBit(QByteArrayView(puffer).sliced(qsizetype(t) * laenge, laenge));
+    return texte;
+}
+
+Loggerauslesung::LIds Loggerauslesung::LIdsLesen()
+{
+    LIds lids;
+    Austauschblock block;
+    block.SetzeR(0);
+    if (QLTransmit(m_geraet.Basisadresse, F_LIdAnzahl, block) != 0 || block.RInt() < 1)
+        return lids;
+    lids.kanaele = 1;
+    lids.zahl = int16_t(std::min(block.RInt(), 32767));
+    if (QLTransmit(m_geraet.Basisadresse, F_LIdLaenge, block) != 0) {
+        Dialoge().Meldung(Meldungsart::Warnung, QString(), LadeText(456));
+        return lids;
+    }
+    lids.laenge = int16_t(std::clamp(block.RInt(), 0, 255));
+    lids.texte = LIdTexteLesen(lids.zahl, lids.laenge);
+    return lids;
+}
+
+void Loggerauslesung::Kuerzen(int32_t M)
+{
+    m_geraet.Info_Datensaetze = M;
+    m_daten.LoggerdatenStart = m_geraet.Info_Start;
+    m_daten.LoggerdatenStopp = m_geraet.Info_Start + double(M - 1) * m_daten.DatenZykluszeit / kSekundenProTag;
+    m_daten.Kuerzen(M);
+}
+
+bool Loggerauslesung::ZyklischLesen(uint16_t maske, int16_t K)
+{
+    const int32_t N = m_daten.Datensaetze();
+    const int32_t rest = N % kBlock;
+    const int32_t bloecke = (N + kBlock - 1) / kBlock;
+    auto fortschritt = Dialoge().ZeigeFortschritt(m_geraet.Titel + QStringLiteral(": ") + LadeText(21));
+    fortschritt->SetzeWert(0);
+    fortschritt->ZeigeAbbrechen(true);
+    Austauschblock block;
+    const double schritt = m_daten.DatenZykluszeit / kSekundenProTag;
+    for (int32_t b = 1; b <= bloecke; ++b) {
+        for (int j = 0; j < m_geraet.GeraeteKanalzahl; ++j) {
+            if (j < kMaxKanaele && (maske >> j) & 1u) {
+                const int32_t anzahl = N < b * kBlock ? rest : kBlock;
+                const int32_t erster = (b - 1) * kBlock;
+                const int16_t rc = LeseLoggerBlock(int16_t(m_geraet.Basisadresse + j), erster, anzahl, block, true);
+                fortschritt->SetzeWert(int(std::lround(double((b - 1) * K + j + 1) / (double(bloecke) * K) * 100)));
+                if (rc != 0) {
+                    const int32_t M = erster;
+                    if (M > 0) {
+                        Kuerzen(M);
+                        return true;
+                    }
+                    fortschritt.reset();
+                    Dialoge().Meldung(Meldungsart::Information, LadeText(21), FehlerText(rc));
+                    return false;
+                }
+                double* kanal = m_daten.Kanal(j + 1);
+                for (int32_t i = 0; i < anzahl; ++i) {
+                    const int32_t R = erster + i + 1;
+                    if (j == 0)
+                        m_daten.Daten_T(R) = m_geraet.Info_Start + (R - 1) * schritt;
+                    kanal[R - 1] = block.b[std::size_t(i)];
+                }
+            }
+            if (fortschritt->CancelPressed()) {
+                const int32_t M = (b - 1) * kBlock;
+                if (M < 1)
+                    return false;
+                Kuerzen(M);
+                return true;
+            }
+        }
+    }
+    return true;
+}
+
+bool Loggerauslesung::ManuellLesen(uint16_t maske)
+{
+    const int32_t N = m_daten.Datensaetze();
+    const int L = std::bit_width(maske);
+    auto fortschritt = Dialoge().ZeigeFortschritt(m_geraet.Titel + QStringLiteral(": ") + LadeText(21));
+    fortschritt->SetzeWert(0);
+    Austauschblock block;
+    for (int32_t i = 1; i <= N; ++i) {
+        const int16_t rc = LeseLoggerBlock(m_geraet.Basisadresse, i - 1, L + 2, block, false);
+        if (rc != 0) {
+            fortschritt.reset();
+            Dialoge().Meldung(Meldungsart::Information, LadeText(21), FehlerText(rc));
+            return false;
+        }
+        int nummer = 0;
+        for (int c = 1; c <= L; ++c) {
+            if ((maske >> (c - 1)) & 1u)
+                m_daten.Daten_Y(++nummer, i) = block.b[std::size_t(c + 1)];
+        }
+        m_daten.Daten_T(i) = block.b[1];
+        fortschritt->SetzeWert(int(std::lround(double(i) / N * 100)));
+    }
+    return true;
+}
+
+void Loggerauslesung::Kanalbeschreibungen(uint16_t maske, const Messdaten& vorher, bool neuLesen)
+{
+    const int16_t K = m_daten.DatenKanalzahl();
+    if (!neuLesen) {
+        // A repeated read of the same recording keeps the captions the user edited.
+        for (int k = 1; k <= std::min<int>(K, vorher.DatenKanalzahl()); ++k) {
+            m_daten.DatenEinheitCode[k - 1] = vorher.DatenEinheitCode[k - 1];
+            m_daten.DatenMessartCode[k - 1] = vorher.DatenMessartCode[k - 1];
+            m_daten.DatenEinheit[k - 1] = vorher.DatenEinheit[k - 1];
+            m_daten.DatenMessart[k - 1] = vorher.DatenMessart[k - 1];
+        }
+        return;
+    }
+    const auto beschriftung = [](int c, const QString& messart) {
+        return messart == QLatin1String(" ") ? QString::number(c) : QString::number(c) + QStringLiteral(": ") + messart;
+    };
+    Austauschblock block;
+    for (int c = 1; c <= std::min<int>(m_geraet.GeraeteKanalzahl, K); ++c) {
+        if (!((maske >> (c - 1)) & 1u))
+            continue;
+        if (m_geraet.LoggerMehrfach) {
+            block.SetzeR(3);
+            if (QLTransmit(int16_t(m_geraet.Basisadresse + c - 1), F_Kanaldaten, block) == 0) {
+                m_daten.DatenMessartCode[c - 1] = int32_t(block.b[2]);
+                m_daten.DatenMessart[c - 1] = beschriftung(c, GetMeasurement(int32_t(block.b[2]) + DLLSprache));
+                m_daten.DatenEinheitCode[c - 1] = int32_t(block.b[1]);
+                m_daten.DatenEinheit[c - 1] = GetUnit(int32_t(block.b[1]) + DLLSprache);
+                m_geraet.KanalNachkommastellen[c - 1] = int32_t(block.b[0]);
+            }
+        } else {
+            m_daten.DatenMessartCode[c - 1] = m_geraet.KanalMessartCode[c - 1];
+            m_daten.DatenMessart[c - 1] = beschriftung(c, m_geraet.KanalMessart[c - 1]);
+            m_daten.DatenEinheitCode[c - 1] = m_geraet.KanalEinheitCode[c - 1];
+            m_daten.DatenEinheit[c - 1] = m_geraet.KanalEinheit[c - 1];
+        }
+        m_daten.DatenMessart[c - 1].truncate(40);
+    }
+}
+
+Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichnungNr, bool datenVorhanden)
+{
+    struct Aktiv {
+        bool& flag;
+        ~Aktiv() { flag = false; }
+    } aktiv{LeseAktiv = true};
+
+    const LIds lids = LIdsLesen();
+    const int kanaele = int(m_geraet.GeraeteKanalzahl) + lids.kanaele;
+    const uint16_t maske = uint16_t((1u << std::min(kanaele, kMaxKanaele)) - 1u);
+    if (maske == 0 || m_geraet.Basisadresse == 0) {
+        m_daten.Leeren();
+        return Ergebnis::Geleert;
+    }
+
+    Austauschblock block;
+    int16_t rc = QLTransmit(m_geraet.Basisadresse, F_LoggerZustand, block);
+    if (rc < 0) {
+        Dialoge().Meldung(Meldungsart::Warnung, LadeText(17) + QStringLiteral(", ") + m_geraet.Titel, FehlerText(rc));
+        return Ergebnis::Unveraendert;
+    }
+    if (block.RInt() == 1) {
+        if (Dialoge().Meldung(Meldungsart::Frage, LadeText(313), LadeText(720), Knoepfe::JaNein) != Antwort::Ja)
+            return Ergebnis::Unveraendert;
+        m_geraet.LoggerStop();
+        Warten(0.1f);
+    }
+
+    m_geraet.DatenAusAufzeichnung = false;
+    // An instrument that stopped answering cannot be read.
+    if (m_geraet.LeseEchtzeit() == 0)
+        return Ergebnis::Unveraendert;
+
+    const bool mehrfach = m_geraet.LoggerMehrfach && m_geraet.LoggerZyklisch;
+    if (mehrfach) {
+        if (QLTransmit(m_geraet.Basisadresse, F_Aufzeichnungen, block) == 0) {
+            m_geraet.LoggerMehrfach = true;
+            if (block.RInt() != m_geraet.LoggerMehrfachAufzeichnungen)
+                m_geraet.AufzeichnungslisteGueltig = false;
+            m_geraet.LoggerMehrfachAufzeichnungen = block.RInt();
+        }
+        if (aufzeichnungNr == -1)
+            aufzeichnungNr = int16_t(m_geraet.LoggerMehrfachAufzeichnungen - 1);
+        if (aufzeichnungNr > m_geraet.LoggerMehrfachAufzeichnungen - 1 || aufzeichnungNr < 0) {
+            Dialoge().Signalton();
+            return Ergebnis::Unveraendert;
+        }
+        block.SetzeR(aufzeichnungNr);
+        if (QLTransmit(m_geraet.Basisadresse, F_AufzeichnungWaehlen, block) < 0)
+            return Ergebnis::Unveraendert;
+        m_geraet.GeleseneAufzeichnung = int16_t(block.RInt());
+        if (LeseLoggerFileInfo() != 0 || m_geraet.Info_Datensaetze < 1) {
+            Dialoge().Signalton();
+            return Ergebnis::Unveraendert;
+        }
+    } else {
+        m_geraet.LeseLoggerzustand();
+        if (m_geraet.Info_Datensaetze <= 0)
+            return Ergebnis::Unveraendert;
+    }
+
+    // The new data set.
+    const int32_t N = m_geraet.Info_Datensaetze;
+    Messdaten vorher = std::move(m_daten);
+    m_daten = Messdaten{};
+    Sanduhrzeit sanduhr;
+    int16_t K = 0;
+    for (int j = 0; j < std::min<int>(m_geraet.GeraeteKanalzahl, kMaxKanaele); ++j)
+        K += (maske >> j) & 1u;
+    m_daten.Anlegen(int16_t(K + lids.kanaele), N);
+    m_daten.LoggerdatenStart = m_geraet.Info_Start;
+    m_daten.LoggerdatenStopp = m_geraet.Info_Stopp;
+    m_daten.DatenZyklisch = m_geraet.LoggerZyklisch;
+    m_daten.DatenZykluszeit = m_geraet.LoggerZykluszeit;
+    m_daten.ZusLoggerKanaele = lids.kanaele;
+    m_daten.LoggerLIDZahl = lids.zahl;
+    m_daten.LoggerLIDLaenge = lids.laenge;
+    m_daten.LIDTexte = lids.texte;
+    m_daten.Kommentar = vorher.Kommentar;
+
+    const bool gelesen = m_daten.DatenZyklisch ? ZyklischLesen(maske, K) : ManuellLesen(maske);
+    if (!gelesen) {
+        const QString kommentar = m_daten.Kommentar;
+        m_daten.Leeren();
+        m_daten.Kommentar = kommentar;
+        return Ergebnis::Geleert;
+    }
+    Kanalbeschreibungen(maske, vorher, !datenVorhanden || m_geraet.LoggerMehrfach);
+    BerechneDezimalFormate(m_daten);
+    if (m_geraet.LoggerMehrfach) {
+        m_geraet.DatenAusAufzeichnung = true;
+        m_geraet.Info_Datensaetze = N;
+        Dialoge().Signalton();
+    }
+    return Ergebnis::Gelesen;
+}
+
+const std::vector<Loggerauslesung::Aufzeichnung>& Loggerauslesung::AufzeichnungslisteLesen()
+{
+    if (m_geraet.AufzeichnungslisteGueltig)
+        return m_liste;
+    Sanduhrzeit sanduhr;
+    m_liste.clear();
+    m_geraet.LeseLoggerzustand();
+    if (m_geraet.LoggerMehrfachAufzeichnungen <= 0)
+        return m_liste;
+    m_geraet.AufzeichnungslisteGueltig = true;
+    for (int i = 1; i <= m_geraet.LoggerMehrfachAufzeichnungen; ++i) {
+        Aufzeichnung zeile;
+        Austauschblock block;
+        block.SetzeR(i - 1);
+        int16_t rc = QLTransmit(m_geraet.Basisadresse, F_AufzeichnungWaehlen, block);
+        if (rc >= 0) {
+            block.SetzeR(3);
+            rc = QLTransmit(m_geraet.Basisadresse, F_AufzeichnungInfo, block);
+        }
+        if (rc < 0) {
+            Dialoge().Meldung(Meldungsart::Warnung, m_geraet.Titel, FehlerText(rc));
+            m_geraet.AufzeichnungslisteGueltig = false;
+        } else {
+            const int32_t anzahl = int32_t(block.b[0]);
+            const double letzter = block.b[1];
+            const int32_t intervall = int32_t(block.b[2]);
+            zeile.nummer = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+            zeile.datensaetze = QString::number(anzahl);
+            zeile.erster = AllgemeinesDatum(letzter - double(anzahl - 1) * intervall / kSekundenProTag);
+            zeile.letzter = AllgemeinesDatum(letzter);
+            zeile.intervall = IntervallText(intervall);
+        }
+        m_liste.push_back(zeile);
+    }
+    return m_liste;
+}
+
+QString Loggerauslesung::LoggerMehrfachAufzeichnungsElement(int16_t i)
+{
+    if (i >= m_geraet.LoggerMehrfachAufzeichnungen || i < 0 || m_geraet.Basisadresse == 0)
+        return QStringLiteral("-");
+    const QString praefix = LadeText(939) + QLatin1Char(' ') + QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'))
+                            + QStringLiteral(": ");
+    if (m_geraet.AufzeichnungslisteGueltig && std::size_t(i) < m_liste.size())
+        return praefix + m_liste[std::size_t(i)].erster + QStringLiteral(" ... ") + m_liste[std::size_t(i)].letzter;
+    Austauschblock block;
+    block.SetzeR(i);
+    const int16_t rc = QLTransmit(m_geraet.Basisadresse, F_AufzeichnungWaehlen, block);
+    if (rc < 0) {
+        Dialoge().Meldung(Meldungsart::Warnung, m_geraet.Titel, FehlerText(rc));
+        return QStringLiteral("-");
+    }
+    block.SetzeR(3);
+    QLTransmit(m_geraet.Basisadresse, F_AufzeichnungInfo, block);
+    const int32_t anzahl = int32_t(block.b[0]);
+    const double letzter = block.b[1];
+    const double erster = letzter - double(anzahl - 1) * block.b[2] / kSekundenProTag;
+    return praefix + AllgemeinesDatum(erster) + QStringLiteral(" ... ") + AllgemeinesDatum(letzter);
+}
+
+} // namespace kovra

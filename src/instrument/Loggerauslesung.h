@@ -1,0 +1,80 @@
+#pragma once
+
+#include "data/Messdaten.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace kovra {
+
+class QDXGeraet;
+
+namespace quorlink {
+struct Austauschblock;
+}
+
+// Reading an instrument's logger memory into a data set: cyclic loggers in
+// blocks of 120 values a channel, manual loggers record by record,
+// multi-recording loggers by recording, with the L-Id channel. Also the
+// recordings list of multi-recording loggers.
+class Loggerauslesung {
+public:
+    Loggerauslesung(QDXGeraet& geraet, Messdaten& daten);
+
+    enum class Ergebnis {
+        Unveraendert,  // nothing was read; the data set is as it was
+        Gelesen,       // the data set holds the read-out, maybe cut short
+        Geleert,       // the read-out failed: the data set is empty
+    };
+
+    // Reads recording `aufzeichnungNr` (-1: the latest; replaced by the one
+    // read). `datenVorhanden`: the window already shows a data set, whose
+    // channel captions a repeated read of a single-recording logger keeps.
+    Ergebnis LeseLoggerspeicher(int16_t& aufzeichnungNr, bool datenVorhanden);
+
+    // Up to four tries of one block request; 0 when the instrument gave the
+    // count asked for.
+    int16_t LeseLoggerBlock(int16_t adresse, int32_t erster, int32_t anzahl, quorlink::Austauschblock& block,
+                            bool zyklisch);
+
+    // Count, interval and times of the selected recording.
+    int16_t LeseLoggerFileInfo();
+
+    // One row of the recordings list: nr, records, first, last, interval.
+    struct Aufzeichnung {
+        QString nummer, datensaetze, erster, letzter, intervall;
+    };
+    // Reads the list again unless it is still valid; rows of recordings that
+    // could not be read stay empty.
+    const std::vector<Aufzeichnung>& AufzeichnungslisteLesen();
+    const std::vector<Aufzeichnung>& Aufzeichnungsliste() const { return m_liste; }
+
+    // "Recording 02: first ... last" for the read dialog; "-" when there is none.
+    QString LoggerMehrfachAufzeichnungsElement(int16_t i);
+
+    bool LeseAktiv = false;
+
+private:
+    struct LIds {
+        int16_t kanaele = 0, zahl = 0, laenge = 0;
+        QStringList texte;
+    };
+    LIds LIdsLesen();
+    QStringList LIdTexteLesen(int16_t zahl, int16_t laenge);
+    bool ZyklischLesen(uint16_t maske, int16_t K);
+    bool ManuellLesen(uint16_t maske);
+    void Kanalbeschreibungen(uint16_t maske, const Messdaten& vorher, bool behalten);
+    void Kuerzen(int32_t M);
+
+    QDXGeraet& m_geraet;
+    Messdaten& m_daten;
+    std::vector<Aufzeichnung> m_liste;
+};
+
+// A day number as the general date-and-time text: short date and long time.
+QString AllgemeinesDatum(double datum);
+
+} // namespace kovra
