@@ -1,0 +1,149 @@
+#include "data/DatenTabelle.h"
+
+#include "bus/quorlink/Codes.h"
+#include "bus/quorlink/Quorlink.h"
+#include "common/Datum.h"
+#include "common/Hilfsfunktionen.h"
+#include "settings/Regionalwerte.h"
+#include "text/Texte.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace kovra {
+namespace {
+
+constexpr int kFesteSpalten = 3;
+
+int Stellen(const QString& format)
+{
+    const qsizetype punkt = format.indexOf(QLatin1Char('.'));
+    return punkt < 0 ? 0 : int(format.size() - punkt - 1);
+}
+
+} // namespace
+
+DatenTabelle::DatenTabelle(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+    const QLocale locale = QLocale::system();
+    m_datumsformat = KurzesDatumsformat(locale);
+    m_zeitformat = LangesZeitformat(locale);
+}
+
+void DatenTabelle::Setzen(const Messdaten* daten)
+{
+    beginResetModel();
+    m_daten = daten;
+    endResetModel();
+}
+
+int DatenTabelle::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_daten ? 0 : m_daten->Datensaetze();
+}
+
+int DatenTabelle::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_daten ? 0 : kFesteSpalten + m_daten->DatenKanalzahl();
+}
+
+QString DatenTabelle::Kopfzeile0(int spalte) const
+{
+    switch (spalte) {
+    case 0: return LadeText(908);
+    case 1: return LadeText(909);
+    case 2: return LadeText(910);
+    default: break;
+    }
+    const int k = spalte - kFesteSpalten + 1;
+    if (!m_daten || k > m_daten->DatenKanalzahl())
+        return {};
+    if (m_daten->IstLIdKanal(k))
+        return LadeText(956);
+    return m_daten->DatenMessart.value(k - 1);
+}
+
+QString DatenTabelle::Kopfzeile1(int spalte) const
+{
+    const int k = spalte - kFesteSpalten + 1;
+    if (!m_daten || spalte < kFesteSpalten || k > m_daten->DatenKanalzahl() || m_daten->IstLIdKanal(k))
+        return {};
+    const QString einheit = m_daten->DatenEinheit.value(k - 1, QStringLiteral(" "));
+    return einheit == QLatin1String(" ") || einheit.isEmpty() ? QString() : QLatin1Char('[') + einheit + QLatin1Char(']');
+}
+
+QString DatenTabelle::Zelle(int32_t i, int spalte) const
+{
+    const QLocale locale = QLocale::system();
+    switch (spalte) {
+    case 0: return QString::number(i);
+    case 1: return locale.toString(Datum::ZuQDateTime(m_daten->Daten_T(i)).date(), m_datumsformat);
+    case 2: return locale.toString(Datum::ZuQDateTime(m_daten->Daten_T(i)).time(), m_zeitformat);
+    default: break;
+    }
+    const int k = spalte - kFesteSpalten + 1;
+    const double wert = m_daten->Daten_Y(k, i);
+    if (m_daten->IstLIdKanal(k))
+        return m_daten->ZusLoggerKanal1Text(int(std::lround(wert)));
+    if (wert >= quorlink::kFehlerwertBasis)
+        return quorlink::GetErrorMessageFL(wert, DLLSprache);
+    return FormatDezimal(wert, Stellen(m_daten->DezimalFormat.value(k - 1)));
+}
+
+QVariant DatenTabelle::data(const QModelIndex& index, int role) const
+{
+    if (!m_daten || !index.isValid())
+        return {};
+    if (role == Qt::DisplayRole)
+        return Zelle(index.row() + 1, index.column());
+    if (role == Qt::TextAlignmentRole)
+        return int((index.column() >= kFesteSpalten || index.column() == 0 ? Qt::AlignRight : Qt::AlignLeft)
+                   | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant DatenTabelle::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return Kopfzeile0(section) + QLatin1Char('\n') + Kopfzeile1(section);
+}
+
+QString ZwischenablageText(const DatenTabelle& tabelle, int32_t von, int32_t bis,
+                           const std::function<bool(int prozent)>& weiter)
+{
+    const Messdaten& d = *tabelle.Daten();
+    const int spalten = kFesteSpalten + d.DatenKanalzahl();
+    if (von > bis)
+        std::swap(von, bis);
+    QString text;
+    text.reserve(qsizetype(bis - von + 3) * spalten * 10);
+    for (int s = 0; s < spalten; ++s)
+        text += tabelle.Kopfzeile0(s) + QLatin1Char('\t');
+    text += QLatin1Char('\r');
+    for (int s = 0; s < spalten; ++s)
+        text += tabelle.Kopfzeile1(s) + QLatin1Char('\t');
+    const QLocale locale = QLocale::system();
+    const int32_t anzahl = bis - von + 1;
+    for (int32_t i = von; i <= bis; ++i) {
+        text += QLatin1Char('\r');
+        for (int s = 0; s < kFesteSpalten; ++s)
+            text += tabelle.Zelle(i, s) + QLatin1Char('\t');
+        for (int k = 1; k <= d.DatenKanalzahl(); ++k) {
+            const double wert = d.Daten_Y(k, i);
+            if (wert > 99999999.0 && !d.IstLIdKanal(k))
+                text += quorlink::GetErrorMessageFL(wert, DLLSprache);
+            else
+                text += FormatDezimal(wert, Stellen(d.DezimalFormat.value(k - 1)));
+            text += QLatin1Char('\t');
+        }
+        const int32_t fertig = i - von + 1;
+        if (weiter && fertig % 100 == 0 && !weiter(int(std::min<int64_t>(100, int64_t(fertig) * 100 / anzahl))))
+            break;
+    }
+    return text;
+}
+
+} // namespace kovra

@@ -1,0 +1,88 @@
+#include "data/DatenTabelle.h"
+
+#include "bus/quorlink/Quorlink.h"
+#include "common/Hilfsfunktionen.h"
+#include "support/Testfall.h"
+#include "text/Texte.h"
+
+using namespace kovra;
+
+namespace {
+
+// Two records of a pH channel, a channel without unit and an L-Id channel.
+Messdaten Beispiel()
+{
+    Messdaten d;
+    d.Anlegen(3, 3);
+    d.DatenMessart = {QStringLiteral("1: pH"), QStringLiteral("2: Zähler"), QString()};
+    d.DatenEinheit = {QStringLiteral("pH"), QStringLiteral(" "), QStringLiteral(" ")};
+    d.ZusLoggerKanaele = 1;
+    d.LoggerLIDZahl = 2;
+    d.LIDTexte = {QStringLiteral("Inlet   "), QStringLiteral("Outlet  ")};
+    const double werte[3][3] = {{7.01, 12, 1}, {100000002.0, 13, 2}, {7.2, 14, 5}};
+    for (int i = 1; i <= 3; ++i) {
+        d.Daten_T(i) = 36886.5 + i / 1440.0;
+        for (int k = 1; k <= 3; ++k)
+            d.Daten_Y(k, i) = werte[i - 1][k - 1];
+    }
+    BerechneDezimalFormate(d);
+    return d;
+}
+
+class DatenTabelleTest : public test::Testfall {};
+
+} // namespace
+
+TEST_F(DatenTabelleTest, CellsHeadersAndSpecialValues)
+{
+    const Messdaten d = Beispiel();
+    DatenTabelle t;
+    t.Setzen(&d);
+    EXPECT_EQ(t.rowCount(), 3);
+    EXPECT_EQ(t.columnCount(), 6);
+    EXPECT_EQ(t.Kopfzeile0(0), LadeText(908));
+    EXPECT_EQ(t.Kopfzeile0(3), QStringLiteral("1: pH"));
+    EXPECT_EQ(t.Kopfzeile1(3), QStringLiteral("[pH]"));
+    EXPECT_EQ(t.Kopfzeile1(4), QString()) << "no brackets around a blank unit";
+    EXPECT_EQ(t.Kopfzeile0(5), LadeText(956));
+    EXPECT_EQ(t.Zelle(1, 3), FormatDezimal(7.01, 2));
+    EXPECT_EQ(t.Zelle(2, 3), quorlink::GetErrorMessageFL(100000002.0, DLLSprache));
+    EXPECT_EQ(t.Zelle(1, 5), QStringLiteral("Inlet   ")) << "the L-Id text in the table";
+    EXPECT_EQ(t.Zelle(3, 5), QStringLiteral("5")) << "an L-Id without text shows its number";
+    EXPECT_EQ(t.Zelle(2, 0), QStringLiteral("2"));
+}
+
+TEST_F(DatenTabelleTest, ClipboardTextIsTabbedAndCrSeparated)
+{
+    const Messdaten d = Beispiel();
+    DatenTabelle t;
+    t.Setzen(&d);
+    const QString eine = ZwischenablageText(t, 2, 2);
+    const QStringList zeilen = eine.split(QLatin1Char('\r'));
+    ASSERT_EQ(zeilen.size(), 3) << "two header lines and one record";
+    EXPECT_FALSE(eine.contains(QLatin1Char('\n')));
+    for (const QString& z : zeilen)
+        EXPECT_TRUE(z.endsWith(QLatin1Char('\t'))) << qPrintable(z);
+    EXPECT_TRUE(zeilen[0].startsWith(LadeText(908) + QLatin1Char('\t')));
+    const QStringList zellen = zeilen[2].split(QLatin1Char('\t'));
+    EXPECT_EQ(zellen[0], QStringLiteral("2"));
+    EXPECT_EQ(zellen[3], quorlink::GetErrorMessageFL(100000002.0, DLLSprache));
+    EXPECT_EQ(zellen[5], QStringLiteral("2")) << "the L-Id number in the copy";
+
+    EXPECT_EQ(ZwischenablageText(t, 3, 1), ZwischenablageText(t, 1, 3)) << "selection made upwards";
+}
+
+TEST_F(DatenTabelleTest, CopyStopsWhenCancelled)
+{
+    Messdaten d;
+    d.Anlegen(1, 1000);
+    DatenTabelle t;
+    t.Setzen(&d);
+    int gefragt = 0;
+    const QString text = ZwischenablageText(t, 1, 1000, [&](int prozent) {
+        ++gefragt;
+        EXPECT_EQ(prozent, 10 * gefragt);
+        return gefragt < 3;
+    });
+    EXPECT_EQ(text.count(QLatin1Char('\r')), 1 + 300) << "stops after the record where cancel was seen";
+}
