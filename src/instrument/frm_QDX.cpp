@@ -5,6 +5,12 @@
 #include "app/Kindmenues.h"
 #include "app/MDI.h"
 #include "app/Menueleiste.h"
+#include "bus/Schnittstelle.h"
+#include "bus/quorlink/Quorlink.h"
+#include "common/Benutzerdialoge.h"
+#include "common/Hilfsfunktionen.h"
+#include "data/DatenSeite.h"
+#include "data/KommentarSeite.h"
 #include "text/Texte.h"
 
 #include <QAction>
@@ -26,7 +32,7 @@
 namespace kovra {
 namespace {
 
-enum Seite { Geraet = 0, Aufzeichnungen = 1, Daten = 2, Kommentar = 3, Alarm = 4, Kalibrierung = 5 };
+enum Seite { SeiteGeraet = 0, SeiteAufzeichnungen, SeiteDaten, SeiteKommentar, SeiteAlarm, SeiteKalibrierung };
 
 QLabel* Wertlabel(QWidget* eltern, const char* name)
 {
@@ -85,12 +91,24 @@ void frm_QDX::SeitenBauen()
     layout->addWidget(m_register);
     m_register->addTab(GeraeteseiteBauen(), QString());
 
-    auto* aufzeichnungen = Raster(m_register, "grd_Aufzeichnungen");
-    m_register->addTab(aufzeichnungen, QString());
-    m_register->addTab(new QWidget(m_register), QString());  // data table
-    auto* kommentar = new QPlainTextEdit(m_register);
-    kommentar->setObjectName(QStringLiteral("txb_Kommentar"));
-    m_register->addTab(kommentar, QString());
+    m_aufzeichnungsliste = Raster(m_register, "grd_Aufzeichnungen");
+    m_aufzeichnungsliste->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_aufzeichnungsliste->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_aufzeichnungsliste->setColumnCount(5);
+    m_aufzeichnungsliste->setHorizontalHeaderLabels(
+        {LadeText(908), LadeText(907), LadeText(904), LadeText(905), LadeText(914)});
+    connect(m_aufzeichnungsliste, &QTableWidget::cellDoubleClicked, this,
+            [this](int zeile, int) { AufzeichnungGewaehlt(zeile); });
+    m_register->addTab(m_aufzeichnungsliste, QString());
+    m_datenSeite = new DatenSeite(m_register);
+    connect(m_datenSeite, &DatenSeite::beschriftungGeaendert, this, &frm_QDX::DatenGeaendert);
+    m_register->addTab(m_datenSeite, QString());
+    m_kommentarSeite = new KommentarSeite(!Filename.isEmpty(), m_register);
+    connect(m_kommentarSeite, &KommentarSeite::kommentarGeaendert, this, [this] {
+        m_daten.Kommentar = m_kommentarSeite->Kommentar();
+        DatenGeaendert();
+    });
+    m_register->addTab(m_kommentarSeite, QString());
     m_register->addTab(new QWidget(m_register), QString());  // alarms
     auto* kalibrierung = new QWidget(m_register);
     kalibrierung->setObjectName(QStringLiteral("frm_KalData"));
@@ -99,8 +117,13 @@ void frm_QDX::SeitenBauen()
     kalLayout->addWidget(m_kalibrierung);
     m_register->addTab(kalibrierung, QString());
 
-    m_register->setTabVisible(Aufzeichnungen, false);
-    m_register->setTabVisible(Kalibrierung, false);
+    m_register->setTabVisible(SeiteAufzeichnungen, false);
+    m_register->setTabVisible(SeiteKalibrierung, false);
+    connect(m_register, &QTabWidget::currentChanged, this, [this](int seite) {
+        if (seite == SeiteAufzeichnungen && !m_auslesung.LeseAktiv)
+            AufzeichnungslisteAnzeigen();
+    });
+    m_register->installEventFilter(this);
 }
 
 QWidget* frm_QDX::GeraeteseiteBauen()
@@ -212,10 +235,10 @@ void frm_QDX::Laden()
 void frm_QDX::KalibrierseiteAnzeigen()
 {
     const Kalibrierseite seite = m_geraet.Kalibrierung();
-    m_register->setTabVisible(Kalibrierung, seite.sichtbar);
+    m_register->setTabVisible(SeiteKalibrierung, seite.sichtbar);
     if (!seite.sichtbar)
         return;
-    m_register->setTabText(Kalibrierung, seite.titel);
+    m_register->setTabText(SeiteKalibrierung, seite.titel);
     m_kalibrierung->setColumnCount(int(seite.spalten.size()));
     m_kalibrierung->setHorizontalHeaderLabels(seite.spalten);
     for (int i = 0; i < seite.breitenTwips.size(); ++i)
@@ -262,7 +285,105 @@ void frm_QDX::Anzeigen()
     m_datensaetze->setText(logger.datensaetze);
     m_start->setText(logger.start);
     m_stopp->setText(logger.stopp);
-    m_register->setTabVisible(Aufzeichnungen, logger.aufzeichnungsregisterSichtbar);
+    m_register->setTabVisible(SeiteAufzeichnungen, logger.aufzeichnungsregisterSichtbar);
+}
+
+QString frm_QDX::DatenKommentar() const
+{
+    QString text = m_kommentarSeite->Kommentar();
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
+void frm_QDX::DatenGeaendert()
+{
+    Register().QDXStatus[m_slot].DatenGeaendert = -1;
+    CheckMenues();
+}
+
+void frm_QDX::DatenAnzeigen()
+{
+    m_datenSeite->Anzeigen(m_datenVorhanden ? &m_daten : nullptr);
+}
+
+void frm_QDX::LeseLoggerspeicher(int16_t nr)
+{
+    const Loggerauslesung::Ergebnis ergebnis = m_auslesung.LeseLoggerspeicher(nr, m_datenVorhanden);
+    if (ergebnis == Loggerauslesung::Ergebnis::Gelesen) {
+        m_kommentarSeite->NachAuslesung();
+        m_daten.Kommentar = m_kommentarSeite->Kommentar();
+        m_datenVorhanden = true;
+        DatenAnzeigen();
+        Register().QDXStatus[m_slot].DatenGeaendert = -1;
+        m_register->setCurrentIndex(SeiteDaten);
+    } else if (ergebnis == Loggerauslesung::Ergebnis::Geleert) {
+        DatenAnzeigen();
+        Register().QDXStatus[m_slot].DatenGeaendert = 0;
+    }
+    Anzeigen();
+    Aktiviert();
+}
+
+void frm_QDX::AufzeichnungslisteAnzeigen()
+{
+    const auto& liste = m_auslesung.AufzeichnungslisteLesen();
+    m_aufzeichnungsliste->setRowCount(int(liste.size()));
+    for (int i = 0; i < int(liste.size()); ++i) {
+        const auto& z = liste[std::size_t(i)];
+        const std::array<QString, 5> zellen = {z.nummer, z.datensaetze, z.erster, z.letzter, z.intervall};
+        for (int s = 0; s < 5; ++s)
+            m_aufzeichnungsliste->setItem(i, s, new QTableWidgetItem(zellen[s]));
+    }
+    m_aufzeichnungsliste->resizeColumnsToContents();
+    if (m_geraet.DatenAusAufzeichnung && m_geraet.GeleseneAufzeichnung < int(liste.size()))
+        m_aufzeichnungsliste->selectRow(m_geraet.GeleseneAufzeichnung);
+}
+
+void frm_QDX::AufzeichnungGewaehlt(int zeile)
+{
+    if (zeile < 0 || zeile >= m_aufzeichnungsliste->rowCount())
+        return;
+    AuslesenAktiv = true;
+    quorlink::Austauschblock block;
+    const int16_t rc = quorlink::QLTransmit(m_geraet.Basisadresse, quorlink::F_LoggerZustand, block);
+    if (rc < 0) {
+        Dialoge().Meldung(Meldungsart::Warnung, windowTitle(), quorlink::FehlerText(rc));
+    } else if (block.RInt() == 1) {
+        if (Dialoge().Meldung(Meldungsart::Frage, LadeText(313), LadeText(720), Knoepfe::JaNein) != Antwort::Ja) {
+            AuslesenAktiv = false;
+            return;
+        }
+        m_geraet.LoggerStop();
+    }
+    Warten(0.1f);
+    if (Register().QDXStatus[m_slot].DatenGeaendert) {
+        const Antwort a = Dialoge().Meldung(Meldungsart::Frage, windowTitle() + QStringLiteral(": ") + LadeText(313),
+                                            LadeText(722), Knoepfe::JaNeinAbbrechen);
+        if (a == Antwort::Ja && m_speichernUnter && m_speichernUnter() == 0)
+            LeseLoggerspeicher(int16_t(zeile));
+        else if (a == Antwort::Nein)
+            LeseLoggerspeicher(int16_t(zeile));
+    } else {
+        LeseLoggerspeicher(int16_t(zeile));
+    }
+    if (!SchnittstelleOffen)
+        quorlink::QLCloseCom();
+    AuslesenAktiv = false;
+}
+
+bool frm_QDX::eventFilter(QObject* objekt, QEvent* ereignis)
+{
+    if (objekt == m_register && ereignis->type() == QEvent::KeyPress) {
+        auto* taste = static_cast<QKeyEvent*>(ereignis);
+        if (taste->key() == Qt::Key_F5 && taste->modifiers() == Qt::NoModifier
+            && m_register->currentIndex() == SeiteAufzeichnungen && !m_auslesung.LeseAktiv) {
+            m_geraet.AufzeichnungslisteGueltig = false;
+            AufzeichnungslisteAnzeigen();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(objekt, ereignis);
 }
 
 void frm_QDX::Aktiviert()

@@ -2,11 +2,15 @@
 
 #include "app/Kindfenster.h"
 #include "app/MDIKind.h"
+#include "data/Messdaten.h"
+#include "instrument/Loggerauslesung.h"
 #include "instrument/QDXGeraet.h"
 
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <functional>
 
 class QGroupBox;
 class QLabel;
@@ -36,13 +40,22 @@ public:
     QDXGeraet& Geraet() { return m_geraet; }
     const Menueleiste& Menues() const override { return *m_menues; }
 
+    // The data set and what other windows read of it.
+    const Messdaten& Daten() const { return m_daten; }
+    bool DatenVorhanden() const { return m_datenVorhanden; }
+    QString DatenKommentar() const;
+    Loggerauslesung& Auslesung() { return m_auslesung; }
+
+    // Reads recording `nr` of the logger (-1: the latest) into the data set.
+    void LeseLoggerspeicher(int16_t nr);
+
     // What the main window asks of its children.
     bool IsLogger() const override { return m_geraet.IsLogger; }
     bool LoggerHasData() const override { return m_geraet.LoggerHasData(); }
     bool IsAktiv() const override { return m_geraet.IsAktiv; }
     bool LoggerMehrfach() const override { return m_geraet.LoggerMehrfach; }
     int32_t Info_Datensaetze() const override { return m_geraet.Info_Datensaetze; }
-    int32_t Datensaetze() const override { return 0; }
+    int32_t Datensaetze() const override { return m_daten.Datensaetze(); }
     bool LeseEchtzeit() override { return m_geraet.LeseEchtzeit() != 0; }
     void CheckMenues() override;
     void Schliessen() override;
@@ -51,6 +64,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override;
 
 private:
     void SeitenBauen();
@@ -59,10 +73,19 @@ private:
     void TexteSetzen();
     void Anzeigen();
     void KalibrierseiteAnzeigen();
+    void DatenAnzeigen();
+    void DatenGeaendert();
+    void AufzeichnungslisteAnzeigen();
+    void AufzeichnungGewaehlt(int zeile);
 
     MDI& m_mdi;
     int16_t m_slot;
     QDXGeraet m_geraet;
+    Messdaten m_daten;
+    Loggerauslesung m_auslesung{m_geraet, m_daten};
+    bool m_datenVorhanden = false;
+    // Saves under a new name (0 saved); set once files can be written.
+    std::function<int16_t()> m_speichernUnter;
     Menueleiste* m_menues = nullptr;
 
     QLabel* m_typ = nullptr;                 // lbl_Typ
@@ -79,6 +102,9 @@ private:
     QLabel* m_start = nullptr;
     QLabel* m_stopp = nullptr;
     QTableWidget* m_kalibrierung = nullptr;  // grd_KalData
+    QTableWidget* m_aufzeichnungsliste = nullptr;  // grd_Aufzeichnungen
+    class DatenSeite* m_datenSeite = nullptr;
+    class KommentarSeite* m_kommentarSeite = nullptr;
     bool m_geschlossen = false;
 };
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kovra {
+
+// The comment tab: the comment of the data set and the comment template
+// with its two automatic options, which all instrument windows share.
+class KommentarSeite : public QWidget {
+    Q_OBJECT
+public:
+    // `dateifenster`: the window shows a file, which has no read-outs and so
+    // no automatic template.
+    KommentarSeite(bool dateifenster, QWidget* parent = nullptr);
+
+    QString Kommentar() const;
+    // Sets the comment without marking the data set changed.
+    void SetzeKommentar(const QString& text);
+
+    // Loads the template into the comment box (nothing for a missing file).
+    void StandardKommentarLaden();
+    // After a read-out: loads the template when so configured.
+    void NachAuslesung();
+    void LadenZeigen(bool sichtbar);
+
+signals:
+    void kommentarGeaendert();
+
+private:
+    void OptionenSpeichern();
+    void VorlageWaehlen();
+
+    QPlainTextEdit* m_kommentar = nullptr;
+    QLineEdit* m_vorlage = nullptr;
+    QCheckBox* m_automatisch = nullptr;
+    QCheckBox* m_ueberschreiben = nullptr;
+    QPushButton* m_laden = nullptr;
+    bool m_setztGerade = false;
+};
+
+} // namespace kovra
