@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 
 namespace kovra {
@@ -17,16 +19,35 @@ public:
 
 class QDXKindfenster : public Kindfenster {
 public:
+    // The window's caption and its instrument's bus address (0: none).
+    virtual QString Titel() const = 0;
+    virtual int16_t Basisadresse() const = 0;
+
     // Logger state.
     virtual bool IsLogger() const = 0;
     virtual bool LoggerHasData() const = 0;
     virtual bool IsAktiv() const = 0;
     virtual bool LoggerMehrfach() const = 0;
     virtual int32_t Info_Datensaetze() const = 0;
+    virtual bool LoggerZyklisch() const = 0;
+    virtual int32_t LoggerZykluszeit() const = 0;
+    virtual bool LoggerDeaktiviert() const = 0;
+    virtual int32_t LoggerMehrfachAufzeichnungen() const = 0;
     // Records of the window's data set.
     virtual int32_t Datensaetze() const = 0;
     // The periodic poll; false when the instrument no longer answers.
     virtual bool LeseEchtzeit() = 0;
+
+    // Logger operations.
+    virtual int32_t LeseLoggerzustand() = 0;
+    virtual void LoggerStop() = 0;
+    virtual void LoggerClear() = 0;
+    virtual void LoggerDeactivate() = 0;
+    virtual void LeseLoggerspeicher(int16_t aufzeichnungNr) = 0;
+    virtual QString LoggerMehrfachAufzeichnungsElement(int16_t i) = 0;
+    // Asks for a file name and saves the data set: 0 saved, 2 cancelled,
+    // else an error number.
+    virtual int16_t DateiSpeichernUnter() = 0;
 };
 
 class DiagrammKindfenster : public Kindfenster {};

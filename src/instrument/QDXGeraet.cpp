@@ -494,6 +494,38 @@ void QDXGeraet::LoggerDeactivate()
         LeseLoggerzustand();
 }
 
+Geraetebeschreibung QDXGeraet::Beschreibung() const
+{
+    Geraetebeschreibung b;
+    b.IDNummer = IDNummer;
+    for (std::size_t i = 0; i < KanalMin.size(); ++i) {
+        b.kanaele.push_back(Geraetekanal{KanalEinheitCode[i], KanalMessartCode[i], KanalNachkommastellen[i],
+                                         KanalMin[i], KanalMax[i]});
+    }
+    return b;
+}
+
+void QDXGeraet::SetzeBeschreibung(const Geraetebeschreibung& b)
+{
+    IDNummer = b.IDNummer;
+    P_LoggerTyp = GeraeteTyp(IDNummer);
+    m_typzeile = kovra::Typzeile(P_LoggerTyp, P_ProgVersion);
+    GeraeteKanalzahl = int32_t(b.kanaele.size());
+    KanaeleAnlegen(GeraeteKanalzahl);
+    for (std::size_t i = 0; i < b.kanaele.size(); ++i) {
+        const Geraetekanal& k = b.kanaele[i];
+        KanalEinheitCode[i] = k.einheitCode;
+        KanalMessartCode[i] = k.messartCode;
+        KanalNachkommastellen[i] = k.nachkommastellen;
+        KanalMin[i] = k.min;
+        KanalMax[i] = k.max;
+        KanalEinheit[i] = GetUnit(k.einheitCode + DLLSprache);
+        KanalMessart[i] = GetMeasurement(k.messartCode + DLLSprache);
+        m_messwerte[i].messart = KanalMessart[i];
+    }
+    emit anzeigeGeaendert();
+}
+
 QString QDXGeraet::Messbereich(int kanal, int32_t einheitCode) const
 {
     if (kanal < 1 || kanal > int(KanalMin.size()))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bus/quorlink/Austauschblock.h"
+#include "data/Messdaten.h"
 #include "instrument/Geraetetyp.h"
 
 #include <QObject>
@@ -111,6 +112,11 @@ public:
     void LoggerClear();
     void LoggerStore();
     void LoggerDeactivate();
+
+    // The identity and channel table as data files keep them, and back (a
+    // file window describes the instrument its data came from).
+    Geraetebeschreibung Beschreibung() const;
+    void SetzeBeschreibung(const Geraetebeschreibung& beschreibung);
 
     // The range of a channel's measured values, "0.00..14.00 pH".
     QString Messbereich(int kanal, int32_t einheitCode) const;

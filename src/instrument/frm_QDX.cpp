@@ -5,11 +5,14 @@
 #include "app/Kindmenues.h"
 #include "app/MDI.h"
 #include "app/Menueleiste.h"
+#include "app/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Hilfsfunktionen.h"
+#include "data/BmdDatei.h"
 #include "data/DatenSeite.h"
+#include "settings/Einstellungen.h"
 #include "data/KommentarSeite.h"
 #include "text/Texte.h"
 
@@ -360,7 +363,7 @@ void frm_QDX::AufzeichnungGewaehlt(int zeile)
     if (Register().QDXStatus[m_slot].DatenGeaendert) {
         const Antwort a = Dialoge().Meldung(Meldungsart::Frage, windowTitle() + QStringLiteral(": ") + LadeText(313),
                                             LadeText(722), Knoepfe::JaNeinAbbrechen);
-        if (a == Antwort::Ja && m_speichernUnter && m_speichernUnter() == 0)
+        if (a == Antwort::Ja && DateiSpeichernUnter() == 0)
             LeseLoggerspeicher(int16_t(zeile));
         else if (a == Antwort::Nein)
             LeseLoggerspeicher(int16_t(zeile));
@@ -370,6 +373,98 @@ void frm_QDX::AufzeichnungGewaehlt(int zeile)
     if (!SchnittstelleOffen)
         quorlink::QLCloseCom();
     AuslesenAktiv = false;
+}
+
+bool frm_QDX::DateiLesen(const QString& datei)
+{
+    bmd::Leseergebnis ergebnis;
+    {
+        Sanduhrzeit sanduhr;
+        auto fortschritt = Dialoge().ZeigeFortschritt(LadeText(30) + QStringLiteral(": ") + datei);
+        ergebnis = bmd::Lesen(datei, [&](int prozent) { fortschritt->SetzeWert(prozent); });
+    }
+    if (ergebnis.fehler == bmd::Lesefehler::UnbekanntesFormat) {
+        Dialoge().Meldung(Meldungsart::Warnung, LadeText(9), LadeText(724));
+        return false;
+    }
+    if (ergebnis.fehler == bmd::Lesefehler::Beschaedigt) {
+        Dialoge().Meldung(Meldungsart::Fehler, LadeText(21),
+                          FehlerPraefix + QString::number(ergebnis.nummer) + QStringLiteral(": ") + ergebnis.beschreibung);
+        return false;
+    }
+    m_geraet.SetzeBeschreibung(ergebnis.inhalt.geraet);
+    m_daten = std::move(ergebnis.inhalt.daten);
+    m_daten.Kommentar = ergebnis.inhalt.kommentar;
+    m_geraet.LoggerZyklisch = m_daten.DatenZyklisch;
+    m_geraet.LoggerZykluszeit = m_daten.DatenZykluszeit;
+    m_kommentarSeite->SetzeKommentar(ergebnis.inhalt.kommentar);
+    m_datenVorhanden = true;
+    findChild<QGroupBox*>(QStringLiteral("pic_Logger"))->hide();
+    m_echtzeit->hide();
+    Anzeigen();
+    DatenAnzeigen();
+    Register().QDXStatus[m_slot].DatenGeaendert = 0;
+    m_register->setCurrentIndex(SeiteDaten);
+    return true;
+}
+
+int16_t frm_QDX::DateiSpeichern(const QString& datei)
+{
+    bmd::Schreibergebnis ergebnis;
+    {
+        Sanduhrzeit sanduhr;
+        auto fortschritt = Dialoge().ZeigeFortschritt(LadeText(24));
+        ergebnis = bmd::Schreiben(datei, m_geraet.Beschreibung(), m_daten, m_kommentarSeite->Kommentar(),
+                                  [&](int prozent) { fortschritt->SetzeWert(prozent); });
+    }
+    if (ergebnis.nummer != 0) {
+        // The previous file is untouched and the data set stays unsaved.
+        Dialoge().Meldung(Meldungsart::Fehler, LadeText(6),
+                          FehlerPraefix + QString::number(ergebnis.nummer) + QStringLiteral(": ") + ergebnis.beschreibung);
+        return int16_t(ergebnis.nummer);
+    }
+    Register().QDXStatus[m_slot].DatenGeaendert = 0;
+    Filename = datei;
+    Einstellungen::LetzteDateiHinzufuegen(datei);
+    m_mdi.LetzteDateienAktualisieren();
+    CheckMenues();
+    return 0;
+}
+
+int16_t frm_QDX::DateiSpeichernUnter()
+{
+    const bool dateifenster = m_geraet.Basisadresse == 0;
+    for (;;) {
+        const auto datei = Dialoge().DateiSpeichern({LadeText(6), LadeText(403), dateifenster ? Filename : QString()});
+        if (!datei)
+            return 2;
+        // Another window showing this file would later overwrite it with its own data.
+        bool belegt = false;
+        const Fensterregister& reg = Register();
+        for (int16_t slot = 1; slot < reg.QDXAnzahlPlaetze(); ++slot) {
+            const auto* anderes = dynamic_cast<const frm_QDX*>(reg.QDXFenster[slot]);
+            if (slot != m_slot && anderes && reg.QDXInBenutzung(slot) && anderes->Filename == *datei)
+                belegt = true;
+        }
+        if (belegt) {
+            Dialoge().Meldung(Meldungsart::Warnung, windowTitle(), LadeText(728));
+            continue;
+        }
+        const int16_t ergebnis = DateiSpeichern(*datei);
+        if (ergebnis == 0 && dateifenster)
+            setWindowTitle(PfadGekuerzt(*datei, 100));
+        return ergebnis;
+    }
+}
+
+void frm_QDX::mnu_DSpeichern_Click()
+{
+    if (AuslesenAktiv)
+        return;
+    if (m_geraet.Basisadresse != 0 && Filename.isEmpty())
+        DateiSpeichernUnter();
+    else
+        DateiSpeichern(Filename);
 }
 
 bool frm_QDX::eventFilter(QObject* objekt, QEvent* ereignis)

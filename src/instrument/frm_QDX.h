@@ -46,8 +46,29 @@ public:
     QString DatenKommentar() const;
     Loggerauslesung& Auslesung() { return m_auslesung; }
 
+    QString Titel() const override { return windowTitle(); }
+    int16_t Basisadresse() const override { return m_geraet.Basisadresse; }
+    bool LoggerZyklisch() const override { return m_geraet.LoggerZyklisch; }
+    int32_t LoggerZykluszeit() const override { return m_geraet.LoggerZykluszeit; }
+    bool LoggerDeaktiviert() const override { return m_geraet.LoggerDeaktiviert(); }
+    int32_t LoggerMehrfachAufzeichnungen() const override { return m_geraet.LoggerMehrfachAufzeichnungen; }
+    int32_t LeseLoggerzustand() override { return m_geraet.LeseLoggerzustand(); }
+    void LoggerStop() override { m_geraet.LoggerStop(); }
+    void LoggerClear() override { m_geraet.LoggerClear(); }
+    void LoggerDeactivate() override { m_geraet.LoggerDeactivate(); }
+    QString LoggerMehrfachAufzeichnungsElement(int16_t i) override
+    {
+        return m_auslesung.LoggerMehrfachAufzeichnungsElement(i);
+    }
     // Reads recording `nr` of the logger (-1: the latest) into the data set.
-    void LeseLoggerspeicher(int16_t nr);
+    void LeseLoggerspeicher(int16_t nr) override;
+    int16_t DateiSpeichernUnter() override;
+
+    // .bmd files: read into this (new, file) window; write the data set.
+    bool DateiLesen(const QString& datei);
+    int16_t DateiSpeichern(const QString& datei);
+    // Save: to the window's file, or under a new name when it has none.
+    void mnu_DSpeichern_Click();
 
     // What the main window asks of its children.
     bool IsLogger() const override { return m_geraet.IsLogger; }
@@ -84,8 +105,7 @@ private:
     Messdaten m_daten;
     Loggerauslesung m_auslesung{m_geraet, m_daten};
     bool m_datenVorhanden = false;
-    // Saves under a new name (0 saved); set once files can be written.
-    std::function<int16_t()> m_speichernUnter;
+
     Menueleiste* m_menues = nullptr;
 
     QLabel* m_typ = nullptr;                 // lbl_Typ

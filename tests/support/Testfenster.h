@@ -2,6 +2,8 @@
 
 #include "app/Fensterregister.h"
 
+#include <QStringList>
+
 #include <functional>
 
 namespace kovra::test {
@@ -13,9 +15,36 @@ public:
     TestQDXFenster(Fensterregister& reg, int16_t slot) : m_reg(reg), m_slot(slot) { reg.QDXFenster[slot] = this; }
 
     bool logger = false, hatDaten = false, aktiv = false, mehrfach = false;
-    int32_t infoDatensaetze = 0, datensaetze = 0;
+    bool zyklisch = false, deaktiviert = false;
+    int32_t infoDatensaetze = 0, datensaetze = 0, zykluszeit = 0, aufzeichnungen = 0;
     bool antwortet = true;
     int abfragen = 0, menuePruefungen = 0;
+    QString titel = QStringLiteral("Address 01");
+    // What the window was asked to do, in order ("stop", "clear", "read 2", ...).
+    QStringList befehle;
+    int16_t speicherergebnis = 0;
+
+    QString Titel() const override { return titel; }
+    int16_t Basisadresse() const override { return m_reg.QDXStatus[m_slot].Basisadresse; }
+    bool LoggerZyklisch() const override { return zyklisch; }
+    int32_t LoggerZykluszeit() const override { return zykluszeit; }
+    bool LoggerDeaktiviert() const override { return deaktiviert; }
+    int32_t LoggerMehrfachAufzeichnungen() const override { return aufzeichnungen; }
+    int32_t LeseLoggerzustand() override
+    {
+        befehle << QStringLiteral("state");
+        return infoDatensaetze;
+    }
+    void LoggerStop() override { befehle << QStringLiteral("stop"); }
+    void LoggerClear() override { befehle << QStringLiteral("clear"); }
+    void LoggerDeactivate() override { befehle << QStringLiteral("deactivate"); }
+    void LeseLoggerspeicher(int16_t nr) override { befehle << QStringLiteral("read %1").arg(nr); }
+    QString LoggerMehrfachAufzeichnungsElement(int16_t i) override { return QStringLiteral("Recording %1").arg(i + 1); }
+    int16_t DateiSpeichernUnter() override
+    {
+        befehle << QStringLiteral("save");
+        return speicherergebnis;
+    }
 
     bool IsLogger() const override { return logger; }
     bool LoggerHasData() const override { return hatDaten; }

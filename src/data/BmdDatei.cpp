@@ -1,0 +1,518 @@
+#include "data/BmdDatei.h"
+
+#include "bus/quorlink/Quorlink.h"
+#include "common/Codepage.h"
+#include "text/Texte.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+// Header fields and values are copied as they lie in the file.
+static_assert(std::endian::native == std::endian::little, "the .bmd reader and writer need a little-endian host");
+
+namespace kovra::bmd {
+namespace {
+
+// Fixed offsets of the layout.
+constexpr qsizetype kOffTypLaenge = 0;
+constexpr qsizetype kOffTypText = 2;
+constexpr qsizetype kOffVersion = 50;
+constexpr qsizetype kOffKommentarPos = 99;
+constexpr qsizetype kOffKommentarLaenge = 103;
+constexpr qsizetype kOffGeraetekanalzahl = 999;
+constexpr qsizetype kOffIDNummer = 1003;
+constexpr qsizetype kOffGeraetekanaele = 1099;
+constexpr qsizetype kGeraetekanalGroesse = 30;
+constexpr qsizetype kOffDatenkanalzahl = 1999;
+constexpr qsizetype kOffDatensaetze = 2003;
+constexpr qsizetype kOffZyklisch = 2007;
+constexpr qsizetype kOffZykluszeit = 2011;
+constexpr qsizetype kOffDatenkanaele = 2099;
+constexpr qsizetype kDatenkanalGroesse = 100;
+constexpr qsizetype kBeschriftung = 40;
+constexpr qsizetype kOffStart = 3999;
+constexpr qsizetype kOffWerte = 4007;
+constexpr qsizetype kLidKopf = 10; // Z, L2 and six zero bytes
+
+constexpr double kSekundenProTag = 86400.0;
+
+// The layout keeps error codes of version-1 files unconverted.
+constexpr double kFehlerwert = 100000000.0;
+constexpr double kV1FehlerAb = 13056.0;
+constexpr double kV1FehlerBasis = 16352.0;
+
+// From here on v * 10^6 is a whole number already: rounding would change
+// nothing but could still move the value by the error of the scaling.
+constexpr double kRundenBis = 4503599627.370496; // 2^52 / 10^6
+
+template <typename T>
+T Lies(const char* p)
+{
+    T wert;
+    std::memcpy(&wert, p, sizeof wert);
+    return wert;
+}
+
+template <typename T>
+void Schreibe(char* p, T wert)
+{
+    std::memcpy(p, &wert, sizeof wert);
+}
+
+// Half to even at 6 decimals, as values are shown and compared.
+inline double Runde6(double v)
+{
+    return std::fabs(v) < kRundenBis ? std::rint(v * 1e6) / 1e6 : v;
+}
+
+// Records per piece of work: large enough that progress and buffer
+// handling cost nothing, small enough to keep a write buffer near 1 MB.
+int32_t Blockgroesse(qsizetype datensatzBytes)
+{
+    return int32_t(std::max<qsizetype>(4096, (qsizetype(1) << 20) / std::max<qsizetype>(datensatzBytes, 1)));
+}
+
+Leseergebnis Unbekannt(const QString& grund)
+{
+    Leseergebnis r;
+    r.fehler = Lesefehler::UnbekanntesFormat;
+    r.beschreibung = grund;
+    return r;
+}
+
+Leseergebnis Beschaedigt(int nummer, const QString& grund)
+{
+    Leseergebnis r;
+    r.fehler = Lesefehler::Beschaedigt;
+    r.nummer = nummer;
+    r.beschreibung = grund;
+    return r;
+}
+
+QString Einheit(int32_t code)
+{
+    // Codes come from the file; one that cannot carry the language offset is
+    // no unit the library knows.
+    const int64_t mitSprache = int64_t(code) + DLLSprache;
+    if (mitSprache < std::numeric_limits<int32_t>::min() || mitSprache > std::numeric_limits<int32_t>::max())
+        return QStringLiteral(" ");
+    QString text = quorlink::GetUnit(int32_t(mitSprache));
+    return text.isEmpty() ? QStringLiteral(" ") : text;
+}
+
+// The caption field without its padding.
+QString Beschriftung(const char* p)
+{
+    qsizetype laenge = kBeschriftung;
+    while (laenge > 0 && p[laenge - 1] == ' ')
+        --laenge;
+    return AusAchtBit(QByteArrayView(p, laenge));
+}
+
+// Exactly `laenge` bytes: cut or padded with spaces.
+void TextFeld(char* ziel, QStringView text, qsizetype laenge)
+{
+    const QByteArray bytes = ZuAchtBit(text);
+    const qsizetype n = std::min(bytes.size(), laenge);
+    std::memcpy(ziel, bytes.constData(), size_t(n));
+    std::memset(ziel + n, ' ', size_t(laenge - n));
+}
+
+qsizetype Werte(const Messdaten& daten)
+{
+    return qsizetype(daten.Datensaetze()) * (daten.DatenKanalzahl() + (daten.DatenZyklisch ? 0 : 1));
+}
+
+// Emits the file in pieces, so that saving never holds a second copy of
+// the values. `senke` returns false to stop.
+template <typename Senke>
+bool Ausgeben(const Geraetebeschreibung& geraet, const Messdaten& daten, const QByteArray& kommentar,
+              Senke&& senke, const Fortschritt& fortschritt)
+{
+    const bool lid = daten.ZusLoggerKanaele != 0;
+    const int K = daten.DatenKanalzahl();
+    const int32_t N = daten.Datensaetze();
+    const bool zyklisch = daten.DatenZyklisch;
+    const qsizetype werteEnde = kOffWerte + 8 * Werte(daten);
+
+    QByteArray kopf(kOffWerte, '\0');
+    char* h = kopf.data();
+    const char* typ = lid ? kTypTextLid : kTypText;
+    const auto typLaenge = uint16_t(std::strlen(typ));
+    Schreibe<uint16_t>(h + kOffTypLaenge, typLaenge);
+    std::memcpy(h + kOffTypText, typ, typLaenge);
+    Schreibe<int32_t>(h + kOffVersion, kVersion);
+    Schreibe<int32_t>(h + kOffKommentarPos, int32_t(werteEnde + 1));
+    Schreibe<int32_t>(h + kOffKommentarLaenge, int32_t(kommentar.size()));
+    Schreibe<int32_t>(h + kOffGeraetekanalzahl, int32_t(geraet.kanaele.size()));
+    Schreibe<int32_t>(h + kOffIDNummer, geraet.IDNummer);
+    for (std::size_t c = 0; c < geraet.kanaele.size(); ++c) {
+        const Geraetekanal& kanal = geraet.kanaele[c];
+        char* p = h + kOffGeraetekanaele + kGeraetekanalGroesse * qsizetype(c);
+        Schreibe<int32_t>(p, kanal.einheitCode);
+        Schreibe<int32_t>(p + 4, kanal.messartCode);
+        Schreibe<int32_t>(p + 8, kanal.nachkommastellen);
+        Schreibe<double>(p + 12, kanal.min);
+        Schreibe<double>(p + 20, kanal.max);
+    }
+    Schreibe<int16_t>(h + kOffDatenkanalzahl, int16_t(K));
+    Schreibe<int32_t>(h + kOffDatensaetze, N);
+    Schreibe<int16_t>(h + kOffZyklisch, zyklisch ? int16_t(-1) : int16_t(0));
+    Schreibe<int32_t>(h + kOffZykluszeit, daten.DatenZykluszeit);
+    for (int k = 0; k < K; ++k) {
+        char* p = h + kOffDatenkanaele + kDatenkanalGroesse * k;
+        // After a cyclic read-out the descriptions stop before the L-Id
+        // channel; it is written as code 0 with a blank caption.
+        Schreibe<int32_t>(p, std::size_t(k) < daten.DatenEinheitCode.size() ? daten.DatenEinheitCode[std::size_t(k)] : 0);
+        TextFeld(p + 4, k < daten.DatenMessart.size() ? QStringView(daten.DatenMessart[k]) : QStringView(), kBeschriftung);
+    }
+    Schreibe<double>(h + kOffStart, daten.LoggerdatenStart);
+    if (!senke(QByteArrayView(kopf)))
+        return false;
+
+    // Values: channel-major in memory, record-major in the file.
+    const qsizetype proDatensatz = K + (zyklisch ? 0 : 1);
+    const int32_t block = Blockgroesse(8 * proDatensatz);
+    QByteArray puffer(8 * proDatensatz * std::min(block, N), Qt::Uninitialized);
+    const double* kanal[kMaxDatenkanaele];
+    for (int k = 0; k < K; ++k)
+        kanal[k] = daten.Kanal(k + 1);
+    const double* zeiten = daten.Zeiten().data();
+    if (fortschritt)
+        fortschritt(0);
+    for (int32_t erster = 0; erster < N; erster += block) {
+        const int32_t anzahl = std::min(block, N - erster);
+        char* p = puffer.data();
+        for (int32_t i = erster; i < erster + anzahl; ++i) {
+            if (!zyklisch) {
+                std::memcpy(p, zeiten + i, 8);
+                p += 8;
+            }
+            for (int k = 0; k < K; ++k, p += 8)
+                std::memcpy(p, kanal[k] + i, 8);
+        }
+        if (!senke(QByteArrayView(puffer.constData(), p - puffer.constData())))
+            return false;
+        if (fortschritt)
+            fortschritt(int(qint64(erster + anzahl) * 100 / N));
+    }
+
+    QByteArray rest = kommentar;
+    if (lid) {
+        const int16_t Z = daten.LoggerLIDZahl;
+        const int16_t L2 = daten.LoggerLIDLaenge;
+        const qsizetype anfang = rest.size();
+        rest.resize(anfang + kLidKopf + qsizetype(Z) * L2);
+        char* p = rest.data() + anfang;
+        Schreibe<int16_t>(p, Z);
+        Schreibe<int16_t>(p + 2, L2);
+        std::memset(p + 4, 0, 6);
+        p += kLidKopf;
+        for (int j = 0; j < Z; ++j, p += L2)
+            TextFeld(p, j < daten.LIDTexte.size() ? QStringView(daten.LIDTexte[j]) : QStringView(), L2);
+    }
+    return rest.isEmpty() || senke(QByteArrayView(rest));
+}
+
+} // namespace
+
+Schreibergebnis Pruefen(const Geraetebeschreibung& geraet, const Messdaten& daten)
+{
+    const auto grenze = [](const QString& text) { return Schreibergebnis{kFehlerGrenze, text}; };
+    if (geraet.kanaele.size() > std::size_t(kMaxGeraetekanaele))
+        return grenze(QStringLiteral("The instrument has %1 channels; a .bmd file holds at most %2.")
+                          .arg(geraet.kanaele.size())
+                          .arg(kMaxGeraetekanaele));
+    const int K = daten.DatenKanalzahl();
+    if (K < 1)
+        return grenze(QStringLiteral("The data set has no channels."));
+    if (K > kMaxDatenkanaele)
+        return grenze(QStringLiteral("The data set has %1 channels; a .bmd file holds at most %2.")
+                          .arg(K)
+                          .arg(kMaxDatenkanaele));
+    if (daten.Datensaetze() < 1)
+        return grenze(QStringLiteral("The data set has no records; such a file could not be opened again."));
+    // The comment position is an int32 behind the values.
+    if (kOffWerte + 8 * Werte(daten) >= std::numeric_limits<int32_t>::max())
+        return grenze(QStringLiteral("%1 records of %2 channels are more than a .bmd file can hold (2 GB).")
+                          .arg(daten.Datensaetze())
+                          .arg(K));
+    if (daten.ZusLoggerKanaele != 0 && (daten.LoggerLIDZahl < 0 || daten.LoggerLIDLaenge < 0))
+        return grenze(QStringLiteral("The L-Id count (%1) and text length (%2) must not be negative.")
+                          .arg(daten.LoggerLIDZahl)
+                          .arg(daten.LoggerLIDLaenge));
+    return {};
+}
+
+QByteArray Kodieren(const Geraetebeschreibung& geraet, const Messdaten& daten, const QString& kommentar)
+{
+    if (Pruefen(geraet, daten).nummer != 0)
+        return {};
+    const QByteArray text = ZuAchtBit(kommentar);
+    QByteArray datei;
+    datei.reserve(kOffWerte + 8 * Werte(daten) + text.size()
+                  + (daten.ZusLoggerKanaele ? kLidKopf + qsizetype(daten.LoggerLIDZahl) * daten.LoggerLIDLaenge : 0));
+    Ausgeben(geraet, daten, text, [&](QByteArrayView teil) {
+        datei.append(teil);
+        return true;
+    }, {});
+    return datei;
+}
+
+Schreibergebnis Schreiben(const QString& pfad, const Geraetebeschreibung& geraet, const Messdaten& daten,
+                          const QString& kommentar, const Fortschritt& fortschritt)
+{
+    if (Schreibergebnis pruefung = Pruefen(geraet, daten); pruefung.nummer != 0)
+        return pruefung;
+    const QByteArray text = ZuAchtBit(kommentar);
+    if (text.size() > std::numeric_limits<int32_t>::max())
+        return {kFehlerGrenze, QStringLiteral("The comment is too long for a .bmd file.")};
+
+    const QFileInfo ziel(pfad);
+    if (!ziel.absoluteDir().exists())
+        return {kFehlerPfad, QStringLiteral("Path not found: %1").arg(QDir::toNativeSeparators(ziel.absolutePath()))};
+
+    // The old file is replaced only once the new one is complete on disk.
+    QSaveFile datei(pfad);
+    const auto fehler = [&] {
+        return Schreibergebnis{kFehlerZugriff, QStringLiteral("Cannot write %1: %2")
+                                                   .arg(QDir::toNativeSeparators(pfad), datei.errorString())};
+    };
+    if (!datei.open(QIODevice::WriteOnly))
+        return fehler();
+    const bool geschrieben = Ausgeben(geraet, daten, text, [&](QByteArrayView teil) {
+        return datei.write(teil.data(), teil.size()) == teil.size();
+    }, fortschritt);
+    if (!geschrieben) {
+        const Schreibergebnis ergebnis = fehler();
+        datei.cancelWriting();
+        return ergebnis;
+    }
+    if (!datei.commit())
+        return fehler();
+    if (fortschritt)
+        fortschritt(100);
+    return {};
+}
+
+Leseergebnis LesenAusBytes(QByteArrayView datei, const Fortschritt& fortschritt)
+{
+    const char* b = datei.data();
+    const qsizetype groesse = datei.size();
+
+    // --- Type text and version ------------------------------------------------
+    if (groesse < kOffTypText)
+        return Unbekannt(QStringLiteral("The file is too short (%1 bytes) to be a measurement data file.").arg(groesse));
+    const uint16_t typLaenge = Lies<uint16_t>(b + kOffTypLaenge);
+    const QByteArrayView typ = groesse >= kOffTypText + typLaenge ? QByteArrayView(b + kOffTypText, typLaenge)
+                                                                  : QByteArrayView();
+    const bool lid = typ == QByteArrayView(kTypTextLid);
+    if (!lid && typ != QByteArrayView(kTypText))
+        return Unbekannt(QStringLiteral("The file does not start with the type text of a measurement data file."));
+    if (groesse < kOffVersion + 4)
+        return Beschaedigt(kFehlerDateiende,
+                           QStringLiteral("The file ends at byte %1, before its format version.").arg(groesse));
+    const int32_t version = Lies<int32_t>(b + kOffVersion);
+    if (version < 1 || version > kVersion)
+        return Unbekannt(QStringLiteral("The file has format version %1; this program reads versions 1 to %2.")
+                             .arg(version)
+                             .arg(kVersion));
+
+    // --- Everything the header claims, checked before anything is made ---------
+    if (groesse < kOffWerte)
+        return Beschaedigt(kFehlerDateiende, QStringLiteral("The file ends at byte %1, inside its header of %2 bytes.")
+                                                 .arg(groesse)
+                                                 .arg(kOffWerte));
+    const int32_t n = Lies<int32_t>(b + kOffGeraetekanalzahl);
+    if (n < 0 || n > kMaxGeraetekanaele)
+        return Beschaedigt(kFehlerGrenze, QStringLiteral("The file names %1 instrument channels; the layout holds 0 to %2.")
+                                              .arg(n)
+                                              .arg(kMaxGeraetekanaele));
+    const int16_t K = Lies<int16_t>(b + kOffDatenkanalzahl);
+    if (K < 1 || K > kMaxDatenkanaele)
+        return Beschaedigt(kFehlerGrenze, QStringLiteral("The file names %1 data channels; the layout holds 1 to %2.")
+                                              .arg(K)
+                                              .arg(kMaxDatenkanaele));
+    const int32_t N = Lies<int32_t>(b + kOffDatensaetze);
+    if (N < 1)
+        return Beschaedigt(kFehlerGrenze,
+                           QStringLiteral("The file holds no records (record count %1) and cannot be loaded.").arg(N));
+    const bool zyklisch = Lies<int16_t>(b + kOffZyklisch) != 0;
+    const qsizetype proDatensatz = K + (zyklisch ? 0 : 1);
+    const qsizetype werteEnde = kOffWerte + 8 * proDatensatz * qsizetype(N);
+    if (werteEnde > groesse)
+        return Beschaedigt(kFehlerDateiende,
+                           QStringLiteral("The file ends at byte %1, but its %2 records of %3 channels need %4 bytes.")
+                               .arg(groesse)
+                               .arg(N)
+                               .arg(K)
+                               .arg(werteEnde));
+
+    const qsizetype kommentarPos = Lies<int32_t>(b + kOffKommentarPos);
+    const qsizetype kommentarLaenge = Lies<int32_t>(b + kOffKommentarLaenge);
+    if (kommentarLaenge < 0)
+        return Beschaedigt(kFehlerGrenze, QStringLiteral("The comment length %1 is negative.").arg(kommentarLaenge));
+    // The comment follows the values; a position inside them is damage.
+    const qsizetype kommentarStart = kommentarPos - 1;
+    if (kommentarStart < werteEnde)
+        return Beschaedigt(kFehlerGrenze,
+                           QStringLiteral("The comment position %1 lies inside the header or the values, which end at byte %2.")
+                               .arg(kommentarPos)
+                               .arg(werteEnde));
+    const qsizetype kommentarEnde = kommentarStart + kommentarLaenge;
+    if (kommentarEnde > groesse)
+        return Beschaedigt(kFehlerDateiende, QStringLiteral("The file ends at byte %1, inside its comment (bytes %2 to %3).")
+                                                 .arg(groesse)
+                                                 .arg(kommentarStart)
+                                                 .arg(kommentarEnde));
+
+    // The L-Id block lies behind the whole stored comment, also when the
+    // comment text ends early at a byte 4 or 0.
+    int16_t lidZahl = 0;
+    int16_t lidLaenge = 0;
+    if (lid) {
+        if (kommentarEnde + kLidKopf > groesse)
+            return Beschaedigt(kFehlerDateiende,
+                               QStringLiteral("The file ends at byte %1, before its L-Id block at byte %2.")
+                                   .arg(groesse)
+                                   .arg(kommentarEnde));
+        lidZahl = Lies<int16_t>(b + kommentarEnde);
+        lidLaenge = Lies<int16_t>(b + kommentarEnde + 2);
+        if (lidZahl < 0 || lidLaenge < 0)
+            return Beschaedigt(kFehlerGrenze, QStringLiteral("The L-Id count (%1) or text length (%2) is negative.")
+                                                  .arg(lidZahl)
+                                                  .arg(lidLaenge));
+        const qsizetype lidEnde = kommentarEnde + kLidKopf + qsizetype(lidZahl) * lidLaenge;
+        if (lidEnde > groesse)
+            return Beschaedigt(kFehlerDateiende,
+                               QStringLiteral("The file ends at byte %1, but its %2 L-Id texts of %3 characters need %4 bytes.")
+                                   .arg(groesse)
+                                   .arg(lidZahl)
+                                   .arg(lidLaenge)
+                                   .arg(lidEnde));
+    }
+
+    // --- Header --------------------------------------------------------------------
+    Leseergebnis ergebnis;
+    Inhalt& inhalt = ergebnis.inhalt;
+    inhalt.version = version;
+    inhalt.geraet.IDNummer = Lies<int32_t>(b + kOffIDNummer);
+    inhalt.geraet.kanaele.resize(std::size_t(n));
+    for (int c = 0; c < n; ++c) {
+        const char* p = b + kOffGeraetekanaele + kGeraetekanalGroesse * c;
+        Geraetekanal& kanal = inhalt.geraet.kanaele[std::size_t(c)];
+        kanal.einheitCode = Lies<int32_t>(p);
+        kanal.messartCode = Lies<int32_t>(p + 4);
+        kanal.nachkommastellen = Lies<int32_t>(p + 8);
+        kanal.min = Lies<double>(p + 12);
+        kanal.max = Lies<double>(p + 20);
+    }
+
+    Messdaten& daten = inhalt.daten;
+    daten.Anlegen(K, N); // also leaves DatenMessartCode at 0: files do not keep it
+    daten.DatenZyklisch = zyklisch;
+    daten.DatenZykluszeit = Lies<int32_t>(b + kOffZykluszeit);
+    for (int k = 0; k < K; ++k) {
+        const char* p = b + kOffDatenkanaele + kDatenkanalGroesse * k;
+        const int32_t code = Lies<int32_t>(p);
+        daten.DatenEinheitCode[std::size_t(k)] = code;
+        daten.DatenEinheit[k] = Einheit(code);
+        daten.DatenMessart[k] = Beschriftung(p + 4);
+    }
+    daten.LoggerdatenStart = Lies<double>(b + kOffStart);
+
+    // --- Values ----------------------------------------------------------------------
+    double* kanal[kMaxDatenkanaele];
+    // Version 1 kept sensor error codes as raw values at or above the
+    // channel's display maximum; channels without an instrument channel
+    // have no maximum and are never converted.
+    double v1Grenze[kMaxDatenkanaele];
+    for (int k = 0; k < K; ++k) {
+        kanal[k] = daten.Kanal(k + 1);
+        v1Grenze[k] = k < n ? std::max(inhalt.geraet.kanaele[std::size_t(k)].max, kV1FehlerAb)
+                            : std::numeric_limits<double>::infinity();
+    }
+    double* zeiten = daten.Zeiten().data();
+    const double startSekunden = daten.LoggerdatenStart * kSekundenProTag;
+    const double intervall = daten.DatenZykluszeit;
+    const int32_t block = Blockgroesse(8 * proDatensatz);
+    const char* p = b + kOffWerte;
+    if (fortschritt)
+        fortschritt(0);
+    for (int32_t erster = 0; erster < N; erster += block) {
+        const int32_t letzter = erster + std::min(block, N - erster);
+        for (int32_t i = erster; i < letzter; ++i) {
+            if (zyklisch) {
+                zeiten[i] = (startSekunden + double(i) * intervall) / kSekundenProTag;
+            } else {
+                zeiten[i] = Lies<double>(p);
+                p += 8;
+            }
+            for (int k = 0; k < K; ++k, p += 8) {
+                double v = Lies<double>(p);
+                if (version == 1 && v < kFehlerwert && v >= v1Grenze[k])
+                    v = v - kV1FehlerBasis + kFehlerwert;
+                kanal[k][i] = Runde6(v);
+            }
+        }
+        if (fortschritt)
+            fortschritt(int(qint64(letzter) * 100 / N));
+    }
+    daten.LoggerdatenStopp = zeiten[N - 1];
+
+    // --- Comment and L-Ids ---------------------------------------------------------------
+    QByteArrayView kommentar(b + kommentarStart, std::min<qsizetype>(kommentarLaenge, kMaxKommentar));
+    for (qsizetype i = 0; i < kommentar.size(); ++i) {
+        if (kommentar[i] == '\0' || kommentar[i] == '\4') {
+            kommentar = kommentar.first(i);
+            break;
+        }
+    }
+    inhalt.kommentar = AusAchtBit(kommentar);
+
+    if (lid) {
+        daten.ZusLoggerKanaele = 1;
+        daten.LoggerLIDZahl = lidZahl;
+        daten.LoggerLIDLaenge = lidLaenge;
+        daten.LIDTexte.reserve(lidZahl);
+        const char* t = b + kommentarEnde + kLidKopf;
+        for (int j = 0; j < lidZahl; ++j, t += lidLaenge)
+            daten.LIDTexte.append(AusAchtBit(QByteArrayView(t, lidLaenge)));
+    }
+    return ergebnis;
+}
+
+Leseergebnis Lesen(const QString& pfad, const Fortschritt& fortschritt)
+{
+    QFile datei(pfad);
+    if (!datei.exists())
+        return Beschaedigt(kFehlerNichtGefunden, QStringLiteral("File not found: %1").arg(QDir::toNativeSeparators(pfad)));
+    if (!datei.open(QIODevice::ReadOnly))
+        return Beschaedigt(kFehlerZugriff, QStringLiteral("Cannot open %1: %2")
+                                               .arg(QDir::toNativeSeparators(pfad), datei.errorString()));
+    const qint64 groesse = datei.size();
+    if (groesse > 0) {
+        if (uchar* abbild = datei.map(0, groesse)) {
+            Leseergebnis ergebnis =
+                LesenAusBytes(QByteArrayView(reinterpret_cast<const char*>(abbild), qsizetype(groesse)), fortschritt);
+            datei.unmap(abbild);
+            return ergebnis;
+        }
+    }
+    // Files that cannot be mapped (empty ones, some special files) are read whole.
+    const QByteArray bytes = datei.readAll();
+    if (datei.error() != QFileDevice::NoError)
+        return Beschaedigt(kFehlerZugriff, QStringLiteral("Cannot read %1: %2")
+                                               .arg(QDir::toNativeSeparators(pfad), datei.errorString()));
+    return LesenAusBytes(bytes, fortschritt);
+}
+
+} // namespace kovra::bmd
