@@ -6,6 +6,7 @@
 #include "bus/frm_ConfigCom.h"
 #include "bus/frm_QDXOeffnen.h"
 #include "common/Hilfsfunktionen.h"
+#include "data/Dateifenster.h"
 #include "instrument/frm_QDX.h"
 
 #include <QMdiArea>
@@ -30,6 +31,15 @@ void BefehleVerdrahten(MDI& mdi)
         return slot;
     });
     // Language and about stay usable while a read-out runs.
+    mdi.SetzeDateiOeffner([&mdi](const QString& datei) { DateiOeffnen(mdi, datei); });
+    mdi.Befehle().Registriere(Befehle::Oeffnen, [&mdi] { DateiOeffnenDialog(mdi); });
+    // Save and print act on the active child window.
+    mdi.Befehle().Registriere(Befehle::Speichern, [&mdi] {
+        if (QMdiSubWindow* sub = mdi.Arbeitsflaeche()->activeSubWindow()) {
+            if (auto* fenster = qobject_cast<frm_QDX*>(sub->widget()))
+                fenster->mnu_DSpeichern_Click();
+        }
+    });
     mdi.Befehle().Registriere(Befehle::Info, [&mdi] {
         frm_SoftInfo info(&mdi);
         info.exec();

@@ -477,6 +477,7 @@ Leseergebnis LesenAusBytes(QByteArrayView datei, const Fortschritt& fortschritt)
         }
     }
     inhalt.kommentar = AusAchtBit(kommentar);
+    daten.Kommentar = inhalt.kommentar;
 
     if (lid) {
         daten.ZusLoggerKanaele = 1;

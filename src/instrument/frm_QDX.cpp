@@ -191,7 +191,8 @@ void frm_QDX::MenuesBauen()
 {
     m_menues = new Menueleiste(this);
     Dateibefehle datei;
-    // Saving, printing and exporting come with the data set.
+    datei.speichern = Bewacht([this] { mnu_DSpeichern_Click(); });
+    datei.speichernUnter = Bewacht([this] { DateiSpeichernUnter(); });
     datei.schliessen = [this] { Schliessen(); };
     DateimenueBauen(*m_menues, m_mdi, datei);
     GeraetemenueBauen(*m_menues, m_mdi, [this] { m_geraet.LoggerStore(); });
@@ -443,7 +444,8 @@ int16_t frm_QDX::DateiSpeichernUnter()
         const Fensterregister& reg = Register();
         for (int16_t slot = 1; slot < reg.QDXAnzahlPlaetze(); ++slot) {
             const auto* anderes = dynamic_cast<const frm_QDX*>(reg.QDXFenster[slot]);
-            if (slot != m_slot && anderes && reg.QDXInBenutzung(slot) && anderes->Filename == *datei)
+            if (slot != m_slot && anderes && reg.QDXInBenutzung(slot) && anderes->Basisadresse() == 0
+                && anderes->Filename == *datei)
                 belegt = true;
         }
         if (belegt) {
@@ -506,7 +508,12 @@ void frm_QDX::CheckMenues()
     kopie("mnu_MStop", 8);
     kopie("mnu_MClear", 11);
     m_menues->Aktion(QStringLiteral("mnu_MStore"))->setVisible(m_mdi.Werkzeugaktion(6)->isVisible());
-    // Without a data set there is nothing to save, print or export yet.
+    const bool geaendert = Register().QDXStatus[m_slot].DatenGeaendert != 0;
+    const bool daten = m_daten.Datensaetze() > 0;
+    m_menues->Aktion(QStringLiteral("mnu_DSpeichern"))->setEnabled(geaendert && daten);
+    m_mdi.Werkzeugaktion(2)->setEnabled(geaendert && daten);
+    m_menues->Aktion(QStringLiteral("mnu_DSpeichernUnter"))->setEnabled(daten || m_geraet.Basisadresse == 0);
+    // Printing and exporting come with their dialogs.
     m_menues->Aktion(QStringLiteral("mnu_DDrucken"))->setEnabled(false);
     m_menues->Aktion(QStringLiteral("mnu_DExport"))->setEnabled(false);
     m_menues->Aktion(QStringLiteral("mnu_KSchnittstelle"))
@@ -526,6 +533,16 @@ void frm_QDX::closeEvent(QCloseEvent* event)
     if (m_geschlossen) {
         event->accept();
         return;
+    }
+    if (Register().QDXStatus[m_slot].DatenGeaendert != 0) {
+        if (Dialoge().Meldung(Meldungsart::Frage, windowTitle(), LadeText(722), Knoepfe::JaNein) == Antwort::Ja) {
+            const int16_t ergebnis = m_geraet.Basisadresse != 0 ? DateiSpeichernUnter() : DateiSpeichern(Filename);
+            if (ergebnis != 0) {
+                event->ignore();
+                return;
+            }
+            m_geraet.Basisadresse = 0;
+        }
     }
     m_geschlossen = true;
     QDX_Aktiv = 0;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace kovra {
+
+class MDI;
+
+// Opens a measurement-data file in a window of its own, or brings the window
+// that already shows it to the front. 0 done (also when reading failed and
+// was reported), -1 the file does not exist.
+int16_t DateiOeffnen(MDI& mdi, const QString& datei);
+
+// Asks for a file and opens it.
+int16_t DateiOeffnenDialog(MDI& mdi);
+
+} // namespace kovra

@@ -1,0 +1,148 @@
+#include "data/Dateifenster.h"
+
+#include "app/Fensterregister.h"
+#include "app/MDI.h"
+#include "app/Programm.h"
+#include "app/Programmversion.h"
+#include "bus/quorlink/Quorlink.h"
+#include "instrument/frm_QDX.h"
+#include "settings/Einstellungen.h"
+#include "sim/SimTransport.h"
+#include "support/Testfall.h"
+#include "text/Texte.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+
+using namespace kovra;
+
+namespace {
+
+class Dateifenster : public test::Testfall {
+protected:
+    void SetUp() override
+    {
+        Testfall::SetUp();
+        mdi = std::make_unique<MDI>();
+        BefehleVerdrahten(*mdi);
+        mdi->Starten();
+        quorlink::OeffneMitTransport(sim::SimTransport::Demo(), 8);
+    }
+    void TearDown() override
+    {
+        quorlink::QLCloseCom();
+        for (QMdiSubWindow* sub : mdi->Arbeitsflaeche()->subWindowList())
+            Register().QDXStatus[qobject_cast<frm_QDX*>(sub->widget())->MyIndex()].DatenGeaendert = 0;
+        mdi->Arbeitsflaeche()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    frm_QDX* Fenster(int16_t slot)
+    {
+        return Register().QDXInBenutzung(slot) ? dynamic_cast<frm_QDX*>(Register().QDXFenster[slot]) : nullptr;
+    }
+
+    std::unique_ptr<MDI> mdi;
+    QTemporaryDir ordner;
+};
+
+} // namespace
+
+TEST_F(Dateifenster, ReadOutSaveAndReopenGiveTheSameDataSet)
+{
+    // The oxygen meter of the demo bus: manual logger with L-Ids and error values.
+    const int16_t slot = mdi->QDXFensterOeffnen(QStringLiteral("Address 21"), 21);
+    frm_QDX* geraet = Fenster(slot);
+    ASSERT_TRUE(geraet);
+    geraet->LeseEchtzeit();
+    geraet->LeseEchtzeit();
+    geraet->LeseLoggerspeicher(-1);
+    const Messdaten& gelesen = geraet->Daten();
+    ASSERT_GT(gelesen.Datensaetze(), 0);
+    EXPECT_EQ(Register().QDXStatus[slot].DatenGeaendert, -1);
+
+    const QString datei = ordner.filePath(QStringLiteral("sauerstoff.bmd"));
+    d.dialoge.dateien = {datei};
+    ASSERT_EQ(geraet->DateiSpeichernUnter(), 0);
+    EXPECT_EQ(Register().QDXStatus[slot].DatenGeaendert, 0);
+    EXPECT_EQ(Einstellungen::LetzteDateien().value(0), datei);
+
+    // The instrument window now names the file: opening it brings that window forward.
+    ASSERT_EQ(DateiOeffnen(*mdi, datei), 0);
+    EXPECT_EQ(mdi->Arbeitsflaeche()->subWindowList().size(), 1);
+
+    // A second instrument window saved under the same name is refused only
+    // for file windows; here the file opens in a window of its own once the
+    // instrument window is gone.
+    const Messdaten kopie = gelesen;
+    geraet->Schliessen();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(DateiOeffnen(*mdi, datei), 0);
+    const int16_t dateiSlot = slot;
+    frm_QDX* geoeffnet = Fenster(dateiSlot);
+    ASSERT_TRUE(geoeffnet);
+    EXPECT_EQ(geoeffnet->Basisadresse(), 0);
+    const Messdaten& d2 = geoeffnet->Daten();
+    const Messdaten& gelesen2 = kopie;
+    ASSERT_EQ(d2.Datensaetze(), gelesen2.Datensaetze());
+    ASSERT_EQ(d2.DatenKanalzahl(), gelesen2.DatenKanalzahl());
+    for (int k = 1; k <= d2.DatenKanalzahl(); ++k) {
+        for (int32_t i = 1; i <= d2.Datensaetze(); ++i)
+            EXPECT_DOUBLE_EQ(d2.Daten_Y(k, i), gelesen2.Daten_Y(k, i)) << k << "/" << i;
+    }
+    for (int32_t i = 1; i <= d2.Datensaetze(); ++i)
+        EXPECT_NEAR(d2.Daten_T(i), gelesen2.Daten_T(i), 1e-6);
+    EXPECT_EQ(d2.ZusLoggerKanaele, 1);
+    EXPECT_EQ(d2.LIDTexte, gelesen2.LIDTexte);
+    EXPECT_EQ(d2.DatenMessart.value(0), gelesen2.DatenMessart.value(0));
+    EXPECT_EQ(Register().QDXStatus[dateiSlot].DatenGeaendert, 0);
+
+    // Opening it again brings that window forward instead of a second one.
+    ASSERT_EQ(DateiOeffnen(*mdi, datei), 0);
+    EXPECT_EQ(mdi->Arbeitsflaeche()->subWindowList().size(), 1);
+
+    // Another instrument window may not save under the name this file window shows.
+    frm_QDX* zweites = Fenster(mdi->QDXFensterOeffnen(QStringLiteral("Address 01"), 1));
+    ASSERT_TRUE(zweites);
+    zweites->LeseLoggerspeicher(-1);
+    d.dialoge.dateien = {datei, std::nullopt};
+    EXPECT_EQ(zweites->DateiSpeichernUnter(), 2);
+    EXPECT_EQ(d.dialoge.boxen.last().text, LadeText(728));
+}
+
+TEST_F(Dateifenster, MissingAndForeignFiles)
+{
+    const QString fehlt = ordner.filePath(QStringLiteral("fehlt.bmd"));
+    Einstellungen::LetzteDateiHinzufuegen(fehlt);
+    EXPECT_EQ(DateiOeffnen(*mdi, fehlt), -1);
+    EXPECT_EQ(d.dialoge.boxen.last().text, LadeText(719));
+    EXPECT_TRUE(Einstellungen::LetzteDateien().isEmpty());
+
+    QFile fremd(ordner.filePath(QStringLiteral("fremd.bmd")));
+    ASSERT_TRUE(fremd.open(QIODevice::WriteOnly));
+    fremd.write(QByteArray(5000, 'x'));
+    fremd.close();
+    EXPECT_EQ(DateiOeffnen(*mdi, fremd.fileName()), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(d.dialoge.boxen.last().text, LadeText(724));
+    EXPECT_TRUE(mdi->Arbeitsflaeche()->subWindowList().isEmpty()) << "the new window is closed again";
+    EXPECT_FALSE(Register().FensterOffen());
+}
+
+TEST_F(Dateifenster, ClosingWithUnsavedDataAsks)
+{
+    const int16_t slot = mdi->QDXFensterOeffnen(QStringLiteral("Address 01"), 1);
+    frm_QDX* geraet = Fenster(slot);
+    geraet->LeseLoggerspeicher(-1);
+    ASSERT_EQ(Register().QDXStatus[slot].DatenGeaendert, -1);
+
+    d.dialoge.antworten = {Antwort::Ja};
+    d.dialoge.dateien = {std::nullopt};   // the save dialog is cancelled
+    geraet->Schliessen();
+    EXPECT_TRUE(Register().QDXInBenutzung(slot)) << "cancelling the save keeps the window";
+
+    d.dialoge.antworten = {Antwort::Nein};
+    geraet->Schliessen();
+    EXPECT_FALSE(Register().QDXInBenutzung(slot));
+}
