@@ -42,7 +42,7 @@ Antwort CliDialoge::Meldung(Meldungsart art, const QString& titel, const QString
     if (art == Meldungsart::Fehler || art == Meldungsart::Warnung)
         ++m_fehler;
     Zeile(titel.isEmpty() ? text : titel + QStringLiteral(": ") + text);
-    return knoepfe == Knoepfe::Ok ? Antwort::Ok : Antwort::Nein;
+    return knoepfe == Knoepfe::Ok ? Antwort::Ok : frageAntwort;
 }
 
 std::optional<QString> CliDialoge::DateiOeffnen(const Dateidialog&)

@@ -16,6 +16,9 @@ public:
     void Sanduhr(bool) override {}
     void Signalton() override {}
 
+    // The answer to every Yes/No question (the command line decides it beforehand).
+    Antwort frageAntwort = Antwort::Nein;
+
     // Number of error and warning messages shown so far.
     int Fehler() const { return m_fehler; }
 

@@ -1,3 +1,4 @@
+#include "Auslesen.h"
 #include "CliDialoge.h"
 
 #include "app/Fensterregister.h"
@@ -83,13 +84,28 @@ int main(int argc, char* argv[])
         + QStringLiteral(" - command-line tool for scripts and batch work.\n\n"
                          "Commands:\n"
                          "  ports                 list the ports with their device paths\n"
-                         "  scan --port N|PATH    search a bus: address, ID (hex), type name"));
+                         "  scan --port N|PATH    search a bus: address, ID (hex), type name\n"
+                         "  read --port N|PATH --address A [--recording R] --out FILE.bmd\n"
+                         "       [--comment-template FILE] [--stop-recording]\n"
+                         "                        read a logger into a measurement-data file"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("ports | scan"));
     QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port number (3, COM3) or device path."),
                             QStringLiteral("port"));
     parser.addOption(port);
+    QCommandLineOption adresse(QStringLiteral("address"), QStringLiteral("Base address of the instrument."),
+                               QStringLiteral("address"));
+    QCommandLineOption aufzeichnung(QStringLiteral("recording"),
+                                    QStringLiteral("Recording to read (1 = the first; default the latest)."),
+                                    QStringLiteral("recording"));
+    QCommandLineOption ausgabe(QStringLiteral("out"), QStringLiteral("Measurement-data file to write."),
+                               QStringLiteral("file"));
+    QCommandLineOption vorlage(QStringLiteral("comment-template"), QStringLiteral("Comment template to load."),
+                               QStringLiteral("file"));
+    QCommandLineOption stoppen(QStringLiteral("stop-recording"),
+                               QStringLiteral("Stop a recording logger so that it can be read."));
+    parser.addOptions({adresse, aufzeichnung, ausgabe, vorlage, stoppen});
     parser.process(app);
 
     const QStringList befehl = parser.positionalArguments();
@@ -101,6 +117,20 @@ int main(int argc, char* argv[])
             return 2;
         }
         return Scan(parser.value(port));
+    }
+    if (befehl.value(0) == QLatin1String("read")) {
+        if (!parser.isSet(port) || !parser.isSet(adresse) || !parser.isSet(ausgabe)) {
+            std::fputs("read needs --port, --address and --out\n", stderr);
+            return 2;
+        }
+        cli::Auslesevorgabe v;
+        v.port = parser.value(port);
+        v.adresse = int16_t(parser.value(adresse).toInt());
+        v.aufzeichnung = parser.isSet(aufzeichnung) ? int16_t(parser.value(aufzeichnung).toInt() - 1) : int16_t(-1);
+        v.ausgabe = parser.value(ausgabe);
+        v.kommentarvorlage = parser.value(vorlage);
+        v.aufzeichnungStoppen = parser.isSet(stoppen);
+        return cli::AuslesenBefehl(v, dialoge);
     }
     std::fputs(qPrintable(parser.helpText()), stderr);
     return 2;

@@ -1,0 +1,78 @@
+#include "Auslesen.h"
+
+#include "CliDialoge.h"
+
+#include "bus/Schnittstelle.h"
+#include "bus/quorlink/Ports.h"
+#include "bus/quorlink/Quorlink.h"
+#include "data/BmdDatei.h"
+#include "data/Kommentarvorlage.h"
+#include "instrument/Loggerauslesung.h"
+#include "instrument/QDXGeraet.h"
+#include "text/Texte.h"
+
+#include <cstdio>
+
+namespace kovra::cli {
+namespace {
+
+int Fehler(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    return 1;
+}
+
+int16_t PortNummer(const QString& text)
+{
+    bool zahl = false;
+    const int n = text.toInt(&zahl);
+    if (zahl)
+        return int16_t(n);
+    if (text.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
+        return int16_t(text.mid(3).toInt());
+    return quorlink::NummerFuerPfad(text);
+}
+
+} // namespace
+
+int AuslesenBefehl(const Auslesevorgabe& v, CliDialoge& dialoge)
+{
+    ComPort = PortNummer(v.port);
+    if (ComPort <= 0)
+        return Fehler(v.port + QStringLiteral(": no such port"));
+    const int16_t geoeffnet = SchnittstelleOeffnen(ComPort);
+    if (geoeffnet < 0)
+        return Fehler(LadeText(718) + QStringLiteral(": ") + quorlink::FehlerText(geoeffnet));
+
+    QDXGeraet geraet;
+    geraet.Basisadresse = v.adresse;
+    geraet.Titel = LadeText(2) + QStringLiteral(" %1").arg(v.adresse, 2, 10, QLatin1Char('0'));
+    if (!geraet.Laden())
+        return 1;
+    if (!geraet.IsLogger)
+        return Fehler(geraet.Titel + QStringLiteral(": ") + LadeText(706));
+    if (geraet.IsAktiv && !v.aufzeichnungStoppen)
+        return Fehler(geraet.Titel + QStringLiteral(": the logger is recording; --stop-recording stops it for the read-out"));
+    // The poll reads the record count of loggers that keep it apart.
+    geraet.LeseEchtzeit();
+    geraet.LeseEchtzeit();
+
+    dialoge.frageAntwort = v.aufzeichnungStoppen ? Antwort::Ja : Antwort::Nein;
+    Messdaten daten;
+    Loggerauslesung auslesung(geraet, daten);
+    int16_t nummer = v.aufzeichnung;
+    if (auslesung.LeseLoggerspeicher(nummer, false) != Loggerauslesung::Ergebnis::Gelesen)
+        return Fehler(geraet.Titel + QStringLiteral(": nothing was read"));
+    if (const auto kommentar = KommentarvorlageLaden(v.kommentarvorlage))
+        daten.Kommentar = *kommentar;
+
+    const bmd::Schreibergebnis ergebnis = bmd::Schreiben(v.ausgabe, geraet.Beschreibung(), daten, daten.Kommentar);
+    quorlink::QLCloseCom();
+    if (ergebnis.nummer != 0)
+        return Fehler(v.ausgabe + QStringLiteral(": ") + ergebnis.beschreibung);
+    std::printf("%d records of %d channels written to %s\n", daten.Datensaetze(), daten.DatenKanalzahl(),
+                qPrintable(v.ausgabe));
+    return 0;
+}
+
+} // namespace kovra::cli

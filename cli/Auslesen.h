@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace kovra::cli {
+
+class CliDialoge;
+
+struct Auslesevorgabe {
+    QString port;              // number, COMn or device path
+    int16_t adresse = 0;
+    int16_t aufzeichnung = -1; // -1: the latest
+    QString ausgabe;           // .bmd file to write
+    QString kommentarvorlage;
+    bool aufzeichnungStoppen = false;
+};
+
+// `kovralog-cli read`: the logger read-out without windows. Returns the
+// exit code: 0 written, 1 failed (reported on stderr).
+int AuslesenBefehl(const Auslesevorgabe& vorgabe, CliDialoge& dialoge);
+
+} // namespace kovra::cli

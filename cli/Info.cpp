@@ -1,0 +1,135 @@
+#include "Info.h"
+
+#include "app/Programmversion.h"
+#include "bus/quorlink/Quorlink.h"
+#include "common/Datum.h"
+#include "data/BmdDatei.h"
+#include "text/Texte.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+
+namespace kovra::cli {
+namespace {
+
+void Ausgabe(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+}
+
+QString Tageszahl(double tag)
+{
+    return QString::number(tag, 'g', 15);
+}
+
+QString Zeitpunkt(double tag)
+{
+    const QDateTime zeit = Datum::ZuQDateTime(tag);
+    return zeit.isValid() ? Tageszahl(tag) + QStringLiteral(" (") + zeit.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(')')
+                          : Tageszahl(tag);
+}
+
+// "No unit" is a single blank in the data set; scripts get an empty text.
+QString Einheit(const QString& text)
+{
+    return text == QLatin1String(" ") ? QString() : text;
+}
+
+QJsonObject AlsJson(const bmd::Inhalt& inhalt)
+{
+    const Messdaten& d = inhalt.daten;
+    QJsonArray kanaele;
+    for (int k = 1; k <= d.DatenKanalzahl(); ++k) {
+        kanaele.append(QJsonObject{
+            {QStringLiteral("unit_code"), d.DatenEinheitCode[std::size_t(k - 1)]},
+            {QStringLiteral("unit"), Einheit(d.DatenEinheit.value(k - 1))},
+            {QStringLiteral("caption"), d.DatenMessart.value(k - 1)},
+        });
+    }
+    return QJsonObject{
+        {QStringLiteral("type"), QString::fromLatin1(d.ZusLoggerKanaele ? bmd::kTypTextLid : bmd::kTypText)},
+        {QStringLiteral("version"), inhalt.version},
+        {QStringLiteral("instrument_channels"), qint64(inhalt.geraet.kanaele.size())},
+        {QStringLiteral("id"), inhalt.geraet.IDNummer},
+        {QStringLiteral("channels"), kanaele},
+        {QStringLiteral("records"), d.Datensaetze()},
+        {QStringLiteral("cyclic"), d.DatenZyklisch},
+        {QStringLiteral("interval"), d.DatenZykluszeit},
+        {QStringLiteral("start"), d.LoggerdatenStart},
+        {QStringLiteral("stop"), d.LoggerdatenStopp},
+        {QStringLiteral("comment"), inhalt.kommentar},
+        {QStringLiteral("lid"), QJsonObject{
+                                    {QStringLiteral("count"), d.LoggerLIDZahl},
+                                    {QStringLiteral("length"), d.LoggerLIDLaenge},
+                                    {QStringLiteral("texts"), QJsonArray::fromStringList(d.LIDTexte)},
+                                }},
+    };
+}
+
+QString AlsText(const QString& pfad, const bmd::Inhalt& inhalt)
+{
+    const Messdaten& d = inhalt.daten;
+    const auto feld = [](const char* name, const QString& wert) {
+        return QStringLiteral("%1 %2\n").arg(QLatin1String(name), -20).arg(wert);
+    };
+    QString t;
+    t += feld("File:", QDir::toNativeSeparators(pfad));
+    t += feld("Type:", QString::fromLatin1(d.ZusLoggerKanaele ? bmd::kTypTextLid : bmd::kTypText));
+    t += feld("Version:", QString::number(inhalt.version));
+    t += feld("Instrument channels:", QString::number(inhalt.geraet.kanaele.size()));
+    t += feld("ID:", QStringLiteral("%1 (0x%2)").arg(inhalt.geraet.IDNummer).arg(uint32_t(inhalt.geraet.IDNummer), 8, 16, QLatin1Char('0')));
+    t += feld("Type name:", quorlink::GeraeteTyp(inhalt.geraet.IDNummer));
+    t += feld("Data channels:", QString::number(d.DatenKanalzahl()));
+    for (int k = 1; k <= d.DatenKanalzahl(); ++k) {
+        const QString einheit = Einheit(d.DatenEinheit.value(k - 1));
+        t += QStringLiteral("  %1  unit %2 %3  %4\n")
+                 .arg(k, 2)
+                 .arg(d.DatenEinheitCode[std::size_t(k - 1)], 4)
+                 .arg(einheit.isEmpty() ? QStringLiteral("-") : QLatin1Char('[') + einheit + QLatin1Char(']'), -8)
+                 .arg(d.IstLIdKanal(k) && d.DatenMessart.value(k - 1).isEmpty() ? QStringLiteral("(L-Id)")
+                                                                                  : d.DatenMessart.value(k - 1));
+    }
+    t += feld("Records:", QString::number(d.Datensaetze()));
+    t += feld("Cyclic:", d.DatenZyklisch ? QStringLiteral("yes") : QStringLiteral("no"));
+    t += feld("Interval:", QStringLiteral("%1 s").arg(d.DatenZykluszeit));
+    t += feld("Start:", Zeitpunkt(d.LoggerdatenStart));
+    t += feld("Stop:", Zeitpunkt(d.LoggerdatenStopp));
+    QString kommentar = inhalt.kommentar;
+    kommentar.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t += feld("Comment:", kommentar.replace(QLatin1Char('\n'), QStringLiteral("\n%1").arg(QString(), 21)));
+    t += feld("L-Ids:", QStringLiteral("%1 of %2 characters").arg(d.LoggerLIDZahl).arg(d.LoggerLIDLaenge));
+    for (qsizetype j = 0; j < d.LIDTexte.size(); ++j)
+        t += QStringLiteral("  %1  %2\n").arg(j + 1, 2).arg(d.LIDTexte[j]);
+    return t;
+}
+
+} // namespace
+
+int InfoBefehl(const QString& pfad, bool json)
+{
+    const bmd::Leseergebnis r = bmd::Lesen(pfad);
+    switch (r.fehler) {
+    case bmd::Lesefehler::Keiner:
+        break;
+    case bmd::Lesefehler::UnbekanntesFormat:
+        std::fprintf(stderr, "%s: %s (%s)\n", qPrintable(QDir::toNativeSeparators(pfad)), qPrintable(LadeText(724)),
+                     qPrintable(r.beschreibung));
+        return 2;
+    case bmd::Lesefehler::Beschaedigt:
+        std::fprintf(stderr, "%s: %s%d: %s\n", qPrintable(QDir::toNativeSeparators(pfad)), qPrintable(FehlerPraefix),
+                     r.nummer, qPrintable(r.beschreibung));
+        return 2;
+    }
+    if (json)
+        Ausgabe(QString::fromUtf8(QJsonDocument(AlsJson(r.inhalt)).toJson(QJsonDocument::Indented)));
+    else
+        Ausgabe(AlsText(pfad, r.inhalt));
+    return 0;
+}
+
+} // namespace kovra::cli
