@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace kovra {
@@ -81,10 +82,19 @@ void DatenSeite::Anzeigen(Messdaten* daten)
         m_letzter->clear();
         return;
     }
+    BerechneDezimalFormate(*m_daten);
     m_anzahl->setText(QString::number(m_daten->Datensaetze()));
     m_erster->setText(DatumUndZeit(m_daten->LoggerdatenStart));
     m_letzter->setText(DatumUndZeit(m_daten->LoggerdatenStopp));
     Spaltenbreiten();
+}
+
+int DatenSeite::Tabellenbreite() const
+{
+    int breite = m_tabelle->verticalScrollBar()->sizeHint().width() + 2 * m_tabelle->frameWidth();
+    for (int s = 0; s < m_modell.columnCount(); ++s)
+        breite += m_tabelle->columnWidth(s);
+    return breite;
 }
 
 void DatenSeite::Spaltenbreiten()

@@ -98,9 +98,12 @@ QVariant DatenTabelle::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole)
         return Zelle(index.row() + 1, index.column());
-    if (role == Qt::TextAlignmentRole)
-        return int((index.column() >= kFesteSpalten || index.column() == 0 ? Qt::AlignRight : Qt::AlignLeft)
-                   | Qt::AlignVCenter);
+    if (role == Qt::TextAlignmentRole) {
+        // Numbers line up on the right; dates, times and L-Id texts read from the left.
+        const bool text = index.column() == 1 || index.column() == 2
+                          || m_daten->IstLIdKanal(index.column() - kFesteSpalten + 1);
+        return int((text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    }
     return {};
 }
 

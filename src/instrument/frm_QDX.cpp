@@ -309,6 +309,15 @@ void frm_QDX::DatenGeaendert()
 void frm_QDX::DatenAnzeigen()
 {
     m_datenSeite->Anzeigen(m_datenVorhanden ? &m_daten : nullptr);
+    // A normal window grows to show the whole table, as far as the main window allows.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!m_datenVorhanden || !sub || sub->isMaximized() || sub->isMinimized())
+        return;
+    // The tab, the page and the window frame add their margins around the table.
+    const int noetig = m_datenSeite->Tabellenbreite() + 60;
+    const int platz = sub->mdiArea() ? sub->mdiArea()->viewport()->width() - sub->x() : noetig;
+    if (sub->width() < noetig)
+        sub->resize(std::min(noetig, std::max(platz, sub->width())), std::max(sub->height(), 520));
 }
 
 void frm_QDX::LeseLoggerspeicher(int16_t nr)
