@@ -27,9 +27,8 @@ int Stellen(const QString& format)
 DatenTabelle::DatenTabelle(QObject* parent)
     : QAbstractTableModel(parent)
 {
-    const QLocale locale = QLocale::system();
-    m_datumsformat = KurzesDatumsformat(locale);
-    m_zeitformat = LangesZeitformat(locale);
+    m_datumsformat = KurzesDatumsformat(m_locale);
+    m_zeitformat = LangesZeitformat(m_locale);
 }
 
 void DatenTabelle::Setzen(const Messdaten* daten)
@@ -76,11 +75,10 @@ QString DatenTabelle::Kopfzeile1(int spalte) const
 
 QString DatenTabelle::Zelle(int32_t i, int spalte) const
 {
-    const QLocale locale = QLocale::system();
     switch (spalte) {
     case 0: return QString::number(i);
-    case 1: return locale.toString(Datum::ZuQDateTime(m_daten->Daten_T(i)).date(), m_datumsformat);
-    case 2: return locale.toString(Datum::ZuQDateTime(m_daten->Daten_T(i)).time(), m_zeitformat);
+    case 1: return m_locale.toString(Datum::ZuQDateTime(m_daten->Daten_T(i)).date(), m_datumsformat);
+    case 2: return m_locale.toString(Datum::ZuQDateTime(m_daten->Daten_T(i)).time(), m_zeitformat);
     default: break;
     }
     const int k = spalte - kFesteSpalten + 1;
@@ -128,7 +126,6 @@ QString ZwischenablageText(const DatenTabelle& tabelle, int32_t von, int32_t bis
     text += QLatin1Char('\r');
     for (int s = 0; s < spalten; ++s)
         text += tabelle.Kopfzeile1(s) + QLatin1Char('\t');
-    const QLocale locale = QLocale::system();
     const int32_t anzahl = bis - von + 1;
     for (int32_t i = von; i <= bis; ++i) {
         text += QLatin1Char('\r');

@@ -3,6 +3,7 @@
 #include "data/Messdaten.h"
 
 #include <QAbstractTableModel>
+#include <QLocale>
 
 #include <functional>
 
@@ -34,6 +35,7 @@ public:
 
 private:
     const Messdaten* m_daten = nullptr;
+    QLocale m_locale = QLocale::system();
     QString m_datumsformat, m_zeitformat;
 };
 
