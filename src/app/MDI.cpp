@@ -229,6 +229,7 @@ void MDI::CheckMDIMenues()
 void MDI::TimerAbgelaufen()
 {
     TimerAktionen aktionen;
+    aktionen.loggerDialogeSchliessen = m_loggerdialogeSchliessen;
     aktionen.aktivesKind = [this]() -> Kindfenster* {
         QMdiSubWindow* sub = m_flaeche->activeSubWindow();
         return sub ? dynamic_cast<Kindfenster*>(sub->widget()) : nullptr;

@@ -46,6 +46,11 @@ public:
         std::function<void()> starten, stoppen, lesen, loeschen;
     };
     void SetzeLoggerdialoge(Loggerdialoge dialoge) { m_loggerdialoge = std::move(dialoge); }
+    // Closes the open logger dialogs when the poll finds an instrument gone.
+    void SetzeLoggerdialogeSchliessen(std::function<void()> schliessen)
+    {
+        m_loggerdialogeSchliessen = std::move(schliessen);
+    }
 
     void LoggerStarten();
     void LoggerStoppen();
@@ -114,6 +119,7 @@ private:
 
     Befehlsverteiler m_befehle;
     Loggerdialoge m_loggerdialoge;
+    std::function<void()> m_loggerdialogeSchliessen;
     QDXFensterFabrik m_qdxFensterFabrik;
     std::function<void(const QString&)> m_dateiOeffner;
     QMdiArea* m_flaeche = nullptr;

@@ -8,6 +8,11 @@
 #include "common/Hilfsfunktionen.h"
 #include "data/Dateifenster.h"
 #include "instrument/frm_QDX.h"
+#include "instrument/frm_QDXLoggerLesen.h"
+#include "instrument/frm_QDXLoggerLoeschen.h"
+#include "instrument/frm_QDXLoggerStarten.h"
+#include "instrument/Loggerform.h"
+#include "instrument/frm_QDXLoggerStoppen.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -31,6 +36,14 @@ void BefehleVerdrahten(MDI& mdi)
         return slot;
     });
     // Language and about stay usable while a read-out runs.
+    // Each dialog is made afresh, so its list follows the windows open now.
+    mdi.SetzeLoggerdialoge({
+        [&mdi] { frm_QDXLoggerStarten dialog(&mdi); dialog.Oeffnen(); },
+        [&mdi] { frm_QDXLoggerStoppen dialog(&mdi); dialog.Oeffnen(); },
+        [&mdi] { frm_QDXLoggerLesen dialog(&mdi); dialog.Oeffnen(); },
+        [&mdi] { frm_QDXLoggerLoeschen dialog(&mdi); dialog.Oeffnen(); },
+    });
+    mdi.SetzeLoggerdialogeSchliessen(&Loggerform::AlleAbbrechen);
     mdi.SetzeDateiOeffner([&mdi](const QString& datei) { DateiOeffnen(mdi, datei); });
     mdi.Befehle().Registriere(Befehle::Oeffnen, [&mdi] { DateiOeffnenDialog(mdi); });
     // Save and print act on the active child window.

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 // Header fields and values are copied as they lie in the file.
 static_assert(std::endian::native == std::endian::little, "the .bmd reader and writer need a little-endian host");
@@ -44,7 +45,7 @@ constexpr qsizetype kLidKopf = 10; // Z, L2 and six zero bytes
 
 constexpr double kSekundenProTag = 86400.0;
 
-// The layout keeps error codes of version-1 files unconverted.
+// Version-1 files kept sensor error codes unconverted, as 16352 + code.
 constexpr double kFehlerwert = 100000000.0;
 constexpr double kV1FehlerAb = 13056.0;
 constexpr double kV1FehlerBasis = 16352.0;
@@ -298,22 +299,80 @@ Schreibergebnis Schreiben(const QString& pfad, const Geraetebeschreibung& geraet
     }
     if (!datei.commit())
         return fehler();
-    if (fortschritt)
-        fortschritt(100);
     return {};
 }
 
-Leseergebnis LesenAusBytes(QByteArrayView datei, const Fortschritt& fortschritt)
+namespace {
+
+// Where the reader gets its bytes: a file already in memory, or an open file
+// read piece by piece, so that reading never holds the values twice.
+class Quelle {
+public:
+    virtual ~Quelle() = default;
+    virtual qsizetype Groesse() const = 0;
+    // Bytes [von, von + laenge), which the caller has checked to lie inside;
+    // valid until the next call. Nothing when the bytes cannot be read.
+    virtual std::optional<QByteArrayView> Bereich(qsizetype von, qsizetype laenge) = 0;
+    virtual Leseergebnis Fehler() const = 0;
+};
+
+class Speicherquelle final : public Quelle {
+public:
+    explicit Speicherquelle(QByteArrayView bytes) : m_bytes(bytes) {}
+    qsizetype Groesse() const override { return m_bytes.size(); }
+    std::optional<QByteArrayView> Bereich(qsizetype von, qsizetype laenge) override
+    {
+        return m_bytes.sliced(von, laenge);
+    }
+    Leseergebnis Fehler() const override { return {}; }
+
+private:
+    QByteArrayView m_bytes;
+};
+
+class Dateiquelle final : public Quelle {
+public:
+    explicit Dateiquelle(QFile& datei) : m_datei(datei), m_groesse(datei.size()) {}
+    qsizetype Groesse() const override { return m_groesse; }
+    std::optional<QByteArrayView> Bereich(qsizetype von, qsizetype laenge) override
+    {
+        m_puffer.resize(laenge);
+        if (!m_datei.seek(von) || m_datei.read(m_puffer.data(), laenge) != laenge)
+            return std::nullopt;
+        return QByteArrayView(m_puffer);
+    }
+    Leseergebnis Fehler() const override
+    {
+        // A short read means the file shrank while it was read.
+        return Beschaedigt(kFehlerZugriff, QStringLiteral("Cannot read %1: %2")
+                                               .arg(QDir::toNativeSeparators(m_datei.fileName()),
+                                                    m_datei.error() == QFileDevice::NoError
+                                                        ? QStringLiteral("the file changed while it was read")
+                                                        : m_datei.errorString()));
+    }
+
+private:
+    QFile& m_datei;
+    qsizetype m_groesse;
+    QByteArray m_puffer;
+};
+
+Leseergebnis Decodieren(Quelle& quelle, const Fortschritt& fortschritt)
 {
-    const char* b = datei.data();
-    const qsizetype groesse = datei.size();
+    const qsizetype groesse = quelle.Groesse();
 
     // --- Type text and version ------------------------------------------------
     if (groesse < kOffTypText)
         return Unbekannt(QStringLiteral("The file is too short (%1 bytes) to be a measurement data file.").arg(groesse));
+    const auto anfang = quelle.Bereich(0, std::min(groesse, kOffWerte));
+    if (!anfang)
+        return quelle.Fehler();
+    // Kept while the values are read through the same source.
+    const QByteArray kopf = anfang->toByteArray();
+    const char* b = kopf.constData();
     const uint16_t typLaenge = Lies<uint16_t>(b + kOffTypLaenge);
-    const QByteArrayView typ = groesse >= kOffTypText + typLaenge ? QByteArrayView(b + kOffTypText, typLaenge)
-                                                                  : QByteArrayView();
+    const QByteArrayView typ = kopf.size() >= kOffTypText + typLaenge ? QByteArrayView(b + kOffTypText, typLaenge)
+                                                                      : QByteArrayView();
     const bool lid = typ == QByteArrayView(kTypTextLid);
     if (!lid && typ != QByteArrayView(kTypText))
         return Unbekannt(QStringLiteral("The file does not start with the type text of a measurement data file."));
@@ -384,8 +443,11 @@ Leseergebnis LesenAusBytes(QByteArrayView datei, const Fortschritt& fortschritt)
                                QStringLiteral("The file ends at byte %1, before its L-Id block at byte %2.")
                                    .arg(groesse)
                                    .arg(kommentarEnde));
-        lidZahl = Lies<int16_t>(b + kommentarEnde);
-        lidLaenge = Lies<int16_t>(b + kommentarEnde + 2);
+        const auto lidKopf = quelle.Bereich(kommentarEnde, 4);
+        if (!lidKopf)
+            return quelle.Fehler();
+        lidZahl = Lies<int16_t>(lidKopf->data());
+        lidLaenge = Lies<int16_t>(lidKopf->data() + 2);
         if (lidZahl < 0 || lidLaenge < 0)
             return Beschaedigt(kFehlerGrenze, QStringLiteral("The L-Id count (%1) or text length (%2) is negative.")
                                                   .arg(lidZahl)
@@ -444,11 +506,14 @@ Leseergebnis LesenAusBytes(QByteArrayView datei, const Fortschritt& fortschritt)
     const double startSekunden = daten.LoggerdatenStart * kSekundenProTag;
     const double intervall = daten.DatenZykluszeit;
     const int32_t block = Blockgroesse(8 * proDatensatz);
-    const char* p = b + kOffWerte;
     if (fortschritt)
         fortschritt(0);
     for (int32_t erster = 0; erster < N; erster += block) {
         const int32_t letzter = erster + std::min(block, N - erster);
+        const auto werte = quelle.Bereich(kOffWerte + 8 * proDatensatz * erster, 8 * proDatensatz * (letzter - erster));
+        if (!werte)
+            return quelle.Fehler();
+        const char* p = werte->data();
         for (int32_t i = erster; i < letzter; ++i) {
             if (zyklisch) {
                 zeiten[i] = (startSekunden + double(i) * intervall) / kSekundenProTag;
@@ -469,7 +534,10 @@ Leseergebnis LesenAusBytes(QByteArrayView datei, const Fortschritt& fortschritt)
     daten.LoggerdatenStopp = zeiten[N - 1];
 
     // --- Comment and L-Ids ---------------------------------------------------------------
-    QByteArrayView kommentar(b + kommentarStart, std::min<qsizetype>(kommentarLaenge, kMaxKommentar));
+    const auto gespeichert = quelle.Bereich(kommentarStart, std::min<qsizetype>(kommentarLaenge, kMaxKommentar));
+    if (!gespeichert)
+        return quelle.Fehler();
+    QByteArrayView kommentar = *gespeichert;
     for (qsizetype i = 0; i < kommentar.size(); ++i) {
         if (kommentar[i] == '\0' || kommentar[i] == '\4') {
             kommentar = kommentar.first(i);
@@ -480,15 +548,25 @@ Leseergebnis LesenAusBytes(QByteArrayView datei, const Fortschritt& fortschritt)
     daten.Kommentar = inhalt.kommentar;
 
     if (lid) {
+        const auto texte = quelle.Bereich(kommentarEnde + kLidKopf, qsizetype(lidZahl) * lidLaenge);
+        if (!texte)
+            return quelle.Fehler();
         daten.ZusLoggerKanaele = 1;
         daten.LoggerLIDZahl = lidZahl;
         daten.LoggerLIDLaenge = lidLaenge;
         daten.LIDTexte.reserve(lidZahl);
-        const char* t = b + kommentarEnde + kLidKopf;
-        for (int j = 0; j < lidZahl; ++j, t += lidLaenge)
-            daten.LIDTexte.append(AusAchtBit(QByteArrayView(t, lidLaenge)));
+        for (int j = 0; j < lidZahl; ++j)
+            daten.LIDTexte.append(AusAchtBit(texte->sliced(qsizetype(j) * lidLaenge, lidLaenge)));
     }
     return ergebnis;
+}
+
+} // namespace
+
+Leseergebnis LesenAusBytes(QByteArrayView datei, const Fortschritt& fortschritt)
+{
+    Speicherquelle quelle(datei);
+    return Decodieren(quelle, fortschritt);
 }
 
 Leseergebnis Lesen(const QString& pfad, const Fortschritt& fortschritt)
@@ -496,24 +574,13 @@ Leseergebnis Lesen(const QString& pfad, const Fortschritt& fortschritt)
     QFile datei(pfad);
     if (!datei.exists())
         return Beschaedigt(kFehlerNichtGefunden, QStringLiteral("File not found: %1").arg(QDir::toNativeSeparators(pfad)));
-    if (!datei.open(QIODevice::ReadOnly))
+    if (!datei.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return Beschaedigt(kFehlerZugriff, QStringLiteral("Cannot open %1: %2")
                                                .arg(QDir::toNativeSeparators(pfad), datei.errorString()));
-    const qint64 groesse = datei.size();
-    if (groesse > 0) {
-        if (uchar* abbild = datei.map(0, groesse)) {
-            Leseergebnis ergebnis =
-                LesenAusBytes(QByteArrayView(reinterpret_cast<const char*>(abbild), qsizetype(groesse)), fortschritt);
-            datei.unmap(abbild);
-            return ergebnis;
-        }
-    }
-    // Files that cannot be mapped (empty ones, some special files) are read whole.
-    const QByteArray bytes = datei.readAll();
-    if (datei.error() != QFileDevice::NoError)
-        return Beschaedigt(kFehlerZugriff, QStringLiteral("Cannot read %1: %2")
-                                               .arg(QDir::toNativeSeparators(pfad), datei.errorString()));
-    return LesenAusBytes(bytes, fortschritt);
+    // Read in pieces of about 1 MB straight into the data set: a mapped or
+    // wholly read file would hold every value twice.
+    Dateiquelle quelle(datei);
+    return Decodieren(quelle, fortschritt);
 }
 
 } // namespace kovra::bmd

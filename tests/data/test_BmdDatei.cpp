@@ -480,6 +480,14 @@ TEST_F(BmdDatei, EveryTruncationIsRefusedWithAReason)
             if (r.fehler == bmd::Lesefehler::Beschaedigt) {
                 EXPECT_EQ(r.nummer, bmd::kFehlerDateiende) << "cut at " << laenge;
             }
+            // Files are read in pieces, not from memory: the same verdict.
+            if (laenge % 61 == 0) {
+                const QString pfad = Pfad(QStringLiteral("kurz.bmd"));
+                Schreibe(pfad, ganz.first(laenge));
+                const bmd::Leseergebnis ausDatei = bmd::Lesen(pfad);
+                EXPECT_EQ(ausDatei.fehler, r.fehler) << "cut at " << laenge;
+                EXPECT_EQ(ausDatei.nummer, r.nummer) << "cut at " << laenge;
+            }
         }
     }
 }
@@ -643,6 +651,7 @@ struct Speicherfall {
     QString (*vorbereiten)(const QDir& ordner);
     int nummer;
     bool zielBleibt; // an existing target must be left exactly as it was
+    bool platteVoll = false; // writes fail after 64 KB
 };
 
 // Runs Schreiben with writes beyond `grenze` bytes failing, as on a full disk.
@@ -681,7 +690,7 @@ TEST_P(BmdSpeichern, AFailedSaveLeavesTheOldFileAndNoLeftovers)
     const Messdaten daten = Daten(a);
     bmd::Schreibergebnis s;
     {
-        Dateigroessengrenze grenze(std::strcmp(fall.name, "DiskFullMidway") == 0 ? 64 * 1024 : RLIM_INFINITY);
+        Dateigroessengrenze grenze(fall.platteVoll ? 64 * 1024 : RLIM_INFINITY);
         s = bmd::Schreiben(ziel, Geraet(), daten, QStringLiteral("new"));
     }
     QFile::setPermissions(ordner.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -715,7 +724,7 @@ INSTANTIATE_TEST_SUITE_P(
                          Schreibe(o.filePath(QStringLiteral("alt.bmd")), kAlteDatei);
                          return o.filePath(QStringLiteral("alt.bmd"));
                      },
-                     bmd::kFehlerZugriff, true},
+                     bmd::kFehlerZugriff, true, true},
         Speicherfall{"MissingFolder",
                      [](const QDir& o) { return o.filePath(QStringLiteral("missing/x.bmd")); }, bmd::kFehlerPfad, true},
         Speicherfall{"FolderIsAFile",

@@ -24,6 +24,7 @@ public:
     std::map<std::pair<int, int>, Antwort> antworten;
     std::map<int, bool> schweigen;
     std::vector<std::pair<int, int>> anfragen;   // (address, function) in order
+    std::vector<quorlink::rahmen::Anfrage> verlauf; // the same requests in full
     // Answers computed from the request (logger blocks, say); nothing = the table.
     std::function<std::optional<Antwort>(const quorlink::rahmen::Anfrage&)> rechnen;
 
@@ -35,6 +36,7 @@ public:
     int16_t Austausch(const quorlink::rahmen::Anfrage& a, quorlink::rahmen::Antwort& an) override
     {
         anfragen.emplace_back(a.adresse, a.funktion);
+        verlauf.push_back(a);
         if (schweigen[a.adresse])
             return quorlink::R_KeineAntwort;
         an = {};
@@ -61,6 +63,25 @@ public:
     }
     int16_t Aufzaehlen(uint8_t, std::vector<quorlink::rahmen::Antwort>&) override { return 0; }
     void SetzeZusatzverzoegerung(int) override {}
+};
+
+// The line of a port the program opens itself (a simulated port's
+// factory hands one out); the test keeps the script behind it.
+class SkriptLeitung : public quorlink::Transport {
+public:
+    explicit SkriptLeitung(SkriptTransport& skript) : m_skript(skript) {}
+    int16_t Austausch(const quorlink::rahmen::Anfrage& a, quorlink::rahmen::Antwort& an) override
+    {
+        return m_skript.Austausch(a, an);
+    }
+    int16_t Aufzaehlen(uint8_t leitung, std::vector<quorlink::rahmen::Antwort>& geraete) override
+    {
+        return m_skript.Aufzaehlen(leitung, geraete);
+    }
+    void SetzeZusatzverzoegerung(int ms) override { m_skript.SetzeZusatzverzoegerung(ms); }
+
+private:
+    SkriptTransport& m_skript;
 };
 
 } // namespace kovra::test

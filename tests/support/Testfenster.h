@@ -22,6 +22,8 @@ public:
     QString titel = QStringLiteral("Address 01");
     // What the window was asked to do, in order ("stop", "clear", "read 2", ...).
     QStringList befehle;
+    // Called after each of those, so a test can move its scripted instrument on.
+    std::function<void(const QString&)> beiBefehl;
     int16_t speicherergebnis = 0;
 
     QString Titel() const override { return titel; }
@@ -32,17 +34,17 @@ public:
     int32_t LoggerMehrfachAufzeichnungen() const override { return aufzeichnungen; }
     int32_t LeseLoggerzustand() override
     {
-        befehle << QStringLiteral("state");
+        Befehl(QStringLiteral("state"));
         return infoDatensaetze;
     }
-    void LoggerStop() override { befehle << QStringLiteral("stop"); }
-    void LoggerClear() override { befehle << QStringLiteral("clear"); }
-    void LoggerDeactivate() override { befehle << QStringLiteral("deactivate"); }
-    void LeseLoggerspeicher(int16_t nr) override { befehle << QStringLiteral("read %1").arg(nr); }
+    void LoggerStop() override { Befehl(QStringLiteral("stop")); }
+    void LoggerClear() override { Befehl(QStringLiteral("clear")); }
+    void LoggerDeactivate() override { Befehl(QStringLiteral("deactivate")); }
+    void LeseLoggerspeicher(int16_t nr) override { Befehl(QStringLiteral("read %1").arg(nr)); }
     QString LoggerMehrfachAufzeichnungsElement(int16_t i) override { return QStringLiteral("Recording %1").arg(i + 1); }
     int16_t DateiSpeichernUnter() override
     {
-        befehle << QStringLiteral("save");
+        Befehl(QStringLiteral("save"));
         return speicherergebnis;
     }
 
@@ -62,6 +64,13 @@ public:
     void Schliessen() override { m_reg.QDXFreigeben(m_slot); }
 
 private:
+    void Befehl(const QString& befehl)
+    {
+        befehle << befehl;
+        if (beiBefehl)
+            beiBefehl(befehl);
+    }
+
     Fensterregister& m_reg;
     int16_t m_slot;
 };
