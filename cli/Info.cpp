@@ -16,10 +16,9 @@
 namespace kovra::cli {
 namespace {
 
-void Ausgabe(const QString& text)
+void Ausgabe(const QByteArray& utf8)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    std::fwrite(utf8.constData(), 1, std::size_t(utf8.size()), stdout);
 }
 
 QString Tageszahl(double tag)
@@ -100,7 +99,7 @@ QString AlsText(const QString& pfad, const bmd::Inhalt& inhalt)
     t += feld("Start:", Zeitpunkt(d.LoggerdatenStart));
     t += feld("Stop:", Zeitpunkt(d.LoggerdatenStopp));
     QString kommentar = inhalt.kommentar;
-    kommentar.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    kommentar.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     t += feld("Comment:", kommentar.replace(QLatin1Char('\n'), QStringLiteral("\n%1").arg(QString(), 21)));
     t += feld("L-Ids:", QStringLiteral("%1 of %2 characters").arg(d.LoggerLIDZahl).arg(d.LoggerLIDLaenge));
     for (qsizetype j = 0; j < d.LIDTexte.size(); ++j)
@@ -126,9 +125,9 @@ int InfoBefehl(const QString& pfad, bool json)
         return 2;
     }
     if (json)
-        Ausgabe(QString::fromUtf8(QJsonDocument(AlsJson(r.inhalt)).toJson(QJsonDocument::Indented)));
+        Ausgabe(QJsonDocument(AlsJson(r.inhalt)).toJson(QJsonDocument::Indented));
     else
-        Ausgabe(AlsText(pfad, r.inhalt));
+        Ausgabe(AlsText(pfad, r.inhalt).toUtf8());
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "Auslesen.h"
 #include "CliDialoge.h"
+#include "Info.h"
 
 #include "app/Fensterregister.h"
 #include "app/Programmversion.h"
@@ -87,13 +88,16 @@ int main(int argc, char* argv[])
                          "  scan --port N|PATH    search a bus: address, ID (hex), type name\n"
                          "  read --port N|PATH --address A [--recording R] --out FILE.bmd\n"
                          "       [--comment-template FILE] [--stop-recording]\n"
-                         "                        read a logger into a measurement-data file"));
+                         "                        read a logger into a measurement-data file\n"
+                         "  info FILE.bmd [--json] what a measurement data file holds"));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("ports | scan"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("ports | scan | read | info"));
     QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port number (3, COM3) or device path."),
                             QStringLiteral("port"));
     parser.addOption(port);
+    QCommandLineOption json(QStringLiteral("json"), QStringLiteral("info: print one JSON object."));
+    parser.addOption(json);
     QCommandLineOption adresse(QStringLiteral("address"), QStringLiteral("Base address of the instrument."),
                                QStringLiteral("address"));
     QCommandLineOption aufzeichnung(QStringLiteral("recording"),
@@ -131,6 +135,13 @@ int main(int argc, char* argv[])
         v.kommentarvorlage = parser.value(vorlage);
         v.aufzeichnungStoppen = parser.isSet(stoppen);
         return cli::AuslesenBefehl(v, dialoge);
+    }
+    if (befehl.value(0) == QLatin1String("info")) {
+        if (befehl.size() != 2) {
+            std::fputs("info needs one .bmd file\n", stderr);
+            return 2;
+        }
+        return cli::InfoBefehl(befehl.value(1), parser.isSet(json));
     }
     std::fputs(qPrintable(parser.helpText()), stderr);
     return 2;

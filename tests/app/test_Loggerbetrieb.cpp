@@ -1,0 +1,124 @@
+// A working day on the demo bus: start cyclic recordings on two instruments,
+// let the simulator record, stop both, read both.
+
+#include "app/Fensterregister.h"
+#include "app/Globales.h"
+#include "app/MDI.h"
+#include "app/Programm.h"
+#include "app/Programmversion.h"
+#include "bus/Schnittstelle.h"
+#include "bus/quorlink/Ports.h"
+#include "bus/quorlink/Quorlink.h"
+#include "instrument/Loggerdialoge.h"
+#include "instrument/frm_QDX.h"
+#include "sim/SimTransport.h"
+#include "support/Testfall.h"
+#include "text/Texte.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+
+using namespace kovra;
+
+namespace {
+
+// Hands the port the test's simulated bus, which keeps its state between
+// openings of the port.
+class Weiterleitung : public quorlink::Transport {
+public:
+    explicit Weiterleitung(quorlink::Transport& ziel) : m_ziel(ziel) {}
+    int16_t Austausch(const quorlink::rahmen::Anfrage& a, quorlink::rahmen::Antwort& an) override
+    {
+        return m_ziel.Austausch(a, an);
+    }
+    int16_t Aufzaehlen(uint8_t l, std::vector<quorlink::rahmen::Antwort>& g) override { return m_ziel.Aufzaehlen(l, g); }
+    void SetzeZusatzverzoegerung(int ms) override { m_ziel.SetzeZusatzverzoegerung(ms); }
+
+private:
+    quorlink::Transport& m_ziel;
+};
+
+constexpr int16_t kPort = 77;
+
+class Loggerbetrieb : public test::Testfall {
+protected:
+    void SetUp() override
+    {
+        Testfall::SetUp();
+        bus = sim::SimTransport::Demo();
+        bus->Sim().SetzeZeitquelle([this] { return sekunden; });
+        quorlink::RegistriereSimuliertenPort(kPort, QStringLiteral("demo"), [this](QString&) {
+            return std::make_unique<Weiterleitung>(*bus);
+        });
+        ComPort = kPort;
+        mdi = std::make_unique<MDI>();
+        BefehleVerdrahten(*mdi);
+        mdi->Starten();
+        ASSERT_EQ(SchnittstelleOeffnen(kPort), 0);
+    }
+    void TearDown() override
+    {
+        for (int16_t slot = 1; slot < Register().QDXAnzahlPlaetze(); ++slot)
+            Register().QDXStatus[slot].DatenGeaendert = 0;
+        mdi->Arbeitsflaeche()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        quorlink::QLCloseCom();
+        quorlink::EntferneSimuliertenPort(kPort);
+    }
+    frm_QDX* Oeffnen(int16_t adresse)
+    {
+        return dynamic_cast<frm_QDX*>(Register().QDXFenster[mdi->QDXFensterOeffnen(QStringLiteral("Address %1").arg(adresse), adresse)]);
+    }
+
+    double sekunden = 0;
+    std::unique_ptr<sim::SimTransport> bus;
+    std::unique_ptr<MDI> mdi;
+};
+
+} // namespace
+
+TEST_F(Loggerbetrieb, StartRecordStopAndReadTwoInstruments)
+{
+    frm_QDX* ph = Oeffnen(1);
+    frm_QDX* leitwert = Oeffnen(11);
+    ASSERT_TRUE(ph && leitwert);
+
+    const Loggerliste start = LoggerListe(Loggerdialog::Starten, Register());
+    ASSERT_EQ(start.Anzahl(), 2);
+    Startwahl wahl{kZyklisch, QStringLiteral("10 sec"), {true, true}};
+    const int32_t intervall = StartIntervall(wahl);
+    ASSERT_EQ(intervall, 10);
+    // The pH meter's single recording is overwritten: it asks first.
+    d.dialoge.antworten = {Antwort::Ja};
+    ASSERT_TRUE(LoggerStartenOk(Register(), start, wahl, intervall));
+    EXPECT_TRUE(ph->IsAktiv());
+    EXPECT_TRUE(leitwert->IsAktiv());
+
+    sekunden += 65;   // six intervals pass on the instruments' clocks
+
+    const Loggerliste stopp = LoggerListe(Loggerdialog::Stoppen, Register());
+    ASSERT_EQ(stopp.Anzahl(), 2);
+    LoggerStoppenOk(Register(), stopp, {true, true});
+    EXPECT_FALSE(ph->IsAktiv());
+    EXPECT_FALSE(leitwert->IsAktiv());
+
+    const Loggerliste lesen = LoggerListe(Loggerdialog::Lesen, Register());
+    ASSERT_EQ(lesen.Anzahl(), 2);
+    std::vector<int16_t> aufzeichnung;
+    for (int16_t slot : lesen.fenster) {
+        const QStringList auswahl = Aufzeichnungsauswahl(*Register().QDXFenster[slot]);
+        aufzeichnung.push_back(int16_t(std::max<qsizetype>(auswahl.size() - 1, 0)));
+    }
+    LoggerLesenOk(Register(), lesen, {true, true}, aufzeichnung);
+
+    for (frm_QDX* fenster : {ph, leitwert}) {
+        const Messdaten& daten = fenster->Daten();
+        EXPECT_GE(daten.Datensaetze(), 6) << qPrintable(fenster->Titel());
+        EXPECT_LE(daten.Datensaetze(), 8) << qPrintable(fenster->Titel());
+        EXPECT_EQ(daten.DatenZykluszeit, 10);
+        EXPECT_NEAR((daten.LoggerdatenStopp - daten.LoggerdatenStart) * 86400, (daten.Datensaetze() - 1) * 10, 0.01);
+        EXPECT_EQ(Register().QDXStatus[fenster->MyIndex()].DatenGeaendert, -1);
+    }
+    EXPECT_FALSE(AuslesenAktiv);
+    EXPECT_FALSE(LoggerDialogOffen);
+}
