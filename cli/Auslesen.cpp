@@ -22,22 +22,11 @@ int Fehler(const QString& text)
     return 1;
 }
 
-int16_t PortNummer(const QString& text)
-{
-    bool zahl = false;
-    const int n = text.toInt(&zahl);
-    if (zahl)
-        return int16_t(n);
-    if (text.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
-        return int16_t(text.mid(3).toInt());
-    return quorlink::NummerFuerPfad(text);
-}
-
 } // namespace
 
 int AuslesenBefehl(const Auslesevorgabe& v, CliDialoge& dialoge)
 {
-    ComPort = PortNummer(v.port);
+    ComPort = quorlink::PortAusText(v.port);
     if (ComPort <= 0)
         return Fehler(v.port + QStringLiteral(": no such port"));
     const int16_t geoeffnet = SchnittstelleOeffnen(ComPort);

@@ -35,21 +35,9 @@ int Ports()
     return 0;
 }
 
-// A port given as a number or as a device path.
-int16_t PortAusText(const QString& text)
-{
-    bool zahl = false;
-    const int n = text.toInt(&zahl);
-    if (zahl)
-        return int16_t(n);
-    if (text.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
-        return int16_t(text.mid(3).toInt());
-    return quorlink::NummerFuerPfad(text);
-}
-
 int Scan(const QString& portText)
 {
-    ComPort = PortAusText(portText);
+    ComPort = quorlink::PortAusText(portText);
     if (ComPort <= 0) {
         std::fprintf(stderr, "%s: no such port\n", qPrintable(portText));
         return 2;

@@ -6,7 +6,7 @@
 #include "instrument/QDXGeraet.h"
 #include "sim/SimTransport.h"
 #include "sim/Szenario.h"
-#include "support/SkriptTransport.h"
+#include "support/SkriptGeraet.h"
 #include "support/Testfall.h"
 #include "text/Texte.h"
 
@@ -23,19 +23,9 @@ constexpr double kStart = 45000.0;
 
 // A scripted instrument with a cyclic single-recording logger of N records
 // on `kanaele` channels; record R of channel c holds c * 1000 + R.
-class Auslesung : public test::Testfall {
+class Auslesung : public test::SkriptGeraetTest {
 protected:
-    void SetUp() override
-    {
-        Testfall::SetUp();
-        ProgrammtexteBilden();
-        auto transport = std::make_unique<SkriptTransport>();
-        bus = transport.get();
-        OeffneMitTransport(std::move(transport), 8);
-        geraet.Basisadresse = kBasis;
-        geraet.Titel = QStringLiteral("Address 01");
-    }
-    void TearDown() override { QLCloseCom(); }
+    Auslesung() : SkriptGeraetTest(kBasis) {}
 
     void ZyklischerLogger(int kanaele, int32_t n)
     {
@@ -74,8 +64,6 @@ protected:
         return int(std::count(bus->anfragen.begin(), bus->anfragen.end(), std::pair{adresse, int(F_LoggerBlock)}));
     }
 
-    SkriptTransport* bus = nullptr;
-    QDXGeraet geraet;
     Messdaten daten;
     Loggerauslesung auslesung{geraet, daten};
     int bloecke = 0;

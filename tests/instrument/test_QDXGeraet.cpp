@@ -4,7 +4,7 @@
 #include "bus/quorlink/Quorlink.h"
 #include "common/Hilfsfunktionen.h"
 #include "sim/SimTransport.h"
-#include "support/SkriptTransport.h"
+#include "support/SkriptGeraet.h"
 #include "support/Testfall.h"
 #include "text/Texte.h"
 
@@ -16,19 +16,9 @@ namespace {
 
 constexpr int kBasis = 11;
 
-class QDXGeraetTest : public test::Testfall {
+class QDXGeraetTest : public test::SkriptGeraetTest {
 protected:
-    void SetUp() override
-    {
-        Testfall::SetUp();
-        ProgrammtexteBilden();
-        auto transport = std::make_unique<SkriptTransport>();
-        bus = transport.get();
-        OeffneMitTransport(std::move(transport), 8);
-        geraet.Basisadresse = kBasis;
-        geraet.Titel = QStringLiteral("Address 11");
-    }
-    void TearDown() override { QLCloseCom(); }
+    QDXGeraetTest() : SkriptGeraetTest(kBasis) {}
 
     // An instrument with `kanaele` pH channels that answers everything.
     void Grundgeraet(int32_t kanaele, int32_t id = 0x33700001, double firmware = 15)
@@ -64,8 +54,6 @@ protected:
                                  [funktion](const auto& a) { return a.second == funktion; }));
     }
 
-    SkriptTransport* bus = nullptr;
-    QDXGeraet geraet;
 };
 
 } // namespace

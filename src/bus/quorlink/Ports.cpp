@@ -95,6 +95,17 @@ int16_t NummerFuerPfad(const QString& pfad)
     return frei;
 }
 
+int16_t PortAusText(const QString& text)
+{
+    bool zahl = false;
+    const int n = text.toInt(&zahl);
+    if (zahl)
+        return int16_t(n);
+    if (text.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
+        return int16_t(text.mid(3).toInt());
+    return NummerFuerPfad(text);
+}
+
 QList<Portinfo> VerfuegbarePorts()
 {
     std::map<int16_t, Portinfo> ports;

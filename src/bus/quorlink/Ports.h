@@ -35,6 +35,10 @@ std::optional<Portinfo> PortFuer(int16_t nummer);
 // number, which is stored. 0 when the path is no device.
 int16_t NummerFuerPfad(const QString& pfad);
 
+// A port as users write it: "3", "COM3" or a device path. 0 when it names
+// no port.
+int16_t PortAusText(const QString& text);
+
 // A bus served in this process (the demo, tests).
 using TransportFabrik = std::function<std::unique_ptr<Transport>(QString& fehler)>;
 void RegistriereSimuliertenPort(int16_t nummer, const QString& beschreibung, TransportFabrik fabrik);
