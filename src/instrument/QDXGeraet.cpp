@@ -48,6 +48,19 @@ QString DatumUndZeit(double datum)
            + locale.toString(zeit.time(), LangesZeitformat(locale));
 }
 
+QString DatenAnzeigebereich(const QDXGeraet& geraet, const Messdaten& daten)
+{
+    const QChar dezimal = QLocale::system().decimalPoint().at(0);
+    const auto zahl = [dezimal](double v) { return QString::number(v, 'g', 15).replace(QLatin1Char('.'), dezimal); };
+    QStringList zeilen;
+    for (int32_t i = 0; i < geraet.GeraeteKanalzahl && i < int32_t(geraet.KanalMin.size()); ++i) {
+        zeilen << QLatin1Char(' ') + LadeText(951) + QLatin1Char(' ') + daten.DatenMessart.value(i) + QStringLiteral(", ")
+                      + zahl(geraet.KanalMin[std::size_t(i)]) + QStringLiteral(" ... ") + zahl(geraet.KanalMax[std::size_t(i)])
+                      + QLatin1Char(' ') + daten.DatenEinheit.value(i);
+    }
+    return zeilen.join(QStringLiteral("\r\n"));
+}
+
 QDXGeraet::QDXGeraet(QObject* parent)
     : QObject(parent)
 {

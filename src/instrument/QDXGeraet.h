@@ -143,6 +143,10 @@ private:
     Loggeranzeige m_logger;
 };
 
+// One line per instrument channel: " Display range <caption>, <min> ... <max>
+// <unit>", joined by CR LF; for the print header.
+QString DatenAnzeigebereich(const QDXGeraet& geraet, const Messdaten& daten);
+
 // A date (day number) as the system's short date + ", " + long time.
 QString DatumUndZeit(double datum);
 

@@ -253,6 +253,21 @@ TEST_F(QDXGeraetTest, CommandsReportFailures)
     EXPECT_EQ(gestoppt, 1);
 }
 
+TEST_F(QDXGeraetTest, DisplayRangeLines)
+{
+    Grundgeraet(2);
+    bus->Setze(kBasis + 1, F_BereichMin, 0, 0, {-5.5});
+    bus->Setze(kBasis + 1, F_BereichMax, 0, 0, {105});
+    ASSERT_TRUE(geraet.Laden());
+    Messdaten daten;
+    daten.Anlegen(2, 1);
+    daten.DatenMessart = {QStringLiteral("1: pH"), QStringLiteral("2: T")};
+    daten.DatenEinheit = {QStringLiteral("pH"), QStringLiteral("°C")};
+    const QString dezimal = QLocale::system().decimalPoint();
+    EXPECT_EQ(DatenAnzeigebereich(geraet, daten),
+              QStringLiteral(" Display range 1: pH, 0 ... 14 pH\r\n Display range 2: T, -5%1 ... 105 °C").arg(dezimal + "5"));
+}
+
 TEST_F(QDXGeraetTest, ClockWithoutRealTimeClockAndLostClock)
 {
     Grundgeraet(1);

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "data/Messdaten.h"
+#include "settings/Einstellungen.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QLocale>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace kovra {
+
+// Delimited-text export of a data set: a short head (program, source window,
+// channel list, comment), then one line per record. The file is 8-bit text in
+// the code page of this run.
+
+using Exporteinstellungen = Einstellungen::Exporteinstellungen;
+
+// The three date choices of the export dialog.
+enum class Exportdatum { Unix, Text, Zahl };
+
+// The choice the dialog shows for stored settings: Unix when "Date format
+// unix" is -1, else text when "Date format" is -1, else numbers.
+Exportdatum DatumsartImDialog(const Exporteinstellungen& e);
+// Sets both date keys as the dialog's OK does.
+void SetzeDatumsart(Exporteinstellungen& e, Exportdatum art);
+
+// What one export writes, resolved from the settings.
+struct Exportformat {
+    char trenner = ';';
+    char dezimalzeichen = '.';
+    QByteArray zeilenende = QByteArrayLiteral("\r\n");
+    Exportdatum datum = Exportdatum::Text;
+    // Short date and long time of text dates.
+    QLocale locale = QLocale::system();
+};
+
+// The writer tests the date keys for "not 0", so the stored default of 1
+// means text dates; the dialog turns every choice into -1 or 0.
+Exportformat ExportformatAus(const Exporteinstellungen& e, const QLocale& locale = QLocale::system());
+
+// A text cell from a file or a user that a spreadsheet would run as a
+// formula ("=", "+", "-", "@" first) gets a leading apostrophe.
+QString FormelSicher(const QString& text);
+
+// Appends ExportZahl(wert) with the given decimal separator; the same text,
+// without going through QString.
+void ExportZahlAnhaengen(QByteArray& ziel, double wert, char dezimalzeichen);
+
+struct Exportquelle {
+    QString titel;                       // caption of the source window
+    const Geraetebeschreibung* geraet = nullptr;
+    const Messdaten* daten = nullptr;
+    QString kommentar;                   // lines separated by CR LF
+};
+
+// Hands the file to `senke` in pieces of a few MB; false from `senke` stops.
+// `fortschritt` hears the share of records done (0..100). Returns whether
+// everything was handed over.
+bool ExportErzeugen(const Exportquelle& quelle, const Exportformat& format,
+                    const std::function<bool(QByteArrayView)>& senke,
+                    const std::function<void(int prozent)>& fortschritt = {});
+
+// The whole file in memory.
+QByteArray ExportText(const Exportquelle& quelle, const Exportformat& format);
+
+struct Exportergebnis {
+    int nummer = 0;   // 0 = written; else a run-time error number
+    QString beschreibung;
+};
+
+// Writes the file through a save file: a failed export leaves an existing
+// file as it was.
+Exportergebnis ExportSchreiben(const QString& pfad, const Exportquelle& quelle, const Exportformat& format,
+                               const std::function<void(int prozent)>& fortschritt = {});
+
+// The menu command after the settings dialog's OK: asks for the file name
+// (cancel writes nothing), writes with progress window and hourglass, and
+// reports a failure as FehlerPraefix + number + ": " + text titled with the
+// window caption. Always 0.
+int16_t DateiExportieren(const QString& titel, const Geraetebeschreibung& geraet, const Messdaten& daten,
+                         const QString& kommentar, const Exporteinstellungen& einstellungen);
+int16_t DateiExportieren(const QString& titel, const Geraetebeschreibung& geraet, const Messdaten& daten,
+                         const QString& kommentar);
+
+} // namespace kovra
