@@ -42,9 +42,11 @@ public:
 
     // Rebuilds all panels from the instrument.
     void AlarmSeiteAufbauen();
-    // Reads panel p and shows it: p when anything was shown, 0 when the
-    // channel offers nothing, or the negative library code after reporting.
-    int16_t AlarmLesen(int p, bool refresh);
+    // Reads panel p again and shows it: p when anything was shown, 0 when
+    // the channel offers nothing, or the negative library code after
+    // reporting (the panel then keeps what it showed). The values last
+    // written are kept.
+    int16_t AlarmLesen(int p);
     // Writes both limits of panel p from the texts of its boxes.
     bool AlarmGrenzenSchreiben(int p, const QString& minText, const QString& maxText);
     void AlarmVerzoegerungSchreiben(int p, const QString& text);

@@ -11,6 +11,8 @@
 #include "common/Benutzerdialoge.h"
 #include "common/Hilfsfunktionen.h"
 #include "data/BmdDatei.h"
+#include "data/AlarmSeite.h"
+#include "data/KalibrierSeite.h"
 #include "data/DatenSeite.h"
 #include "settings/Einstellungen.h"
 #include "data/KommentarSeite.h"
@@ -112,12 +114,10 @@ void frm_QDX::SeitenBauen()
         DatenGeaendert();
     });
     m_register->addTab(m_kommentarSeite, QString());
-    m_register->addTab(new QWidget(m_register), QString());  // alarms
-    auto* kalibrierung = new QWidget(m_register);
-    kalibrierung->setObjectName(QStringLiteral("frm_KalData"));
-    auto* kalLayout = new QVBoxLayout(kalibrierung);
-    m_kalibrierung = Raster(kalibrierung, "grd_KalData");
-    kalLayout->addWidget(m_kalibrierung);
+    m_alarmSeite = new AlarmSeite(m_geraet, m_register);
+    m_register->addTab(m_alarmSeite, QString());
+    auto* kalibrierung = new KalibrierSeite(m_geraet, m_register);
+    m_kalibrierung = kalibrierung->Tabelle();
     m_register->addTab(kalibrierung, QString());
 
     m_register->setTabVisible(SeiteAufzeichnungen, false);
@@ -125,6 +125,8 @@ void frm_QDX::SeitenBauen()
     connect(m_register, &QTabWidget::currentChanged, this, [this](int seite) {
         if (seite == SeiteAufzeichnungen && !m_auslesung.LeseAktiv)
             AufzeichnungslisteAnzeigen();
+        if (seite == SeiteAlarm)
+            m_alarmSeite->Aufbauen();
     });
     m_register->installEventFilter(this);
 }

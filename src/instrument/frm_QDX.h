@@ -125,6 +125,7 @@ private:
     QTableWidget* m_aufzeichnungsliste = nullptr;  // grd_Aufzeichnungen
     class DatenSeite* m_datenSeite = nullptr;
     class KommentarSeite* m_kommentarSeite = nullptr;
+    class AlarmSeite* m_alarmSeite = nullptr;
     bool m_geschlossen = false;
 };
 
