@@ -95,6 +95,9 @@ void KalibrierSeite::Anzeigen()
             m_tabelle->setItem(z, s, item);
         }
     }
+    // Dates and units are wider than the default columns: show them whole.
+    if (!zeilen.empty())
+        m_tabelle->resizeColumnsToContents();
 }
 
 } // namespace kovra
