@@ -1,5 +1,6 @@
 #include "Auslesen.h"
 #include "CliDialoge.h"
+#include "Export.h"
 #include "Info.h"
 
 #include "app/Fensterregister.h"
@@ -77,10 +78,14 @@ int main(int argc, char* argv[])
                          "  read --port N|PATH --address A [--recording R] --out FILE.bmd\n"
                          "       [--comment-template FILE] [--stop-recording]\n"
                          "                        read a logger into a measurement-data file\n"
-                         "  info FILE.bmd [--json] what a measurement data file holds"));
+                         "  info FILE.bmd [--json] what a measurement data file holds\n"
+                         "  export FILE.bmd OUT.csv [--divider comma|tab|semicolon|space]\n"
+                         "       [--decimal comma|point] [--eol none|cr|lf|crlf] [--date text|unix|number]\n"
+                         "                        delimited text as the export menu writes it;\n"
+                         "                        options left out come from the stored export settings"));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("ports | scan | read | info"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("ports | scan | read | info | export"));
     QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port number (3, COM3) or device path."),
                             QStringLiteral("port"));
     parser.addOption(port);
@@ -98,6 +103,15 @@ int main(int argc, char* argv[])
     QCommandLineOption stoppen(QStringLiteral("stop-recording"),
                                QStringLiteral("Stop a recording logger so that it can be read."));
     parser.addOptions({adresse, aufzeichnung, ausgabe, vorlage, stoppen});
+    QCommandLineOption trenner(QStringLiteral("divider"), QStringLiteral("export: comma, tab, semicolon or space."),
+                               QStringLiteral("divider"));
+    QCommandLineOption dezimal(QStringLiteral("decimal"), QStringLiteral("export: comma or point."),
+                               QStringLiteral("decimal"));
+    QCommandLineOption zeilenende(QStringLiteral("eol"), QStringLiteral("export: none, cr, lf or crlf."),
+                                  QStringLiteral("eol"));
+    QCommandLineOption datum(QStringLiteral("date"), QStringLiteral("export: text, unix or number."),
+                             QStringLiteral("date"));
+    parser.addOptions({trenner, dezimal, zeilenende, datum});
     parser.process(app);
 
     const QStringList befehl = parser.positionalArguments();
@@ -130,6 +144,14 @@ int main(int argc, char* argv[])
             return 2;
         }
         return cli::InfoBefehl(befehl.value(1), parser.isSet(json));
+    }
+    if (befehl.value(0) == QLatin1String("export")) {
+        if (befehl.size() != 3) {
+            std::fputs("export needs a .bmd file and the file to write\n", stderr);
+            return 2;
+        }
+        return cli::ExportBefehl({befehl.value(1), befehl.value(2), parser.value(trenner), parser.value(dezimal),
+                                  parser.value(zeilenende), parser.value(datum)});
     }
     std::fputs(qPrintable(parser.helpText()), stderr);
     return 2;

@@ -53,6 +53,12 @@ void BefehleVerdrahten(MDI& mdi)
                 fenster->mnu_DSpeichern_Click();
         }
     });
+    mdi.Befehle().Registriere(Befehle::Drucken, [&mdi] {
+        if (QMdiSubWindow* sub = mdi.Arbeitsflaeche()->activeSubWindow()) {
+            if (auto* fenster = qobject_cast<frm_QDX*>(sub->widget()))
+                fenster->mnu_DDrucken_Click();
+        }
+    });
     mdi.Befehle().Registriere(Befehle::Info, [&mdi] {
         frm_SoftInfo info(&mdi);
         info.exec();

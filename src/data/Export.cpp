@@ -75,6 +75,10 @@ public:
           m_datumsformat(KurzesDatumsformat(format.locale)),
           m_zeitformat(LangesZeitformat(format.locale))
     {
+        // A time format without milliseconds shows whole seconds only.
+        m_sekundenGenau = format.datum == Exportdatum::Text && !m_zeitformat.contains(QLatin1Char('z'));
+        if (m_sekundenGenau)
+            m_zeiten.resize(86400);
     }
 
     void Anhaengen(QByteArray& ziel, double datum)
@@ -113,7 +117,16 @@ public:
             return;
         }
         ziel.append(Q).append(m_format.trenner).append(Q);
-        ziel.append(ZuAchtBit(m_format.locale.toString(QTime::fromMSecsSinceStartOfDay(ms), m_zeitformat)));
+        if (m_sekundenGenau) {
+            // Whole seconds repeat from day to day: each is formatted once.
+            QByteArray& text = m_zeiten[std::size_t(ms / 1000)];
+            if (text.isEmpty())
+                text = ZuAchtBit(m_format.locale.toString(QTime::fromMSecsSinceStartOfDay(ms / 1000 * 1000),
+                                                          m_zeitformat));
+            ziel.append(text);
+        } else {
+            ziel.append(ZuAchtBit(m_format.locale.toString(QTime::fromMSecsSinceStartOfDay(ms), m_zeitformat)));
+        }
         ziel.append(Q);
     }
 
@@ -122,6 +135,8 @@ private:
     QString m_datumsformat, m_zeitformat;
     qint64 m_tag = 0;
     QByteArray m_tagText;
+    bool m_sekundenGenau = false;
+    std::vector<QByteArray> m_zeiten;
 };
 
 } // namespace
@@ -139,6 +154,23 @@ void SetzeDatumsart(Exporteinstellungen& e, Exportdatum art)
 {
     e.datumsformat = art == Exportdatum::Text ? -1 : 0;
     e.datumsformatUnix = art == Exportdatum::Unix ? -1 : 0;
+}
+
+QString DatumsBeispiel(Exportdatum art, double datum, const QLocale& locale)
+{
+    const QDateTime zeit = Datum::ZuQDateTime(datum);
+    const QString q = QStringLiteral("\"");
+    switch (art) {
+    case Exportdatum::Unix:
+        return q + zeit.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + q;
+    case Exportdatum::Text:
+        return q + locale.toString(zeit.date(), KurzesDatumsformat(locale)) + q + QLatin1Char(',') + q
+               + locale.toString(zeit.time(), LangesZeitformat(locale)) + q;
+    case Exportdatum::Zahl:
+        break;
+    }
+    // Plain digits without grouping, with the system's decimal separator.
+    return QString::number(datum, 'g', 15).replace(QLatin1Char('.'), locale.decimalPoint());
 }
 
 Exportformat ExportformatAus(const Exporteinstellungen& e, const QLocale& locale)
@@ -326,10 +358,15 @@ Exportergebnis ExportSchreiben(const QString& pfad, const Exportquelle& quelle, 
 {
     const QFileInfo info(pfad);
     if (!info.absoluteDir().exists())
-        return {bmd::kFehlerPfad, QDir::toNativeSeparators(info.absolutePath())};
+        return {bmd::kFehlerPfad,
+                QStringLiteral("Path not found: %1").arg(QDir::toNativeSeparators(info.absolutePath()))};
+    const auto nichtSchreibbar = [&pfad](const QString& grund) {
+        return Exportergebnis{bmd::kFehlerZugriff,
+                              QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(pfad), grund)};
+    };
     QSaveFile datei(pfad);
     if (!datei.open(QIODevice::WriteOnly))
-        return {bmd::kFehlerZugriff, datei.errorString()};
+        return nichtSchreibbar(datei.errorString());
     const bool ok = ExportErzeugen(
         quelle, format,
         [&datei](QByteArrayView stueck) { return datei.write(stueck.data(), stueck.size()) == stueck.size(); },
@@ -337,10 +374,10 @@ Exportergebnis ExportSchreiben(const QString& pfad, const Exportquelle& quelle, 
     if (!ok) {
         const QString grund = datei.errorString();
         datei.cancelWriting();
-        return {bmd::kFehlerZugriff, grund};
+        return nichtSchreibbar(grund);
     }
     if (!datei.commit())
-        return {bmd::kFehlerZugriff, datei.errorString()};
+        return nichtSchreibbar(datei.errorString());
     return {};
 }
 

@@ -28,6 +28,10 @@ Exportdatum DatumsartImDialog(const Exporteinstellungen& e);
 // Sets both date keys as the dialog's OK does.
 void SetzeDatumsart(Exporteinstellungen& e, Exportdatum art);
 
+// The example the dialog shows beside a date choice, for the given moment.
+// The text example always uses "," between date and time.
+QString DatumsBeispiel(Exportdatum art, double datum, const QLocale& locale = QLocale::system());
+
 // What one export writes, resolved from the settings.
 struct Exportformat {
     char trenner = ';';

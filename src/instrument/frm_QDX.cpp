@@ -11,6 +11,9 @@
 #include "common/Benutzerdialoge.h"
 #include "common/Hilfsfunktionen.h"
 #include "data/BmdDatei.h"
+#include "data/Export.h"
+#include "data/frm_ConfigExport.h"
+#include "print/frm_Print.h"
 #include "data/AlarmSeite.h"
 #include "data/KalibrierSeite.h"
 #include "data/DatenSeite.h"
@@ -196,6 +199,8 @@ void frm_QDX::MenuesBauen()
     datei.speichern = Bewacht([this] { mnu_DSpeichern_Click(); });
     datei.speichernUnter = Bewacht([this] { DateiSpeichernUnter(); });
     datei.schliessen = [this] { Schliessen(); };
+    datei.drucken = Bewacht([this] { mnu_DDrucken_Click(); });
+    datei.exportieren = Bewacht([this] { mnu_DExport_Click(); });
     DateimenueBauen(*m_menues, m_mdi, datei);
     GeraetemenueBauen(*m_menues, m_mdi, [this] { m_geraet.LoggerStore(); });
     QMenu* diagramm = m_menues->Menue(QStringLiteral("mnu_Diagramm"), 180);
@@ -470,6 +475,24 @@ int16_t frm_QDX::DateiSpeichernUnter()
     }
 }
 
+void frm_QDX::mnu_DExport_Click()
+{
+    frm_ConfigExport dialog(this);
+    dialog.setWindowTitle(LadeText(5) + QStringLiteral(": ") + windowTitle());
+    dialog.exec();
+    if (dialog.ExportBestaetigt())
+        DateiExportieren(windowTitle(), m_geraet.Beschreibung(), m_daten, DatenKommentar());
+}
+
+void frm_QDX::mnu_DDrucken_Click()
+{
+    const Druckquelle quelle{windowTitle(), DatenKommentar(), true, m_geraet.IDNummer, m_geraet.P_LoggerTyp,
+                             m_geraet.P_ProgVersion, DatenAnzeigebereich(m_geraet, m_daten)};
+    frm_Print dialog(1, quelle, &m_daten, this);
+    dialog.setWindowTitle(LadeText(4) + QStringLiteral(": ") + windowTitle());
+    dialog.exec();
+}
+
 void frm_QDX::mnu_DSpeichern_Click()
 {
     if (AuslesenAktiv)
@@ -501,7 +524,7 @@ void frm_QDX::Aktiviert()
         m_mdi.QDXButtonsAus();
     else
         QDX_Aktiv = m_slot;
-    m_mdi.Werkzeugaktion(3)->setEnabled(false);   // printing needs a data set
+    m_mdi.Werkzeugaktion(3)->setEnabled(m_daten.Datensaetze() > 0);
     m_mdi.MenueleisteZeigen(m_menues);
     CheckMenues();
     m_mdi.CheckSchnittstelle();
@@ -524,9 +547,8 @@ void frm_QDX::CheckMenues()
     m_menues->Aktion(QStringLiteral("mnu_DSpeichern"))->setEnabled(geaendert && daten);
     m_mdi.Werkzeugaktion(2)->setEnabled(geaendert && daten);
     m_menues->Aktion(QStringLiteral("mnu_DSpeichernUnter"))->setEnabled(daten || m_geraet.Basisadresse == 0);
-    // Printing and exporting come with their dialogs.
-    m_menues->Aktion(QStringLiteral("mnu_DDrucken"))->setEnabled(false);
-    m_menues->Aktion(QStringLiteral("mnu_DExport"))->setEnabled(false);
+    m_menues->Aktion(QStringLiteral("mnu_DDrucken"))->setEnabled(daten);
+    m_menues->Aktion(QStringLiteral("mnu_DExport"))->setEnabled(daten);
     m_menues->Aktion(QStringLiteral("mnu_KSchnittstelle"))
         ->setEnabled(m_mdi.Werkzeugaktion(15)->isEnabled());
 }

@@ -69,6 +69,8 @@ public:
     int16_t DateiSpeichern(const QString& datei);
     // Save: to the window's file, or under a new name when it has none.
     void mnu_DSpeichern_Click();
+    void mnu_DExport_Click();
+    void mnu_DDrucken_Click();
 
     // What the main window asks of its children.
     bool IsLogger() const override { return m_geraet.IsLogger; }

@@ -1,0 +1,81 @@
+#include "Export.h"
+
+#include "app/Programmversion.h"
+#include "common/Hilfsfunktionen.h"
+#include "data/BmdDatei.h"
+#include "data/Export.h"
+#include "settings/Einstellungen.h"
+#include "text/Texte.h"
+
+#include <QDir>
+
+#include <cstdio>
+#include <initializer_list>
+#include <utility>
+
+namespace kovra::cli {
+namespace {
+
+// The index of `wert` among `namen`; false (and a message) when it is none of them.
+bool Waehle(const char* option, const QString& wert, std::initializer_list<std::pair<const char*, int>> namen,
+            int& ziel)
+{
+    if (wert.isEmpty())
+        return true;
+    for (const auto& [name, index] : namen) {
+        if (wert == QLatin1String(name)) {
+            ziel = index;
+            return true;
+        }
+    }
+    QString erlaubt;
+    for (const auto& n : namen)
+        erlaubt += (erlaubt.isEmpty() ? QString() : QStringLiteral("|")) + QLatin1String(n.first);
+    std::fprintf(stderr, "--%s must be one of %s, not %s\n", option, qPrintable(erlaubt), qPrintable(wert));
+    return false;
+}
+
+} // namespace
+
+int ExportBefehl(const Exportvorgabe& v)
+{
+    Exporteinstellungen e = Einstellungen::LeseExporteinstellungen();
+    // What the dialog would store on OK for the stored settings.
+    int datum = int(DatumsartImDialog(e));
+    if (!Waehle("divider", v.trenner, {{"comma", 0}, {"tab", 1}, {"semicolon", 2}, {"space", 3}}, e.spaltentrenner)
+        || !Waehle("decimal", v.dezimal, {{"comma", 1}, {"point", 2}}, e.dezimalzeichen)
+        || !Waehle("eol", v.zeilenende, {{"none", 0}, {"cr", 1}, {"lf", 2}, {"crlf", 3}}, e.zeilenende)
+        || !Waehle("date", v.datum,
+                   {{"unix", int(Exportdatum::Unix)}, {"text", int(Exportdatum::Text)}, {"number", int(Exportdatum::Zahl)}},
+                   datum))
+        return 2;
+    SetzeDatumsart(e, Exportdatum(datum));
+
+    const bmd::Leseergebnis r = bmd::Lesen(v.eingabe);
+    const QString name = QDir::toNativeSeparators(v.eingabe);
+    switch (r.fehler) {
+    case bmd::Lesefehler::Keiner:
+        break;
+    case bmd::Lesefehler::UnbekanntesFormat:
+        std::fprintf(stderr, "%s: %s (%s)\n", qPrintable(name), qPrintable(LadeText(724)), qPrintable(r.beschreibung));
+        return 2;
+    case bmd::Lesefehler::Beschaedigt:
+        std::fprintf(stderr, "%s: %s%d: %s\n", qPrintable(name), qPrintable(FehlerPraefix), r.nummer,
+                     qPrintable(r.beschreibung));
+        return 2;
+    }
+
+    // The caption a file window would have.
+    const Exportquelle quelle{PfadGekuerzt(name, 100), &r.inhalt.geraet, &r.inhalt.daten, r.inhalt.kommentar};
+    const Exportformat format = ExportformatAus(e);
+    ExportDezimalzeichen = QLatin1Char(format.dezimalzeichen);
+    const Exportergebnis ergebnis = ExportSchreiben(v.ausgabe, quelle, format);
+    if (ergebnis.nummer != 0) {
+        std::fprintf(stderr, "%s: %s%d: %s\n", qPrintable(QDir::toNativeSeparators(v.ausgabe)),
+                     qPrintable(FehlerPraefix), ergebnis.nummer, qPrintable(ergebnis.beschreibung));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace kovra::cli

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace kovra::cli {
+
+struct Exportvorgabe {
+    QString eingabe;      // .bmd file
+    QString ausgabe;      // .csv file
+    // Empty: the stored export settings, read as the export dialog shows them.
+    QString trenner;      // comma | tab | semicolon | space
+    QString dezimal;      // comma | point
+    QString zeilenende;   // none | cr | lf | crlf
+    QString datum;        // text | unix | number
+};
+
+// `kovralog-cli export FILE.bmd OUT.csv [--divider ...] [--decimal ...]
+// [--eol ...] [--date ...]`: writes the file as the instrument window's
+// export would. 0; 1 when the output cannot be written; 2 for a bad option
+// or an unreadable input (the reason goes to stderr).
+int ExportBefehl(const Exportvorgabe& vorgabe);
+
+} // namespace kovra::cli

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "data/Export.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QCheckBox;
+class QRadioButton;
+
+namespace kovra {
+
+// The export settings dialog, shown before every export. OK stores the
+// settings; the export runs only when ExportBestaetigt() is true afterwards.
+class frm_ConfigExport : public QDialog {
+    Q_OBJECT
+public:
+    explicit frm_ConfigExport(QWidget* parent = nullptr);
+
+    bool ExportBestaetigt() const { return m_bestaetigt; }
+    // The settings as the dialog holds them now.
+    Exporteinstellungen Auswahl() const;
+
+    void reject() override;   // only the Cancel button ends it
+
+private:
+    void OkGeklickt();
+
+    std::array<QRadioButton*, 3> m_dp{};      // opt_DP(1..2); 0 unused
+    std::array<QRadioButton*, 4> m_tz{};      // opt_TZ(0..3)
+    QCheckBox* m_cr = nullptr;                // chk_ZE_CR
+    QCheckBox* m_lf = nullptr;                // chk_ZE_LF
+    std::array<QRadioButton*, 3> m_datum{};   // opt_Datum(0..2): Unix, text, number
+    bool m_bestaetigt = false;
+    bool m_abbruchErlaubt = false;
+};
+
+} // namespace kovra

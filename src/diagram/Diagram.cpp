@@ -1,0 +1,968 @@
+#include "diagram/Diagram.h"
+
+#include "common/Benutzerdialoge.h"
+#include "common/Datum.h"
+#include "common/Hilfsfunktionen.h"
+#include "data/Messdaten.h"
+#include "diagram/Diagrammdialoge.h"
+#include "diagram/Diagrammleiste.h"
+#include "diagram/Diagrammwerte.h"
+#include "settings/Regionalwerte.h"
+#include "text/Texte.h"
+
+#include <QAction>
+#include <QImage>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kovra {
+
+using namespace diagramm;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Ten colours that stay apart on screen and on paper.
+const QColor kFarben[Diagram::kMaxSerien] = {
+    QColor(0, 90, 200),  QColor(210, 40, 40),  QColor(20, 150, 60), QColor(230, 140, 0),
+    QColor(130, 60, 170), QColor(0, 160, 170), QColor(150, 90, 40), QColor(220, 60, 160),
+    QColor(90, 90, 90),  QColor(140, 170, 0),
+};
+
+// Tick labels in the program's date order; the tick steps of the date-time
+// ticker stay, working in zone-free time like our dates.
+class Zeitticker : public QCPAxisTickerDateTime {
+public:
+    Zeitticker() { setDateTimeSpec(Qt::UTC); }
+
+protected:
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override
+    {
+        const double tag = SekundenZuTag(tick);
+        return DatumText(tag) + QLatin1Char('\n') + Datum::ZuQDateTime(tag).toString(QStringLiteral("HH:mm:ss"));
+    }
+};
+
+QString Zahl(double wert)
+{
+    QString text = QString::number(wert, 'g', 7);
+    return text.replace(QLatin1Char('.'), Dezimaltrenner);
+}
+
+QString Zeitpunkt(double tag)
+{
+    return DatumText(tag) + QLatin1Char(' ') + Datum::ZuQDateTime(tag).toString(QStringLiteral("HH:mm:ss"));
+}
+
+} // namespace
+
+Diagram::Diagram(QWidget* parent) : QWidget(parent), m_sprache(SprachBasis)
+{
+    setObjectName(QStringLiteral("Diagram"));
+    m_leiste = new Diagrammleiste(this);
+    m_plot = new QCustomPlot(this);
+    m_plot->setObjectName(QStringLiteral("pic_Plot"));
+    m_plot->setAutoAddPlottableToLegend(false);
+    m_plot->setNoAntialiasingOnDrag(true);
+    m_plot->setSelectionRectMode(QCP::srmCustom);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_leiste);
+    layout->addWidget(m_plot, 1);
+
+    connect(m_plot->selectionRect(), &QCPSelectionRect::accepted, this,
+            [this](const QRect& rechteck, QMouseEvent*) { RechteckGezogen(rechteck); });
+    connect(m_plot, &QCustomPlot::mousePress, this, &Diagram::MausGedrueckt);
+    connect(m_plot, &QCustomPlot::mouseMove, this, &Diagram::MausBewegt);
+    connect(m_plot, &QCustomPlot::mouseWheel, this, &Diagram::Rad);
+    m_ticker = QSharedPointer<QCPAxisTicker>(new Zeitticker);
+    connect(m_plot, &QCustomPlot::beforeReplot, this, [this] { Tickzahl(m_plot->viewport().width()); });
+
+    connect(m_leiste->zoomAlles, &QAction::triggered, this, &Diagram::ZoomAll);
+    connect(m_leiste->zoomZurueck, &QAction::triggered, this, &Diagram::ZoomBack);
+    connect(m_leiste->cursor, &QAction::triggered, this, &Diagram::ToggleCursor);
+    connect(m_leiste->legende, &QAction::triggered, this, &Diagram::ToggleLegend);
+    connect(m_leiste->symbole, &QAction::triggered, this, &Diagram::ToggleSymbols);
+    connect(m_leiste->labelHinzufuegen, &QAction::triggered, this, &Diagram::AddLabelInteractive);
+    connect(m_leiste->labelsLoeschen, &QAction::triggered, this, &Diagram::DeleteLabels);
+    connect(m_leiste->kurvenHinzufuegen, &QAction::triggered, this, [this] { Melde(&Diagram::AddSeriesRequest); });
+    connect(m_leiste->einstellungen, &QAction::triggered, this, &Diagram::ShowSettings);
+    m_leiste->legende->setChecked(m_legende);
+
+    m_tmin = std::floor(Datum::Jetzt());
+    m_tmax = m_tmin + 1;
+    m_cursorZeit = (m_tmin + m_tmax) / 2;
+    Aendern(true);
+}
+
+Diagram::~Diagram() = default;
+
+// --- Properties ----------------------------------------------------------------
+
+void Diagram::SetToolbarVisible(bool sichtbar)
+{
+    m_toolbarSichtbar = sichtbar;
+    m_leiste->setVisible(sichtbar);
+}
+
+int Diagram::Zoomed(int gruppe) const
+{
+    if (gruppe < 1 || gruppe > NumGroups())
+        return 0;
+    if (!m_zeitGezoomt && !m_gruppen[std::size_t(gruppe - 1)].yGezoomt)
+        return 0;
+    return std::max(1, int(m_verlauf.size()));
+}
+
+void Diagram::SetBatchMode(bool an)
+{
+    if (m_batch == an)
+        return;
+    m_batch = an;
+    if (!an) {
+        m_batchMeldungGezeigt = false;
+        Zeichnen();
+    }
+}
+
+void Diagram::SetTitel(const QString& titel)
+{
+    if (titel == m_titel)
+        return;
+    m_titel = titel;
+    Aendern(true);
+}
+
+int Diagram::NumSeries(int gruppe) const
+{
+    if (gruppe < 1 || gruppe > NumGroups())
+        return 0;
+    return int(m_gruppen[std::size_t(gruppe - 1)].serien.size());
+}
+
+const Diagram::Serie* Diagram::SerieAn(int gruppe, int serie) const
+{
+    if (serie < 1 || serie > NumSeries(gruppe))
+        return nullptr;
+    return &m_gruppen[std::size_t(gruppe - 1)].serien[std::size_t(serie - 1)];
+}
+
+int Diagram::QuellFormArt(int gruppe, int serie) const
+{
+    const Serie* s = SerieAn(gruppe, serie);
+    return s ? s->art : 0;
+}
+
+int Diagram::QuellModul(int gruppe, int serie) const
+{
+    const Serie* s = SerieAn(gruppe, serie);
+    return s ? s->modul : 0;
+}
+
+int Diagram::QuellKanal(int gruppe, int serie) const
+{
+    const Serie* s = SerieAn(gruppe, serie);
+    return s ? s->kanal : 0;
+}
+
+double Diagram::Ymin(int gruppe) const
+{
+    return gruppe >= 1 && gruppe <= NumGroups() ? m_gruppen[std::size_t(gruppe - 1)].ymin : 0;
+}
+
+double Diagram::Ymax(int gruppe) const
+{
+    return gruppe >= 1 && gruppe <= NumGroups() ? m_gruppen[std::size_t(gruppe - 1)].ymax : 0;
+}
+
+const Diagram::Label* Diagram::LabelAn(int i) const
+{
+    return i >= 1 && i <= LabelCount() ? &m_labels[std::size_t(i - 1)] : nullptr;
+}
+
+QString Diagram::LabelText(int i) const
+{
+    const Label* l = LabelAn(i);
+    return l ? l->text : QString();
+}
+
+int Diagram::LabelGroup(int i) const
+{
+    const Label* l = LabelAn(i);
+    return l ? l->gruppe : 0;
+}
+
+int Diagram::LabelSeries(int i) const
+{
+    const Label* l = LabelAn(i);
+    return l ? l->serie : 0;
+}
+
+int32_t Diagram::LabelPoint(int i) const
+{
+    const Label* l = LabelAn(i);
+    return l ? l->punkt : 0;
+}
+
+// --- Series ----------------------------------------------------------------------
+
+bool Diagram::AddSeries(const QString& name, int kind, int module, int channel, int32_t count,
+                        std::span<const double> times, std::span<const double> values,
+                        const QString& unit, const QString& caption,
+                        bool eigeneGruppe, QRgb farbe, int linienbreite)
+{
+    int gesamt = 0;
+    for (const auto& g : m_gruppen)
+        gesamt += int(g.serien.size());
+    if (gesamt >= kMaxSerien) {
+        // A batch that overshoots hears it once, not once per series.
+        if (!(m_batch && m_batchMeldungGezeigt))
+            Dialoge().Meldung(Meldungsart::Warnung, Text(0), Text(723));
+        m_batchMeldungGezeigt = m_batch;
+        return false;
+    }
+
+    const std::size_t n = std::min({std::size_t(std::max<int32_t>(count, 0)), times.size(), values.size()});
+    Serie s;
+    s.name = name;
+    s.einheit = unit.trimmed();
+    s.messart = caption.trimmed();
+    s.art = kind;
+    s.modul = module;
+    s.kanal = channel;
+    s.t.assign(times.begin(), times.begin() + std::ptrdiff_t(n));
+    s.y = MitLuecken(values.first(n));
+    NachZeitOrdnen(s.t, s.y);
+    s.farbe = farbe != 0 ? QColor::fromRgb(farbe) : FreieFarbe();
+    s.breite = std::max(1, linienbreite);
+
+    auto gruppe = m_gruppen.end();
+    if (!eigeneGruppe)
+        gruppe = std::find_if(m_gruppen.begin(), m_gruppen.end(),
+                              [&](const Gruppe& g) { return !g.eigene && g.einheit == s.einheit; });
+    if (gruppe == m_gruppen.end()) {
+        Gruppe neu;
+        neu.einheit = s.einheit;
+        neu.eigene = eigeneGruppe;
+        m_gruppen.push_back(std::move(neu));
+        gruppe = m_gruppen.end() - 1;
+        m_verlauf.clear();   // its views know one group less
+    }
+    gruppe->serien.push_back(std::move(s));
+    m_schliessenGewuenscht = false;
+    BereicheNachfuehren();
+    Aendern(true);
+    Melde(&Diagram::StateChanged);
+    return true;
+}
+
+bool Diagram::UpdateSeries(int kind, int module, int channel, int32_t count,
+                           std::span<const double> times, std::span<const double> values)
+{
+    if (count < 0 || channel < 1 || times.size() < std::size_t(count)
+        || values.size() < std::size_t(channel) * std::size_t(count))
+        return false;
+    const auto werte = values.subspan(std::size_t(channel - 1) * std::size_t(count), std::size_t(count));
+    bool getroffen = false;
+    for (std::size_t gi = 0; gi < m_gruppen.size(); ++gi) {
+        auto& serien = m_gruppen[gi].serien;
+        for (std::size_t si = 0; si < serien.size(); ++si) {
+            Serie& s = serien[si];
+            if (s.art != kind || s.modul != module || s.kanal != channel)
+                continue;
+            s.t.assign(times.begin(), times.begin() + count);
+            s.y = MitLuecken(werte);
+            NachZeitOrdnen(s.t, s.y);
+            getroffen = true;
+            // Labels on samples the new data no longer have go.
+            std::erase_if(m_labels, [&](const Label& l) {
+                return l.gruppe == int(gi) + 1 && l.serie == int(si) + 1 && l.punkt > count;
+            });
+        }
+    }
+    if (getroffen) {
+        BereicheNachfuehren();
+        Aendern(true);
+        Melde(&Diagram::StateChanged);
+    }
+    return getroffen;
+}
+
+bool Diagram::UpdateSeries(int kind, int module, int channel, const Messdaten& daten)
+{
+    const std::size_t groesse = std::size_t(daten.DatenKanalzahl()) * std::size_t(daten.Datensaetze());
+    const std::span<const double> werte(groesse ? daten.Kanal(1) : nullptr, groesse);
+    return UpdateSeries(kind, module, channel, daten.Datensaetze(), daten.Zeiten(), werte);
+}
+
+bool Diagram::RemoveSeries(int gruppe, int serie)
+{
+    if (SerieAn(gruppe, serie)) {
+        auto& serien = m_gruppen[std::size_t(gruppe - 1)].serien;
+        serien.erase(serien.begin() + (serie - 1));
+        std::erase_if(m_labels, [&](const Label& l) { return l.gruppe == gruppe && l.serie == serie; });
+        for (auto& l : m_labels)
+            if (l.gruppe == gruppe && l.serie > serie)
+                --l.serie;
+        if (serien.empty()) {
+            m_gruppen.erase(m_gruppen.begin() + (gruppe - 1));
+            for (auto& l : m_labels)
+                if (l.gruppe > gruppe)
+                    --l.gruppe;
+            m_verlauf.clear();
+        }
+        if (m_gruppen.empty())
+            m_schliessenGewuenscht = true;
+        BereicheNachfuehren();
+        Aendern(true);
+        Melde(&Diagram::StateChanged);
+    }
+    return !m_gruppen.empty();
+}
+
+QColor Diagram::FreieFarbe() const
+{
+    for (const QColor& farbe : kFarben) {
+        bool benutzt = false;
+        for (const auto& g : m_gruppen)
+            for (const auto& s : g.serien)
+                benutzt = benutzt || s.farbe == farbe;
+        if (!benutzt)
+            return farbe;
+    }
+    return kFarben[0];
+}
+
+QString Diagram::SerienText(const Serie& s) const
+{
+    return s.messart.isEmpty() ? s.name : s.messart + QStringLiteral(" (") + s.name + QLatin1Char(')');
+}
+
+QString Diagram::Achsentext(const Gruppe& g) const
+{
+    QString art = g.serien.empty() ? QString() : g.serien.front().messart;
+    for (const auto& s : g.serien)
+        if (s.messart != art)
+            art.clear();
+    if (g.einheit.isEmpty())
+        return art;
+    const QString einheit = QLatin1Char('[') + g.einheit + QLatin1Char(']');
+    return art.isEmpty() || art == g.einheit ? einheit : art + QLatin1Char(' ') + einheit;
+}
+
+// --- Zoom ------------------------------------------------------------------------
+
+Diagram::Ansicht Diagram::AktuelleAnsicht() const
+{
+    Ansicht a{m_tmin, m_tmax, m_zeitGezoomt, {}, {}, {}};
+    for (const auto& g : m_gruppen) {
+        a.ymin.push_back(g.ymin);
+        a.ymax.push_back(g.ymax);
+        a.yGezoomt.push_back(g.yGezoomt);
+    }
+    return a;
+}
+
+void Diagram::Merken(bool rad)
+{
+    if (!(rad && m_letzterSchrittRad))
+        m_verlauf.push_back(AktuelleAnsicht());
+    m_letzterSchrittRad = rad;
+}
+
+void Diagram::BereicheNachfuehren()
+{
+    std::vector<const std::vector<double>*> zeiten;
+    for (const auto& g : m_gruppen)
+        for (const auto& s : g.serien)
+            zeiten.push_back(&s.t);
+    if (!m_zeitGezoomt && !zeiten.empty()) {
+        const Bereich t = Zeitbereich(zeiten);
+        m_tmin = t.min;
+        m_tmax = t.max;
+    }
+    for (auto& g : m_gruppen) {
+        if (g.yGezoomt)
+            continue;
+        std::vector<const std::vector<double>*> werte;
+        for (const auto& s : g.serien)
+            werte.push_back(&s.y);
+        const Bereich y = Wertebereich(werte);
+        g.ymin = y.min;
+        g.ymax = y.max;
+    }
+}
+
+bool Diagram::Zoom(int gruppe, double tmin, double tmax, double ymin, double ymax)
+{
+    if (gruppe < 1 || gruppe > NumGroups() || !std::isfinite(tmin) || !std::isfinite(tmax)
+        || !std::isfinite(ymin) || !std::isfinite(ymax) || !(tmin < tmax) || !(ymin < ymax))
+        return false;
+    Merken();
+    m_tmin = tmin;
+    m_tmax = tmax;
+    m_zeitGezoomt = true;
+    Gruppe& g = m_gruppen[std::size_t(gruppe - 1)];
+    g.ymin = ymin;
+    g.ymax = ymax;
+    g.yGezoomt = true;
+    Aendern(false);
+    Melde(&Diagram::StateChanged);
+    return true;
+}
+
+void Diagram::ZoomAll()
+{
+    bool gezoomt = m_zeitGezoomt;
+    for (const auto& g : m_gruppen)
+        gezoomt = gezoomt || g.yGezoomt;
+    if (gezoomt)
+        Merken();   // so Zoom Back returns to what was seen
+    m_zeitGezoomt = false;
+    for (auto& g : m_gruppen)
+        g.yGezoomt = false;
+    BereicheNachfuehren();
+    Aendern(false);
+    Melde(&Diagram::StateChanged);
+}
+
+void Diagram::ZoomBack()
+{
+    m_letzterSchrittRad = false;
+    if (m_verlauf.empty()) {
+        m_zeitGezoomt = false;
+        for (auto& g : m_gruppen)
+            g.yGezoomt = false;
+    } else {
+        const Ansicht a = m_verlauf.back();
+        m_verlauf.pop_back();
+        m_tmin = a.tmin;
+        m_tmax = a.tmax;
+        m_zeitGezoomt = a.zeitGezoomt;
+        for (std::size_t i = 0; i < m_gruppen.size() && i < a.ymin.size(); ++i) {
+            m_gruppen[i].ymin = a.ymin[i];
+            m_gruppen[i].ymax = a.ymax[i];
+            m_gruppen[i].yGezoomt = a.yGezoomt[i];
+        }
+    }
+    BereicheNachfuehren();
+    Aendern(false);
+    Melde(&Diagram::StateChanged);
+}
+
+// --- Labels, switches ----------------------------------------------------------------
+
+bool Diagram::AddLabel(int gruppe, int serie, int32_t point, const QString& text)
+{
+    const Serie* s = SerieAn(gruppe, serie);
+    if (!s || text.isEmpty() || point < 1 || point > int32_t(s->y.size()) || std::isnan(s->y[std::size_t(point - 1)]))
+        return false;
+    m_labels.push_back({gruppe, serie, point, text});
+    Aendern(true);
+    Melde(&Diagram::StateChanged);
+    return true;
+}
+
+void Diagram::DeleteLabels()
+{
+    if (m_labels.empty())
+        return;
+    m_labels.clear();
+    Aendern(true);
+    Melde(&Diagram::StateChanged);
+}
+
+void Diagram::AddLabelInteractive()
+{
+    if (m_gruppen.empty())
+        return;
+    m_labelWahl = true;
+    m_plot->setSelectionRectMode(QCP::srmNone);
+    m_plot->setCursor(Qt::CrossCursor);
+}
+
+void Diagram::SetSymbols(bool an)
+{
+    if (an == m_symbole)
+        return;
+    m_symbole = an;
+    m_leiste->symbole->setChecked(an);
+    Aendern(true);
+    Melde(&Diagram::SymbolsChanged);
+}
+
+void Diagram::ToggleSymbols()
+{
+    SetSymbols(!m_symbole);
+}
+
+void Diagram::ToggleLegend()
+{
+    m_legende = !m_legende;
+    m_leiste->legende->setChecked(m_legende);
+    for (auto& g : m_gruppen)
+        if (g.legende)
+            g.legende->setVisible(m_legende);
+    Zeichnen();
+    Melde(&Diagram::LegendChanged);
+}
+
+void Diagram::ToggleCursor()
+{
+    m_cursor = !m_cursor;
+    m_leiste->cursor->setChecked(m_cursor);
+    if (m_cursor && !(m_cursorZeit >= m_tmin && m_cursorZeit <= m_tmax))
+        m_cursorZeit = (m_tmin + m_tmax) / 2;
+    // With the cursor on, dragging moves it instead of drawing a zoom rectangle.
+    m_plot->setSelectionRectMode(m_cursor || m_labelWahl ? QCP::srmNone : QCP::srmCustom);
+    Zeichnen();
+    Melde(&Diagram::CursorChanged);
+}
+
+void Diagram::SetLanguage(int16_t sprachbasis)
+{
+    m_sprache = sprachbasis;
+    m_leiste->SetzeTexte(sprachbasis);
+}
+
+QString Diagram::Text(int n) const
+{
+    return LadeTextAbsolut(m_sprache + n);
+}
+
+// --- Cursor ------------------------------------------------------------------------
+
+void Diagram::SetzeCursorZeit(double tag)
+{
+    m_cursorZeit = tag;
+    CursorSetzen();
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+double Diagram::CursorWert(int gruppe, int serie) const
+{
+    const Serie* s = SerieAn(gruppe, serie);
+    return s ? WertBei(s->t, s->y, m_cursorZeit) : kNaN;
+}
+
+QString Diagram::CursorText(int gruppe) const
+{
+    QStringList zeilen;
+    if (gruppe == 1)
+        zeilen << Zeitpunkt(m_cursorZeit);
+    for (int s = 1; s <= NumSeries(gruppe); ++s) {
+        const Serie& serie = *SerieAn(gruppe, s);
+        const double wert = CursorWert(gruppe, s);
+        QString text = SerienText(serie) + QStringLiteral(": ");
+        if (std::isnan(wert))
+            text += QLatin1Char('-');
+        else
+            text += serie.einheit.isEmpty() ? Zahl(wert) : Zahl(wert) + QLatin1Char(' ') + serie.einheit;
+        zeilen << text;
+    }
+    return zeilen.join(QLatin1Char('\n'));
+}
+
+// --- Drawing ------------------------------------------------------------------------
+
+void Diagram::Aendern(bool aufbauen)
+{
+    m_aufbauAusstehend = m_aufbauAusstehend || aufbauen;
+    m_leiste->labelsLoeschen->setEnabled(HasLabels());
+    Zeichnen();
+}
+
+void Diagram::Zeichnen()
+{
+    if (m_batch)
+        return;
+    if (m_aufbauAusstehend)
+        Aufbauen();
+    BereicheSetzen();
+    CursorSetzen();
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+// The plot is rebuilt from our own model after every change of structure:
+// at most ten series, so this is cheap and nothing can go stale.
+void Diagram::Aufbauen()
+{
+    m_aufbauAusstehend = false;
+    m_plot->clearItems();
+    m_plot->clearGraphs();
+    m_plot->plotLayout()->clear();
+    delete m_raender;
+    m_raender = new QCPMarginGroup(m_plot);
+    m_plot->plotLayout()->setRowSpacing(2);
+
+    int zeile = 0;
+    if (!m_titel.isEmpty()) {
+        QFont schrift = font();
+        schrift.setPointSize(11);
+        schrift.setBold(true);
+        m_plot->plotLayout()->addElement(zeile++, 0, new QCPTextElement(m_plot, m_titel, schrift));
+    }
+    const QSharedPointer<QCPAxisTicker> ticker = m_ticker;
+    const int rechtecke = std::max(1, NumGroups());
+    for (int i = 0; i < rechtecke; ++i) {
+        auto* rect = new QCPAxisRect(m_plot);
+        m_plot->plotLayout()->addElement(zeile++, 0, rect);
+        rect->setMarginGroup(QCP::msLeft | QCP::msRight, m_raender);
+        QCPAxis* x = rect->axis(QCPAxis::atBottom);
+        QCPAxis* y = rect->axis(QCPAxis::atLeft);
+        x->setTicker(ticker);
+        x->setTickLabels(i == rechtecke - 1);   // one time scale, under the lowest group
+        if (i >= NumGroups())
+            continue;
+
+        Gruppe& g = m_gruppen[std::size_t(i)];
+        g.rect = rect;
+        y->setLabel(Achsentext(g));
+        auto* legende = new QCPLegend;
+        rect->insetLayout()->addElement(legende, Qt::AlignTop | Qt::AlignRight);
+        legende->setLayer(QStringLiteral("legend"));
+        legende->setVisible(m_legende);
+        legende->setBrush(QColor(255, 255, 255, 220));
+        g.legende = legende;
+        for (auto& s : g.serien) {
+            QCPGraph* graph = m_plot->addGraph(x, y);
+            QVector<double> schluessel(qsizetype(s.t.size()));
+            std::transform(s.t.begin(), s.t.end(), schluessel.begin(), TagZuSekunden);
+            graph->setData(schluessel, QVector<double>(s.y.begin(), s.y.end()), true);
+            graph->setAdaptiveSampling(true);
+            graph->setPen(QPen(s.farbe, s.breite));
+            graph->setName(SerienText(s));
+            graph->setScatterStyle(m_symbole ? QCPScatterStyle(QCPScatterStyle::ssCircle, s.farbe, 5)
+                                             : QCPScatterStyle(QCPScatterStyle::ssNone));
+            graph->addToLegend(legende);
+            s.graph = graph;
+        }
+
+        auto* linie = new QCPItemStraightLine(m_plot);
+        linie->setClipAxisRect(rect);
+        linie->point1->setAxes(x, y);
+        linie->point2->setAxes(x, y);
+        linie->setPen(QPen(QColor(200, 0, 0), 1, Qt::DashLine));
+        g.cursorLinie = linie;
+        auto* text = new QCPItemText(m_plot);
+        text->setClipAxisRect(rect);
+        text->position->setType(QCPItemPosition::ptAxisRectRatio);
+        text->position->setAxisRect(rect);
+        text->position->setCoords(0.01, 0.03);
+        text->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+        text->setTextAlignment(Qt::AlignLeft);
+        text->setBrush(QColor(255, 255, 255, 220));
+        text->setPen(QPen(QColor(150, 150, 150)));
+        text->setPadding(QMargins(4, 2, 4, 2));
+        g.cursorText = text;
+    }
+
+    for (const Label& l : m_labels) {
+        const Gruppe& g = m_gruppen[std::size_t(l.gruppe - 1)];
+        const Serie& s = g.serien[std::size_t(l.serie - 1)];
+        auto* marke = new QCPItemTracer(m_plot);
+        marke->setClipAxisRect(g.rect);
+        marke->setGraph(s.graph);
+        marke->setGraphKey(TagZuSekunden(s.t[std::size_t(l.punkt - 1)]));
+        marke->setStyle(QCPItemTracer::tsCircle);
+        marke->setSize(7);
+        marke->setPen(QPen(s.farbe, 1.5));
+        auto* text = new QCPItemText(m_plot);
+        text->setClipAxisRect(g.rect);
+        text->position->setType(QCPItemPosition::ptAbsolute);
+        text->position->setParentAnchor(marke->position);
+        text->position->setCoords(0, -28);
+        text->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        text->setText(l.text);
+        text->setPen(QPen(Qt::black));
+        text->setBrush(QColor(255, 255, 225));
+        text->setPadding(QMargins(3, 1, 3, 1));
+        auto* pfeil = new QCPItemLine(m_plot);
+        pfeil->setClipAxisRect(g.rect);
+        pfeil->start->setType(QCPItemPosition::ptAbsolute);
+        pfeil->end->setType(QCPItemPosition::ptAbsolute);
+        pfeil->start->setParentAnchor(text->bottom);
+        pfeil->end->setParentAnchor(marke->position);
+        pfeil->setHead(QCPLineEnding::esSpikeArrow);
+    }
+}
+
+void Diagram::BereicheSetzen()
+{
+    for (QCPAxisRect* rect : m_plot->axisRects())
+        rect->axis(QCPAxis::atBottom)->setRange(TagZuSekunden(m_tmin), TagZuSekunden(m_tmax));
+    for (auto& g : m_gruppen)
+        if (g.rect)
+            g.rect->axis(QCPAxis::atLeft)->setRange(g.ymin, g.ymax);
+}
+
+void Diagram::CursorSetzen()
+{
+    for (int i = 1; i <= NumGroups(); ++i) {
+        Gruppe& g = m_gruppen[std::size_t(i - 1)];
+        if (!g.cursorLinie || !g.cursorText)
+            continue;
+        g.cursorLinie->point1->setCoords(TagZuSekunden(m_cursorZeit), 0);
+        g.cursorLinie->point2->setCoords(TagZuSekunden(m_cursorZeit), 1);
+        g.cursorLinie->setVisible(m_cursor);
+        g.cursorText->setText(CursorText(i));
+        g.cursorText->setVisible(m_cursor);
+    }
+}
+
+// Date and time under every tick take room: fewer ticks on narrow plots,
+// so the labels do not run into each other.
+void Diagram::Tickzahl(int breite)
+{
+    m_ticker->setTickCount(std::clamp(breite / 130, 2, 8));
+}
+
+// --- Mouse ----------------------------------------------------------------------------
+
+// 1.. for a group's area, 0 for the empty area of a diagram without series,
+// -1 outside.
+int Diagram::GruppeBei(const QPointF& pixel) const
+{
+    if (m_aufbauAusstehend)   // the areas on screen are not yet those of the groups
+        return -1;
+    const QList<QCPAxisRect*> rechtecke = m_plot->axisRects();
+    for (int i = 0; i < rechtecke.size(); ++i)
+        if (rechtecke[i]->rect().contains(pixel.toPoint()))
+            return i < NumGroups() ? i + 1 : 0;
+    return -1;
+}
+
+void Diagram::MausGedrueckt(QMouseEvent* ereignis)
+{
+    if (ereignis->button() != Qt::LeftButton)
+        return;
+    const int gruppe = GruppeBei(ereignis->position());
+    if (m_labelWahl) {
+        m_labelWahl = false;
+        m_plot->unsetCursor();
+        m_plot->setSelectionRectMode(m_cursor ? QCP::srmNone : QCP::srmCustom);
+        if (gruppe >= 1)
+            LabelWaehlen(gruppe, ereignis->position());
+        return;
+    }
+    if (m_cursor && gruppe >= 0)
+        SetzeCursorZeit(SekundenZuTag(m_plot->axisRect(0)->axis(QCPAxis::atBottom)->pixelToCoord(ereignis->position().x())));
+}
+
+void Diagram::MausBewegt(QMouseEvent* ereignis)
+{
+    if (m_cursor && !m_labelWahl && (ereignis->buttons() & Qt::LeftButton) && GruppeBei(ereignis->position()) >= 0)
+        SetzeCursorZeit(SekundenZuTag(m_plot->axisRect(0)->axis(QCPAxis::atBottom)->pixelToCoord(ereignis->position().x())));
+}
+
+void Diagram::Rad(QWheelEvent* ereignis)
+{
+    const double schritte = ereignis->angleDelta().y() / 120.0;
+    const int gruppe = GruppeBei(ereignis->position());
+    if (schritte == 0 || gruppe < 1)
+        return;
+    const double faktor = std::pow(0.85, schritte);
+    const QCPAxisRect* rect = m_gruppen[std::size_t(gruppe - 1)].rect;
+    Merken(true);
+    if (ereignis->modifiers() & Qt::ControlModifier) {
+        // Ctrl + wheel zooms the value axis of this group only.
+        Gruppe& g = m_gruppen[std::size_t(gruppe - 1)];
+        const double mitte = rect->axis(QCPAxis::atLeft)->pixelToCoord(ereignis->position().y());
+        g.ymin = mitte + (g.ymin - mitte) * faktor;
+        g.ymax = mitte + (g.ymax - mitte) * faktor;
+        g.yGezoomt = true;
+    } else {
+        const double mitte = SekundenZuTag(rect->axis(QCPAxis::atBottom)->pixelToCoord(ereignis->position().x()));
+        m_tmin = mitte + (m_tmin - mitte) * faktor;
+        m_tmax = mitte + (m_tmax - mitte) * faktor;
+        m_zeitGezoomt = true;
+    }
+    Aendern(false);
+    Melde(&Diagram::StateChanged);
+}
+
+void Diagram::RechteckGezogen(const QRect& rechteck)
+{
+    const int gruppe = GruppeBei(rechteck.center());
+    if (rechteck.width() < 5 || gruppe < 1)
+        return;
+    const QCPAxisRect* rect = m_gruppen[std::size_t(gruppe - 1)].rect;
+    const QCPAxis* x = rect->axis(QCPAxis::atBottom);
+    const QCPAxis* y = rect->axis(QCPAxis::atLeft);
+    const double t0 = SekundenZuTag(x->pixelToCoord(rechteck.left()));
+    const double t1 = SekundenZuTag(x->pixelToCoord(rechteck.right()));
+    if (rechteck.height() >= 10) {
+        Zoom(gruppe, t0, t1, y->pixelToCoord(rechteck.bottom()), y->pixelToCoord(rechteck.top()));
+        return;
+    }
+    // A flat rectangle zooms the time only.
+    Merken();
+    m_tmin = t0;
+    m_tmax = t1;
+    m_zeitGezoomt = true;
+    Aendern(false);
+    Melde(&Diagram::StateChanged);
+}
+
+void Diagram::LabelWaehlen(int gruppe, const QPointF& pixel)
+{
+    const Gruppe& g = m_gruppen[std::size_t(gruppe - 1)];
+    const QCPAxis* x = g.rect->axis(QCPAxis::atBottom);
+    const QCPAxis* y = g.rect->axis(QCPAxis::atLeft);
+    int besteSerie = 0;
+    int32_t besterPunkt = 0;
+    double besterAbstand = std::numeric_limits<double>::infinity();
+    for (std::size_t si = 0; si < g.serien.size(); ++si) {
+        const Serie& s = g.serien[si];
+        for (std::size_t i = 0; i < s.t.size(); ++i) {
+            if (std::isnan(s.y[i]) || s.t[i] < m_tmin || s.t[i] > m_tmax)
+                continue;
+            const double dx = x->coordToPixel(TagZuSekunden(s.t[i])) - pixel.x();
+            const double dy = y->coordToPixel(s.y[i]) - pixel.y();
+            if (dx * dx + dy * dy < besterAbstand) {
+                besterAbstand = dx * dx + dy * dy;
+                besteSerie = int(si) + 1;
+                besterPunkt = int32_t(i) + 1;
+            }
+        }
+    }
+    if (besteSerie == 0)
+        return;
+    const Serie& s = g.serien[std::size_t(besteSerie - 1)];
+    const double wert = s.y[std::size_t(besterPunkt - 1)];
+    const QString punkt = SerienText(s) + QStringLiteral(": ") + Zeitpunkt(s.t[std::size_t(besterPunkt - 1)]);
+    const QString vorschlag = s.einheit.isEmpty() ? Zahl(wert) : Zahl(wert) + QLatin1Char(' ') + s.einheit;
+    frm_DatenLabel dialog(m_sprache, punkt, vorschlag, this);
+    if (Ausfuehren(dialog) == QDialog::Accepted)
+        AddLabel(gruppe, besteSerie, besterPunkt, dialog.Text());
+}
+
+// --- Dialogs ---------------------------------------------------------------------------
+
+void Diagram::SetzeDialogausfuehrung(Dialogausfuehrung ausfuehrung)
+{
+    m_dialogausfuehrung = std::move(ausfuehrung);
+}
+
+int Diagram::Ausfuehren(QDialog& dialog)
+{
+    return m_dialogausfuehrung ? m_dialogausfuehrung(dialog) : dialog.exec();
+}
+
+void Diagram::DeleteSeriesDialog()
+{
+    std::vector<frm_KurvenLoeschen::Eintrag> eintraege;
+    for (int g = 1; g <= NumGroups(); ++g)
+        for (int s = 1; s <= NumSeries(g); ++s) {
+            const Serie& serie = *SerieAn(g, s);
+            const QString einheit = serie.einheit.isEmpty() ? QString() : QStringLiteral(" [") + serie.einheit + QLatin1Char(']');
+            eintraege.push_back({g, s, SerienText(serie) + einheit});
+        }
+    if (eintraege.empty())
+        return;
+    frm_KurvenLoeschen dialog(m_sprache, eintraege, this);
+    if (Ausfuehren(dialog) != QDialog::Accepted)
+        return;
+    auto gewaehlt = dialog.Gewaehlt();
+    // From the back, so the numbers of the ones still to go stay valid.
+    std::sort(gewaehlt.rbegin(), gewaehlt.rend());
+    const bool batch = m_batch;
+    SetBatchMode(true);
+    for (const auto& [g, s] : gewaehlt)
+        RemoveSeries(g, s);
+    SetBatchMode(batch);
+}
+
+void Diagram::RenameDialog()
+{
+    frm_DiagrammName dialog(m_sprache, m_titel, this);
+    if (Ausfuehren(dialog) != QDialog::Accepted)
+        return;
+    SetTitel(dialog.Name());
+    Melde(&Diagram::StateChanged);
+}
+
+void Diagram::ShowSettings()
+{
+    std::vector<frm_DiagrammEinstellungen::Gruppenbereich> gruppen;
+    QStringList quellen;
+    for (int g = 1; g <= NumGroups(); ++g) {
+        const Gruppe& gruppe = m_gruppen[std::size_t(g - 1)];
+        const QString achse = Achsentext(gruppe);
+        gruppen.push_back({QStringLiteral("%1: %2").arg(g).arg(achse), gruppe.ymin, gruppe.ymax});
+        for (const auto& s : gruppe.serien)
+            quellen << SerienText(s) + (s.einheit.isEmpty() ? QString() : QStringLiteral(" [") + s.einheit + QLatin1Char(']'));
+    }
+    frm_DiagrammEinstellungen dialog(m_sprache, m_tmin, m_tmax, gruppen, quellen, this);
+    if (Ausfuehren(dialog) != QDialog::Accepted)
+        return;
+    const auto angabe = dialog.Angabe();
+    if (!angabe)
+        return;
+    const Gruppe& g = m_gruppen[std::size_t(angabe->gruppe - 1)];
+    // The time fields show whole seconds; unchanged fields must not count as a zoom.
+    const bool zeitGleich = std::fabs(angabe->tmin - m_tmin) * 86400 < 1 && std::fabs(angabe->tmax - m_tmax) * 86400 < 1;
+    if (zeitGleich && angabe->ymin == g.ymin && angabe->ymax == g.ymax)
+        return;
+    Zoom(angabe->gruppe, zeitGleich ? m_tmin : angabe->tmin, zeitGleich ? m_tmax : angabe->tmax, angabe->ymin, angabe->ymax);
+}
+
+// --- Printing ---------------------------------------------------------------------------
+
+bool Diagram::PrintToDestination(QPainter& painter, double links, double oben, double breite, double hoehe)
+{
+    QPaintDevice* geraet = painter.device();
+    if (!painter.isActive() || !geraet || !(breite > 0) || !(hoehe > 0))
+        return false;
+    const double dpiX = geraet->logicalDpiX(), dpiY = geraet->logicalDpiY();
+    const QRectF ziel(links / 25.4 * dpiX, oben / 25.4 * dpiY, breite / 25.4 * dpiX, hoehe / 25.4 * dpiY);
+
+    // Laid out as on a 96-dpi screen, so fonts, margins and ticks keep the
+    // proportions the user knows; rastered at the device's resolution, at
+    // most 300 dpi, which keeps a full page below 20 MB.
+    const int w = std::max(1, int(std::lround(breite / 25.4 * 96)));
+    const int h = std::max(1, int(std::lround(hoehe / 25.4 * 96)));
+    const double faktor = std::clamp(std::max(dpiX, dpiY), 96.0, 300.0) / 96.0;
+    QImage bild(QSize(int(std::ceil(w * faktor)), int(std::ceil(h * faktor))), QImage::Format_ARGB32_Premultiplied);
+    if (bild.isNull())
+        return false;
+    bild.setDotsPerMeterX(int(std::lround(96 / 0.0254)));
+    bild.setDotsPerMeterY(int(std::lround(96 / 0.0254)));
+    bild.fill(Qt::white);
+
+    if (m_aufbauAusstehend)
+        Aufbauen();
+    BereicheSetzen();
+    CursorSetzen();
+    Tickzahl(w);
+    {
+        QCPPainter maler(&bild);
+        if (faktor > 1)
+            maler.setMode(QCPPainter::pmNonCosmetic);
+        maler.scale(faktor, faktor);
+        m_plot->toPainter(&maler, w, h);
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(ziel, bild);
+    painter.restore();
+    m_plot->replot(QCustomPlot::rpQueuedReplot);   // back to the window's own layout
+    return true;
+}
+
+// --- Events ---------------------------------------------------------------------------
+
+void Diagram::Melde(void (Diagram::*ereignis)())
+{
+    if (m_hostBereit)
+        (this->*ereignis)();
+}
+
+} // namespace kovra

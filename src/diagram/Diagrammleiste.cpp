@@ -1,0 +1,114 @@
+#include "diagram/Diagrammleiste.h"
+
+#include "diagram/Diagrammdialoge.h"
+#include "text/Texte.h"
+
+#include <QAction>
+#include <QPainter>
+#include <QPixmap>
+
+#include <functional>
+
+namespace kovra {
+namespace {
+
+// Small pictures drawn on a 16-pixel grid, so the bar needs no image files.
+QIcon Bild(const std::function<void(QPainter&)>& zeichnen)
+{
+    QPixmap bild(32, 32);
+    bild.fill(Qt::transparent);
+    QPainter p(&bild);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(2, 2);
+    p.setPen(QPen(QColor(50, 50, 50), 1.3));
+    zeichnen(p);
+    return QIcon(bild);
+}
+
+QAction* Knopf(QToolBar* leiste, const char* name, const std::function<void(QPainter&)>& zeichnen,
+               bool umschaltbar = false)
+{
+    auto* aktion = leiste->addAction(Bild(zeichnen), QString());
+    aktion->setObjectName(QLatin1String(name));
+    aktion->setCheckable(umschaltbar);
+    return aktion;
+}
+
+} // namespace
+
+Diagrammleiste::Diagrammleiste(QWidget* parent) : QToolBar(parent)
+{
+    setObjectName(QStringLiteral("tlb_Diagramm"));
+    setIconSize(QSize(16, 16));
+    setMovable(false);
+    zoomAlles = Knopf(this, "btn_ZoomAlles", [](QPainter& p) {
+        p.drawRect(QRectF(2, 2, 12, 12));
+        p.drawLine(QPointF(5, 8), QPointF(11, 8));
+        p.drawLine(QPointF(8, 5), QPointF(8, 11));
+    });
+    zoomZurueck = Knopf(this, "btn_ZoomZurueck", [](QPainter& p) {
+        p.drawArc(QRectF(3, 3, 10, 10), 90 * 16, 270 * 16);
+        p.drawLine(QPointF(8, 3), QPointF(5, 1));
+        p.drawLine(QPointF(8, 3), QPointF(5, 5.5));
+    });
+    addSeparator();
+    cursor = Knopf(this, "btn_Cursor", [](QPainter& p) {
+        p.drawLine(QPointF(8, 1), QPointF(8, 15));
+        p.drawLine(QPointF(5, 4), QPointF(11, 4));
+    }, true);
+    legende = Knopf(this, "btn_Legende", [](QPainter& p) {
+        p.drawRect(QRectF(2, 3, 12, 10));
+        p.drawLine(QPointF(4, 6), QPointF(12, 6));
+        p.drawLine(QPointF(4, 10), QPointF(12, 10));
+    }, true);
+    symbole = Knopf(this, "btn_Symbole", [](QPainter& p) {
+        p.drawPolyline(QPolygonF{{1, 13}, {5, 6}, {10, 10}, {15, 3}});
+        for (QPointF punkt : {QPointF(5, 6), QPointF(10, 10)})
+            p.drawEllipse(punkt, 1.8, 1.8);
+    }, true);
+    addSeparator();
+    labelHinzufuegen = Knopf(this, "btn_LabelHinzufuegen", [](QPainter& p) {
+        p.drawRect(QRectF(2, 2, 12, 7));
+        p.drawLine(QPointF(8, 9), QPointF(8, 14));
+    });
+    labelsLoeschen = Knopf(this, "btn_LabelsLoeschen", [](QPainter& p) {
+        p.drawRect(QRectF(2, 2, 12, 7));
+        p.setPen(QPen(QColor(180, 30, 30), 1.6));
+        p.drawLine(QPointF(3, 10), QPointF(13, 15));
+        p.drawLine(QPointF(13, 10), QPointF(3, 15));
+    });
+    addSeparator();
+    kurvenHinzufuegen = Knopf(this, "btn_KurvenHinzufuegen", [](QPainter& p) {
+        p.drawPolyline(QPolygonF{{1, 12}, {6, 5}, {10, 9}});
+        p.setPen(QPen(QColor(30, 120, 50), 1.8));
+        p.drawLine(QPointF(12, 8), QPointF(12, 15));
+        p.drawLine(QPointF(8.5, 11.5), QPointF(15.5, 11.5));
+    });
+    einstellungen = Knopf(this, "btn_Einstellungen", [](QPainter& p) {
+        p.drawEllipse(QPointF(8, 8), 4, 4);
+        for (int i = 0; i < 8; ++i) {
+            p.save();
+            p.translate(8, 8);
+            p.rotate(45 * i);
+            p.drawLine(QPointF(4, 0), QPointF(6.5, 0));
+            p.restore();
+        }
+    });
+    SetzeTexte(SprachBasis);
+}
+
+void Diagrammleiste::SetzeTexte(int16_t sprache)
+{
+    const auto text = [sprache](int n) { return DialogTitel(LadeTextAbsolut(sprache + n)); };
+    zoomAlles->setText(text(184));
+    zoomZurueck->setText(text(185));
+    cursor->setText(text(189));
+    legende->setText(text(182));
+    symbole->setText(text(183));
+    labelHinzufuegen->setText(text(191));
+    labelsLoeschen->setText(text(192));
+    kurvenHinzufuegen->setText(text(187));
+    einstellungen->setText(text(186));
+}
+
+} // namespace kovra

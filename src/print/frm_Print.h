@@ -1,0 +1,71 @@
+#pragma once
+
+#include "print/Druckbericht.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPagedPaintDevice;
+class QPushButton;
+class QRadioButton;
+
+namespace kovra {
+
+// The print dialog: printer, margins, options, orientation, pictures and,
+// for tables, the range of records. OK checks the input, prints and stores
+// the choices.
+class frm_Print : public QDialog {
+    Q_OBJECT
+public:
+    // Report 1 prints the table of `daten`; report 2 hands the page to
+    // `diagrammDruck`.
+    frm_Print(int16_t report, const Druckquelle& quelle, const Messdaten* daten, QWidget* parent = nullptr);
+
+    int16_t Report() const { return m_report; }
+    int32_t TabellenStartIndex() const { return m_start; }
+    int32_t TabellenStopIndex() const { return m_stop; }
+
+    std::function<bool(QPagedPaintDevice&, const Druckoptionen&)> diagrammDruck;
+
+    // The entry of the printer list that writes a PDF file.
+    static QString PdfDrucker();
+
+    void reject() override;   // only the Cancel button ends it
+
+private:
+    void AlleDaten();
+    void BildWaehlen(bool kopf);
+    void OkGeklickt();
+    Druckoptionen Optionen() const;
+    void EinstellungenSchreiben() const;
+
+    int16_t m_report;
+    Druckquelle m_quelle;
+    const Messdaten* m_daten;
+    int32_t m_start = 0, m_stop = -1;
+    bool m_abbruchErlaubt = false;
+
+    QComboBox* m_drucker = nullptr;                 // cmb_Printer
+    std::array<QLineEdit*, 4> m_rand{};             // txb_top, txb_bottom, txb_left, txb_right
+    QCheckBox* m_druckdatum = nullptr;              // chk_Printdate
+    QCheckBox* m_bemerkung = nullptr;               // chk_Remark
+    QCheckBox* m_info = nullptr;                    // chk_Info
+    QCheckBox* m_pfad = nullptr;                    // chk_Path
+    std::array<QRadioButton*, 3> m_ausrichtung{};   // opt_Orientation(1..2)
+    QGroupBox* m_bereich = nullptr;                 // frm_TabellenBereich
+    std::array<QLineEdit*, 4> m_bereichsfelder{};   // start date, start time, stop date, stop time
+    QCheckBox* m_kopfbild = nullptr;
+    QLineEdit* m_kopfbildDatei = nullptr;
+    QCheckBox* m_fussbild = nullptr;
+    QLineEdit* m_fussbildDatei = nullptr;
+    QPushButton* m_ok = nullptr;
+};
+
+} // namespace kovra

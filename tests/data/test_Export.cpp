@@ -1,0 +1,346 @@
+#include "data/Export.h"
+
+#include "app/Programmversion.h"
+#include "bus/quorlink/Quorlink.h"
+#include "common/Codepage.h"
+#include "common/Hilfsfunktionen.h"
+#include "settings/Einstellungen.h"
+#include "support/Testfall.h"
+#include "text/Texte.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <iomanip>
+#include <limits>
+#include <random>
+
+#ifdef KOVRA_TEST_WIDGETS
+#include "data/frm_ConfigExport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#endif
+
+using namespace kovra;
+
+namespace {
+
+constexpr double kFehler = 100000002.0;
+
+class ExportTest : public test::Testfall {
+protected:
+    void SetUp() override
+    {
+        test::Testfall::SetUp();
+        m_version = ProgVersion;
+        ProgVersion = QStringLiteral("V9.87");
+        SetzeAktiveCodepage(Codepage::Windows1252);
+        m_geraet.kanaele.resize(2);
+    }
+    void TearDown() override { ProgVersion = m_version; }
+
+    // Two channels and an L-Id channel; record 2 carries an error value.
+    static Messdaten Beispiel()
+    {
+        Messdaten d;
+        d.Anlegen(3, 2);
+        d.DatenMessart = {QStringLiteral("1: pH"), QStringLiteral("2: Temp"), QString()};
+        d.DatenEinheit = {QStringLiteral("pH"), QStringLiteral("°C"), QString()};
+        d.ZusLoggerKanaele = 1;
+        d.LoggerLIDZahl = 1;
+        d.LIDTexte = {QStringLiteral("Inlet   ")};
+        d.Daten_T(1) = 36886.5;
+        d.Daten_T(2) = 36886.5 + 1 / 1440.0;
+        const double werte[2][3] = {{7.01, 21.5, 1}, {kFehler, 21.25, 2}};
+        for (int i = 1; i <= 2; ++i)
+            for (int k = 1; k <= 3; ++k)
+                d.Daten_Y(k, i) = werte[i - 1][k - 1];
+        return d;
+    }
+
+    // Two plain channels: the design's example values, then a record just
+    // after midnight.
+    static Messdaten ZweiKanaele()
+    {
+        Messdaten d;
+        d.Anlegen(2, 2);
+        d.DatenMessart = {QStringLiteral("a"), QStringLiteral("b")};
+        d.Daten_T(1) = 36886.5 + 59.7 / 86400.0;   // 12:00:59.7
+        d.Daten_Y(1, 1) = 12.5;
+        d.Daten_Y(2, 1) = 7;
+        d.Daten_T(2) = 36887 + 1 / 86400.0;
+        d.Daten_Y(1, 2) = -1e-7;
+        d.Daten_Y(2, 2) = 0;
+        return d;
+    }
+
+    Exportquelle Quelle(const Messdaten& d, const QString& kommentar = {}) const
+    {
+        return Exportquelle{QStringLiteral("Address 01"), &m_geraet, &d, kommentar};
+    }
+
+    static QStringList Zeilen(const QByteArray& text)
+    {
+        return QString::fromLatin1(text).split(QStringLiteral("\r\n"));
+    }
+
+    Geraetebeschreibung m_geraet;
+    QString m_version;
+};
+
+const QLocale kDeutsch(QLocale::German, QLocale::Germany);
+
+} // namespace
+
+#ifndef KOVRA_TEST_WIDGETS
+
+TEST(ExportZahlSchnell, GivesTheSameTextAsExportZahl)
+{
+    std::vector<double> werte = {0.0, -0.0, 7, -7, 12.5, -3.25, -0.5, 0.1, 1e-7, -1e-7, 5e-7, 0.0000005,
+                                 0.0000015, 0.0000025, 2.9999999, -2.9999999, -0.9999999, 0.9999995, 123456.789,
+                                 36886.5006944444, 99999999.999999, 1e15 + 0.5, 4503599627370495.5,
+                                 8.9e18, 9.1e18, -1e19, 1e300, std::numeric_limits<double>::denorm_min(),
+                                 std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 zufall(20240611);
+    std::uniform_real_distribution<double> gleich(-1, 1);
+    std::uniform_int_distribution<int> exponent(-8, 19);
+    for (int i = 0; i < 200000; ++i)
+        werte.push_back(gleich(zufall) * std::pow(10.0, exponent(zufall)));
+    // Values that sit on or next to a six-decimal tie.
+    for (int i = 0; i < 20000; ++i) {
+        const double basis = std::floor(gleich(zufall) * 1e9) / 1e6 + 5e-7;
+        werte.insert(werte.end(), {basis, std::nextafter(basis, 0.0), std::nextafter(basis, 1e9)});
+    }
+    const QChar alt = ExportDezimalzeichen;
+    for (const char zeichen : {',', '.'}) {
+        ExportDezimalzeichen = QLatin1Char(zeichen);
+        int fehler = 0;
+        for (const double w : werte) {
+            QByteArray schnell;
+            ExportZahlAnhaengen(schnell, w, zeichen);
+            const QString bezug = ExportZahl(w);
+            if (QString::fromLatin1(schnell) != bezug && ++fehler <= 5)
+                ADD_FAILURE() << "value " << std::setprecision(17) << w << ": " << schnell.constData()
+                              << " instead of " << bezug.toStdString();
+        }
+        EXPECT_EQ(fehler, 0);
+    }
+    ExportDezimalzeichen = alt;
+}
+
+// The whole file for every end of line: the channel lines and the L-Id header
+// keep CR LF whatever the choice.
+TEST_F(ExportTest, WholeFileByteForByteForEveryEndOfLine)
+{
+    const Messdaten d = Beispiel();
+    const QString fehlertext = quorlink::GetErrorMessageFL(kFehler, DLLSprache);
+    ASSERT_FALSE(fehlertext.isEmpty());
+    const QString vorlage = QStringLiteral(
+        "\"File generated by KOVRA V9.87\"{E}"
+        "\"data from Address 01\"{E}{E}"
+        "\"Measurements\"{E}"
+        ";\"Value 1\";\"1: pH\";\"pH\"\r\n"
+        ";\"Value 2\";\"2: Temp\";\"°C\"\r\n"
+        "{E}\"Comment\"{E}"
+        ";\"first\"{E}"
+        ";\"\"{E}"
+        ";\"third\"{E}"
+        "{E}{E}"
+        "\"Data\"{E}"
+        "\"nr\";\"Date\";\"Value 1\";\"Value 2\";\"L-Id\"\r\n{E}"
+        " 1 ; 36886,5; 7,01; 21,5;Inlet   {E}"
+        " 2 ; 36886,500694;\"{F}\"; 21,25;2{E}");
+    const struct {
+        int zeilenende;
+        const char* E;
+    } faelle[] = {{3, "\r\n"}, {2, "\n"}, {1, "\r"}, {0, ""}};
+    for (const auto& fall : faelle) {
+        Exporteinstellungen e;
+        e.spaltentrenner = 2;
+        e.dezimalzeichen = 1;
+        e.zeilenende = fall.zeilenende;
+        SetzeDatumsart(e, Exportdatum::Zahl);
+        QString erwartet = vorlage;
+        erwartet.replace(QStringLiteral("{E}"), QLatin1String(fall.E)).replace(QStringLiteral("{F}"), fehlertext);
+        const QByteArray text =
+            ExportText(Quelle(d, QStringLiteral("first\r\n\r\nthird")), ExportformatAus(e, kDeutsch));
+        EXPECT_EQ(text, ZuAchtBit(erwartet, Codepage::Windows1252)) << "end of line " << fall.zeilenende;
+    }
+}
+
+TEST_F(ExportTest, DateFormsAndDividers)
+{
+    const Messdaten d = ZweiKanaele();
+    const struct {
+        Exportdatum datum;
+        int trenner, dezimal;
+        const char* kopf;
+        const char* satz1;
+        const char* satz2;
+    } faelle[] = {
+        // The design's example: divider ";", point, text dates.
+        {Exportdatum::Text, 2, 2, "\"nr\";\"Date\";\"Time\";\"Value 1\";\"Value 2\"",
+         " 1 ;\"26.12.2000\";\"12:00:59\"; 12.5; 7", " 2 ;\"27.12.2000\";\"00:00:01\";-0; 0"},
+        {Exportdatum::Unix, 0, 2, "\"nr\",\"Date\",\"Value 1\",\"Value 2\"", " 1 ,\"2000-12-26 12:00:59\", 12.5, 7",
+         " 2 ,\"2000-12-27 00:00:01\",-0, 0"},
+        {Exportdatum::Zahl, 1, 1, "\"nr\"\t\"Date\"\t\"Value 1\"\t\"Value 2\"", " 1 \t 36886,500691\t 12,5\t 7",
+         " 2 \t 36887,000012\t-0\t 0"},
+        {Exportdatum::Zahl, 3, 2, "\"nr\" \"Date\" \"Value 1\" \"Value 2\"", " 1   36886.500691  12.5  7",
+         " 2   36887.000012 -0  0"},
+    };
+    for (const auto& fall : faelle) {
+        Exporteinstellungen e;
+        e.spaltentrenner = fall.trenner;
+        e.dezimalzeichen = fall.dezimal;
+        SetzeDatumsart(e, fall.datum);
+        const QStringList zeilen = Zeilen(ExportText(Quelle(d), ExportformatAus(e, kDeutsch)));
+        ASSERT_GE(zeilen.size(), 4);
+        EXPECT_EQ(zeilen[zeilen.size() - 4], QLatin1String(fall.kopf));
+        EXPECT_EQ(zeilen[zeilen.size() - 3], QLatin1String(fall.satz1));
+        EXPECT_EQ(zeilen[zeilen.size() - 2], QLatin1String(fall.satz2));
+        EXPECT_EQ(zeilen.last(), QString()) << "the file ends with the last record's end of line";
+    }
+}
+
+TEST_F(ExportTest, UserTextsCannotBecomeFormulas)
+{
+    Messdaten d;
+    d.Anlegen(3, 1);
+    d.DatenMessart = {QStringLiteral("=SUM(A1:A9)"), QStringLiteral("say \"hi\""), QString()};
+    d.DatenEinheit = {QStringLiteral("+mV"), QStringLiteral("@x"), QString()};
+    d.ZusLoggerKanaele = 1;
+    d.LoggerLIDZahl = 1;
+    d.LIDTexte = {QStringLiteral("=cmd|' /C calc'!A0")};
+    d.Daten_Y(1, 1) = -3.25;
+    d.Daten_Y(2, 1) = -0.5;
+    d.Daten_Y(3, 1) = 1;
+    Exporteinstellungen e;
+    e.spaltentrenner = 2;
+    e.dezimalzeichen = 2;
+    SetzeDatumsart(e, Exportdatum::Zahl);
+    const QStringList zeilen =
+        Zeilen(ExportText(Quelle(d, QStringLiteral("-1+2\r\n@SUM(1)\r\nplain")), ExportformatAus(e, kDeutsch)));
+    EXPECT_TRUE(zeilen.contains(QStringLiteral(";\"Value 1\";\"'=SUM(A1:A9)\";\"'+mV\"")));
+    EXPECT_TRUE(zeilen.contains(QStringLiteral(";\"Value 2\";\"say \"\"hi\"\"\";\"'@x\"")))
+        << "a quote inside a caption is doubled";
+    EXPECT_TRUE(zeilen.contains(QStringLiteral(";\"'-1+2\"")));
+    EXPECT_TRUE(zeilen.contains(QStringLiteral(";\"'@SUM(1)\"")));
+    EXPECT_TRUE(zeilen.contains(QStringLiteral(";\"plain\"")));
+    EXPECT_EQ(zeilen[zeilen.size() - 2], QStringLiteral(" 1 ; 0;-3.25;-0.5;'=cmd|' /C calc'!A0"))
+        << "numbers keep their minus; the L-Id text is guarded but not quoted";
+}
+
+TEST_F(ExportTest, StoredSettingsBecomeTheFormat)
+{
+    const struct {
+        int datum, unix;
+        Exportdatum imDialog, geschrieben;
+    } faelle[] = {
+        {1, 0, Exportdatum::Zahl, Exportdatum::Text},  // the stored default before the dialog's first OK
+        {-1, 0, Exportdatum::Text, Exportdatum::Text},
+        {0, -1, Exportdatum::Unix, Exportdatum::Unix},
+        {0, 0, Exportdatum::Zahl, Exportdatum::Zahl},
+    };
+    for (const auto& fall : faelle) {
+        Exporteinstellungen e;
+        e.datumsformat = fall.datum;
+        e.datumsformatUnix = fall.unix;
+        EXPECT_EQ(DatumsartImDialog(e), fall.imDialog) << fall.datum << "/" << fall.unix;
+        EXPECT_EQ(ExportformatAus(e).datum, fall.geschrieben) << fall.datum << "/" << fall.unix;
+    }
+    Exporteinstellungen e;
+    e.spaltentrenner = 1;
+    e.dezimalzeichen = 1;
+    e.zeilenende = 1;
+    const Exportformat f = ExportformatAus(e);
+    EXPECT_EQ(f.trenner, '\t');
+    EXPECT_EQ(f.dezimalzeichen, ',');
+    EXPECT_EQ(f.zeilenende, QByteArray("\r"));
+}
+
+TEST_F(ExportTest, MenuCommandWritesAsksAndReports)
+{
+    QTemporaryDir ordner;
+    const Messdaten daten = Beispiel();
+    Exporteinstellungen e;
+    const QString ziel = ordner.filePath(QStringLiteral("out.csv"));
+
+    // Cancelled file dialog: nothing written, nothing reported.
+    DateiExportieren(QStringLiteral("Address 01"), m_geraet, daten, QString(), e);
+    ASSERT_EQ(d.dialoge.dateidialoge.size(), 1);
+    EXPECT_EQ(d.dialoge.dateidialoge[0].filter, LadeText(402));
+    EXPECT_EQ(d.dialoge.dateidialoge[0].titel, QStringLiteral("Address 01"));
+    EXPECT_TRUE(d.dialoge.boxen.isEmpty());
+
+    d.dialoge.dateien.push_back(ziel);
+    DateiExportieren(QStringLiteral("Address 01"), m_geraet, daten, QStringLiteral("note"), e);
+    QFile datei(ziel);
+    ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
+    EXPECT_EQ(datei.readAll(), ExportText(Quelle(daten, QStringLiteral("note")), ExportformatAus(e)));
+    EXPECT_TRUE(d.dialoge.boxen.isEmpty());
+    EXPECT_EQ(d.dialoge.fortschrittTitel.value(0), LadeText(23));
+    EXPECT_EQ(d.dialoge.sanduhrTiefe, 0);
+
+    d.dialoge.dateien.push_back(ordner.filePath(QStringLiteral("missing/out.csv")));
+    DateiExportieren(QStringLiteral("Address 01"), m_geraet, daten, QString(), e);
+    ASSERT_EQ(d.dialoge.boxen.size(), 1);
+    EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Warnung);
+    EXPECT_EQ(d.dialoge.boxen[0].titel, QStringLiteral("Address 01"));
+    EXPECT_TRUE(d.dialoge.boxen[0].text.startsWith(FehlerPraefix + QStringLiteral("76: ")))
+        << qPrintable(d.dialoge.boxen[0].text);
+}
+
+#else // the settings dialog, with widgets
+
+TEST_F(ExportTest, SettingsDialogShowsStoredSettingsAndStoresOnOkOnly)
+{
+    Exporteinstellungen gespeichert;
+    gespeichert.spaltentrenner = 1;
+    gespeichert.dezimalzeichen = 1;
+    gespeichert.zeilenende = 2;
+    SetzeDatumsart(gespeichert, Exportdatum::Unix);
+    Einstellungen::SchreibeExporteinstellungen(gespeichert);
+
+    {
+        frm_ConfigExport dialog;
+        EXPECT_TRUE(dialog.findChild<QRadioButton*>(QStringLiteral("opt_TZ1"))->isChecked());
+        EXPECT_TRUE(dialog.findChild<QRadioButton*>(QStringLiteral("opt_DP1"))->isChecked());
+        EXPECT_FALSE(dialog.findChild<QCheckBox*>(QStringLiteral("chk_ZE_CR"))->isChecked());
+        EXPECT_TRUE(dialog.findChild<QCheckBox*>(QStringLiteral("chk_ZE_LF"))->isChecked());
+        EXPECT_TRUE(dialog.findChild<QRadioButton*>(QStringLiteral("opt_Datum0"))->isChecked());
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\"$"))
+                        .match(dialog.findChild<QLabel*>(QStringLiteral("lbl_Datum0"))->text())
+                        .hasMatch());
+        dialog.findChild<QRadioButton*>(QStringLiteral("opt_TZ3"))->setChecked(true);
+        dialog.findChild<QRadioButton*>(QStringLiteral("opt_Datum1"))->setChecked(true);
+        dialog.reject(); // Escape does nothing
+        EXPECT_EQ(dialog.result(), 0);
+        dialog.findChild<QPushButton*>(QStringLiteral("btn_Cancel"))->click();
+        EXPECT_FALSE(dialog.ExportBestaetigt());
+    }
+    Exporteinstellungen nachher = Einstellungen::LeseExporteinstellungen();
+    EXPECT_EQ(nachher.spaltentrenner, 1) << "Cancel stores nothing";
+
+    frm_ConfigExport dialog;
+    dialog.findChild<QRadioButton*>(QStringLiteral("opt_TZ3"))->setChecked(true);
+    dialog.findChild<QRadioButton*>(QStringLiteral("opt_DP2"))->setChecked(true);
+    dialog.findChild<QCheckBox*>(QStringLiteral("chk_ZE_CR"))->setChecked(true);
+    dialog.findChild<QRadioButton*>(QStringLiteral("opt_Datum1"))->setChecked(true);
+    dialog.findChild<QPushButton*>(QStringLiteral("btn_Ok"))->click();
+    EXPECT_TRUE(dialog.ExportBestaetigt());
+    nachher = Einstellungen::LeseExporteinstellungen();
+    EXPECT_EQ(nachher.spaltentrenner, 3);
+    EXPECT_EQ(nachher.dezimalzeichen, 2);
+    EXPECT_EQ(nachher.zeilenende, 3);
+    EXPECT_EQ(nachher.datumsformat, -1);
+    EXPECT_EQ(nachher.datumsformatUnix, 0);
+    EXPECT_EQ(ExportDezimalzeichen, QLatin1Char('.'));
+}
+
+#endif
