@@ -422,6 +422,7 @@ bool frm_QDX::DateiLesen(const QString& datei)
     DatenAnzeigen();
     Register().QDXStatus[m_slot].DatenGeaendert = 0;
     m_register->setCurrentIndex(SeiteDaten);
+    Aktiviert();
     return true;
 }
 
