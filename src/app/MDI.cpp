@@ -226,6 +226,16 @@ void MDI::CheckMDIMenues()
     kovra::CheckMDIMenues(Register(), *this);
 }
 
+void MDI::KindSchliesst(const QWidget* kind)
+{
+    QMdiSubWindow* sub = m_flaeche->activeSubWindow();
+    auto* aktiv = sub && sub->widget() != kind ? dynamic_cast<Kindfenster*>(sub->widget()) : nullptr;
+    if (aktiv)
+        aktiv->CheckMenues();
+    else
+        CheckMDIMenues();
+}
+
 void MDI::TimerAbgelaufen()
 {
     TimerAktionen aktionen;
@@ -247,6 +257,11 @@ void MDI::CheckSchnittstelle()
 int16_t MDI::QDXFensterOeffnen(const QString& text, int16_t adresse)
 {
     return m_qdxFensterFabrik ? m_qdxFensterFabrik(text, adresse) : 0;
+}
+
+int16_t MDI::DiagrammFensterOeffnen(const QString& name)
+{
+    return m_diagrammFensterFabrik ? m_diagrammFensterFabrik(name) : 0;
 }
 
 void MDI::QDXFensterNachVorne(int16_t slot)

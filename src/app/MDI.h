@@ -37,6 +37,9 @@ public:
 
     void QDXButtonsAus();
     void CheckMDIMenues();
+    // A child window is closing. The child that stays active is not activated
+    // anew, so it re-evaluates its menus and the toolbar now.
+    void KindSchliesst(const QWidget* kind);
 
     // Subsystems hang their commands here (toolbar words and menu items).
     Befehlsverteiler& Befehle() { return m_befehle; }
@@ -66,6 +69,12 @@ public:
     using QDXFensterFabrik = std::function<int16_t(const QString& text, int16_t adresse)>;
     void SetzeQDXFensterFabrik(QDXFensterFabrik fabrik) { m_qdxFensterFabrik = std::move(fabrik); }
     int16_t QDXFensterOeffnen(const QString& text, int16_t adresse);
+
+    // Opens a diagram window with the given name in the next free diagram
+    // slot and returns the slot; 0 while no diagram window can be made.
+    using DiagrammFensterFabrik = std::function<int16_t(const QString& name)>;
+    void SetzeDiagrammFensterFabrik(DiagrammFensterFabrik fabrik) { m_diagrammFensterFabrik = std::move(fabrik); }
+    int16_t DiagrammFensterOeffnen(const QString& name);
 
     // Brings the window of an instrument slot to the front.
     void QDXFensterNachVorne(int16_t slot);
@@ -121,6 +130,7 @@ private:
     Loggerdialoge m_loggerdialoge;
     std::function<void()> m_loggerdialogeSchliessen;
     QDXFensterFabrik m_qdxFensterFabrik;
+    DiagrammFensterFabrik m_diagrammFensterFabrik;
     std::function<void(const QString&)> m_dateiOeffner;
     QMdiArea* m_flaeche = nullptr;
     QList<QAction*> m_knoepfe;

@@ -7,6 +7,8 @@
 #include "bus/frm_QDXOeffnen.h"
 #include "common/Hilfsfunktionen.h"
 #include "data/Dateifenster.h"
+#include "diagram/Kurvenauswahl.h"
+#include "diagram/frm_Diagramm.h"
 #include "instrument/frm_QDX.h"
 #include "instrument/frm_QDXLoggerLesen.h"
 #include "instrument/frm_QDXLoggerLoeschen.h"
@@ -35,6 +37,17 @@ void BefehleVerdrahten(MDI& mdi)
         fenster->Laden();
         return slot;
     });
+    mdi.SetzeDiagrammFensterFabrik([&mdi](const QString& name) {
+        Fensterregister& reg = Register();
+        const int16_t slot = reg.FreierDiagrammPlatz();
+        auto* fenster = new frm_Diagramm(mdi, slot, name);
+        reg.DiagrammFenster[slot] = fenster;
+        QMdiSubWindow* sub = mdi.Arbeitsflaeche()->addSubWindow(fenster);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        return slot;
+    });
+    mdi.Befehle().Registriere(Befehle::Diagramm, [&mdi] { SerienauswahlOeffnen(mdi, true, 0, &mdi); });
     // Language and about stay usable while a read-out runs.
     // Each dialog is made afresh, so its list follows the windows open now.
     mdi.SetzeLoggerdialoge({
@@ -51,12 +64,16 @@ void BefehleVerdrahten(MDI& mdi)
         if (QMdiSubWindow* sub = mdi.Arbeitsflaeche()->activeSubWindow()) {
             if (auto* fenster = qobject_cast<frm_QDX*>(sub->widget()))
                 fenster->mnu_DSpeichern_Click();
+            else if (auto* diagramm = qobject_cast<frm_Diagramm*>(sub->widget()))
+                diagramm->mnu_DSpeichern_Click();
         }
     });
     mdi.Befehle().Registriere(Befehle::Drucken, [&mdi] {
         if (QMdiSubWindow* sub = mdi.Arbeitsflaeche()->activeSubWindow()) {
             if (auto* fenster = qobject_cast<frm_QDX*>(sub->widget()))
                 fenster->mnu_DDrucken_Click();
+            else if (auto* diagramm = qobject_cast<frm_Diagramm*>(sub->widget()))
+                diagramm->mnu_DDrucken_Click();
         }
     });
     mdi.Befehle().Registriere(Befehle::Info, [&mdi] {

@@ -19,6 +19,7 @@
 #include "data/DatenSeite.h"
 #include "settings/Einstellungen.h"
 #include "data/KommentarSeite.h"
+#include "diagram/frm_Diagramm.h"
 #include "text/Texte.h"
 
 #include <QAction>
@@ -334,6 +335,7 @@ void frm_QDX::LeseLoggerspeicher(int16_t nr)
         m_kommentarSeite->NachAuslesung();
         m_daten.Kommentar = m_kommentarSeite->Kommentar();
         m_datenVorhanden = true;
+        DiagrammeAktualisieren();
         DatenAnzeigen();
         Register().QDXStatus[m_slot].DatenGeaendert = -1;
         m_register->setCurrentIndex(SeiteDaten);
@@ -494,6 +496,17 @@ void frm_QDX::mnu_DDrucken_Click()
     dialog.exec();
 }
 
+void frm_QDX::ZeigeDiagramm(int16_t index, int16_t kurve)
+{
+    if (frm_Diagramm* fenster = Diagrammfenster(index))
+        SerieZeigen(*fenster, windowTitle(), m_slot, kurve, m_daten);
+}
+
+void frm_QDX::DiagrammeAktualisieren()
+{
+    SerienAktualisieren(m_slot, m_geraet.GeraeteKanalzahl, m_daten);
+}
+
 void frm_QDX::mnu_DSpeichern_Click()
 {
     if (AuslesenAktiv)
@@ -582,11 +595,13 @@ void frm_QDX::closeEvent(QCloseEvent* event)
     QDX_Aktiv = 0;
     QDX_IsActiveForm = 0;
     m_mdi.Werkzeugaktion(3)->setEnabled(false);
+    SerienEntfernen(m_slot);
     Register().QDXFreigeben(m_slot);
     m_mdi.Werkzeugaktion(15)->setEnabled(true);
     m_mdi.Werkzeugaktion(13)->setEnabled(false);
     m_mdi.QDXButtonsAus();
     m_mdi.CheckSchnittstelle();
+    m_mdi.KindSchliesst(this);
     event->accept();
 }
 

@@ -72,6 +72,11 @@ public:
     void mnu_DExport_Click();
     void mnu_DDrucken_Click();
 
+    // Draws channel `kurve` of the data set in the diagram of slot `index`.
+    void ZeigeDiagramm(int16_t index, int16_t kurve);
+    // Hands the data set to every open diagram after a read-out.
+    void DiagrammeAktualisieren();
+
     // What the main window asks of its children.
     bool IsLogger() const override { return m_geraet.IsLogger; }
     bool LoggerHasData() const override { return m_geraet.LoggerHasData(); }

@@ -1,0 +1,304 @@
+#include "diagram/frm_Diagramm.h"
+
+#include "app/Befehlsverteiler.h"
+#include "app/Fensterregister.h"
+#include "app/Globales.h"
+#include "app/Kindmenues.h"
+#include "app/MDI.h"
+#include "app/Menueleiste.h"
+#include "bus/quorlink/Codes.h"
+#include "common/Benutzerdialoge.h"
+#include "data/Messdaten.h"
+#include "diagram/Diagram.h"
+#include "diagram/Diagrammwerte.h"
+#include "diagram/Kurvenauswahl.h"
+#include "print/Druckbericht.h"
+#include "print/frm_Print.h"
+#include "text/Texte.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDate>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace kovra {
+
+frm_Diagramm::frm_Diagramm(MDI& mdi, int16_t slot, const QString& name, QWidget* parent)
+    : QWidget(parent)
+    , m_mdi(mdi)
+    , m_slot(slot)
+{
+    setObjectName(QStringLiteral("frm_Diagramm"));
+    setProperty("Tag", QString::number(slot));
+    setWindowTitle(LadeText(10) + QLatin1Char(' ') + QString::number(slot));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_diagramm = new Diagram(this);
+    m_diagramm->setObjectName(QStringLiteral("Diagram1"));
+    m_diagramm->SetTitel(name);
+    layout->addWidget(m_diagramm);
+    resize(640, 420);
+
+    MenuesBauen();
+    // Window load: the chart may raise its events from here on.
+    m_diagramm->SetHostReady(true);
+    m_menues->TexteSetzen();
+    m_diagramm->SetLanguage(SprachBasis);
+    Haken("mnu_DLegende", m_diagramm->LegendVisible());
+    Haken("mnu_DSymbole", m_diagramm->SymbolsVisible());
+    Haken("mnu_DCursor", m_diagramm->CursorVisible());
+    Haken("mnu_DToolbar", true);
+
+    connect(m_diagramm, &Diagram::AddSeriesRequest, this, [this] { KurvenHinzufuegen(); });
+    connect(m_diagramm, &Diagram::StateChanged, this, &frm_Diagramm::CheckMenues);
+    connect(m_diagramm, &Diagram::CursorChanged, this,
+            [this] { Haken("mnu_DCursor", m_diagramm->CursorVisible()); });
+    connect(m_diagramm, &Diagram::SymbolsChanged, this,
+            [this] { Haken("mnu_DSymbole", m_diagramm->SymbolsVisible()); });
+    connect(m_diagramm, &Diagram::LegendChanged, this,
+            [this] { Haken("mnu_DLegende", m_diagramm->LegendVisible()); });
+}
+
+void frm_Diagramm::MenuesBauen()
+{
+    m_menues = new Menueleiste(this);
+    Dateibefehle datei;
+    datei.schliessen = [this] { Schliessen(); };
+    datei.drucken = Bewacht([this] { mnu_DDrucken_Click(); });
+    DateimenueBauen(*m_menues, m_mdi, datei);
+    // Storing is an instrument window's business, and so is clearing a logger.
+    GeraetemenueBauen(*m_menues, m_mdi, {});
+    m_menues->Aktion(QStringLiteral("mnu_MClear"))->setVisible(false);
+
+    Menueleiste& m = *m_menues;
+    Diagram& d = *m_diagramm;
+    QMenu* diagramm = m.Menue(QStringLiteral("mnu_Diagramm"), 180);
+    m.Punkt(diagramm, QStringLiteral("mnu_DNeuesDiagramm"), 181,
+            [this] { m_mdi.Befehle().Ausfuehren(Befehle::Diagramm); });
+    m.Punkt(diagramm, QStringLiteral("mnu_DUmbenennen"), 190, [&d] { d.RenameDialog(); });
+    diagramm->addSeparator();
+    m.Punkt(diagramm, QStringLiteral("mnu_DCursor"), 189, [this, &d] {
+        d.ToggleCursor();
+        Haken("mnu_DCursor", d.CursorVisible());
+    });
+    m.Punkt(diagramm, QStringLiteral("mnu_DLegende"), 182, [this, &d] {
+        d.ToggleLegend();
+        Haken("mnu_DLegende", d.LegendVisible());
+    });
+    m.Punkt(diagramm, QStringLiteral("mnu_DSymbole"), 183, [this, &d] {
+        d.ToggleSymbols();
+        Haken("mnu_DSymbole", d.SymbolsVisible());
+    });
+    QAction* leiste = m.Punkt(diagramm, QStringLiteral("mnu_DToolbar"), 193);
+    // Checkable actions invert their check before `triggered` arrives.
+    connect(leiste, &QAction::triggered, this, [&d](bool an) { d.SetToolbarVisible(an); });
+    diagramm->addSeparator();
+    m.Punkt(diagramm, QStringLiteral("mnu_DZoomAlles"), 184, [&d] { d.ZoomAll(); });
+    m.Punkt(diagramm, QStringLiteral("mnu_DZoomZurueck"), 185, [&d] { d.ZoomBack(); });
+    diagramm->addSeparator();
+    m.Punkt(diagramm, QStringLiteral("mnu_DKurvenHinzufuegen"), 187, [this] { KurvenHinzufuegen(); });
+    m.Punkt(diagramm, QStringLiteral("mnu_DKurvenLoeschen"), 188, [this, &d] {
+        d.DeleteSeriesDialog();
+        CheckMenues();
+    });
+    diagramm->addSeparator();
+    m.Punkt(diagramm, QStringLiteral("mnu_DLabelHinzufuegen"), 191, [&d] { d.AddLabelInteractive(); });
+    m.Punkt(diagramm, QStringLiteral("mnu_DLabelsLoeschen"), 192, [&d] { d.DeleteLabels(); });
+    diagramm->addSeparator();
+    m.Punkt(diagramm, QStringLiteral("mnu_DSettings"), 186, [&d] { d.ShowSettings(); });
+    for (const char* name : {"mnu_DCursor", "mnu_DLegende", "mnu_DSymbole", "mnu_DToolbar"})
+        m.Aktion(QLatin1String(name))->setCheckable(true);
+
+    KonfigurationsmenueBauen(m, m_mdi, false);
+    FenstermenueBauen(m, *m_mdi.Arbeitsflaeche());
+    InfoBauen(m, m_mdi);
+}
+
+void frm_Diagramm::Haken(const char* menue, bool an)
+{
+    m_menues->Aktion(QLatin1String(menue))->setChecked(an);
+}
+
+void frm_Diagramm::KurvenHinzufuegen()
+{
+    if (!AuslesenAktiv)
+        SerienauswahlOeffnen(m_mdi, false, m_slot, this);
+}
+
+QString frm_Diagramm::MyName() const { return m_diagramm->Titel(); }
+int frm_Diagramm::NumGroups() const { return m_diagramm->NumGroups(); }
+int frm_Diagramm::NumSeries(int gruppe) const { return m_diagramm->NumSeries(gruppe); }
+int frm_Diagramm::QuellFormArt(int g, int s) const { return m_diagramm->QuellFormArt(g, s); }
+int frm_Diagramm::QuellModul(int g, int s) const { return m_diagramm->QuellModul(g, s); }
+int frm_Diagramm::QuellKanal(int g, int s) const { return m_diagramm->QuellKanal(g, s); }
+bool frm_Diagramm::Zoomed(int gruppe) const { return m_diagramm->Zoomed(gruppe) > 0; }
+double frm_Diagramm::Tmin() const { return m_diagramm->Tmin(); }
+double frm_Diagramm::Tmax() const { return m_diagramm->Tmax(); }
+double frm_Diagramm::Ymin(int gruppe) const { return m_diagramm->Ymin(gruppe); }
+double frm_Diagramm::Ymax(int gruppe) const { return m_diagramm->Ymax(gruppe); }
+
+bool frm_Diagramm::Zoom(int gruppe, double tmin, double tmax, double ymin, double ymax)
+{
+    return m_diagramm->Zoom(gruppe, tmin, tmax, ymin, ymax);
+}
+
+void frm_Diagramm::Aktiviert()
+{
+    // The user deleted the last series: nothing left to show.
+    if (m_diagramm->CloseRequested())
+        Schliessen();
+    QDX_IsActiveForm = 0;
+    m_mdi.QDXButtonsAus();
+    m_mdi.CheckSchnittstelle();
+    m_mdi.Werkzeugaktion(3)->setEnabled(true);
+    if (!m_geschlossen)
+        m_mdi.MenueleisteZeigen(m_menues);
+    CheckMenues();
+}
+
+void frm_Diagramm::CheckMenues()
+{
+    m_mdi.CheckMDIMenues();
+    const auto kopie = [this](const char* menue, int knopf) {
+        m_menues->Aktion(QLatin1String(menue))->setEnabled(m_mdi.Werkzeugaktion(knopf)->isEnabled());
+    };
+    kopie("mnu_DNeuesDiagramm", 13);
+    kopie("mnu_MRead", 9);
+    kopie("mnu_MStart", 7);
+    kopie("mnu_MStop", 8);
+    kopie("mnu_KSchnittstelle", 15);
+    m_menues->Aktion(QStringLiteral("mnu_DLabelsLoeschen"))->setVisible(m_diagramm->HasLabels());
+}
+
+void frm_Diagramm::mnu_DDrucken_Click()
+{
+    if (AuslesenAktiv)
+        return;
+    Druckquelle quelle;
+    quelle.titel = MyName();
+    quelle.instrumentfenster = false;
+    frm_Print dialog(2, quelle, nullptr, this);
+    dialog.setWindowTitle(LadeText(4) + QStringLiteral(": ") + windowTitle());
+    // The page frame, then the chart in the room left; its name stands in the
+    // frame's title line, so the chart goes without it.
+    dialog.diagrammDruck = [this, quelle](QPagedPaintDevice& geraet, const Druckoptionen& optionen) {
+        QPainter maler;
+        if (!maler.begin(&geraet))
+            return false;
+        Druckflaeche flaeche(maler, geraet, optionen);
+        const Rahmenmasse masse = Header(flaeche, quelle, 1, QDate::currentDate());
+        const QString titel = m_diagramm->Titel();
+        m_diagramm->SetTitel(QString());
+        const bool gedruckt = m_diagramm->PrintToDestination(maler, flaeche.Links(), masse.headerEndeY,
+                                                             flaeche.DruckBreite(),
+                                                             masse.footerAnfangY - masse.headerEndeY);
+        m_diagramm->SetTitel(titel);
+        return gedruckt;
+    };
+    dialog.exec();
+}
+
+void frm_Diagramm::Schliessen()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void frm_Diagramm::closeEvent(QCloseEvent* event)
+{
+    if (!m_geschlossen) {
+        m_geschlossen = true;
+        m_mdi.Werkzeugaktion(13)->setEnabled(false);
+        m_mdi.Werkzeugaktion(3)->setEnabled(false);
+        Register().DiagrammFreigeben(m_slot);
+        m_mdi.KindSchliesst(this);
+    }
+    event->accept();
+}
+
+frm_Diagramm* Diagrammfenster(int16_t slot)
+{
+    const Fensterregister& reg = Register();
+    return reg.DiagrammInBenutzung(slot) ? dynamic_cast<frm_Diagramm*>(reg.DiagrammFenster[slot]) : nullptr;
+}
+
+std::vector<double> MitFehlerluecken(std::span<const double> werte)
+{
+    std::vector<double> ergebnis(werte.begin(), werte.end());
+    for (double& wert : ergebnis) {
+        if (quorlink::IstFehlerwert(wert))
+            wert = diagramm::kLuecke;
+    }
+    return ergebnis;
+}
+
+namespace {
+
+std::span<const double> Kanalwerte(const Messdaten& daten, int kanal)
+{
+    return {daten.Kanal(kanal), std::size_t(daten.Datensaetze())};
+}
+
+} // namespace
+
+void SerieZeigen(frm_Diagramm& fenster, const QString& quelle, int16_t modul, int kanal, const Messdaten& daten)
+{
+    Diagram& chart = fenster.Diagramm();
+    const bool batch = chart.BatchMode();
+    Sanduhrzeit sanduhr;
+    chart.SetBatchMode(true);
+    if (kanal >= 1 && kanal <= daten.DatenKanalzahl() && daten.Datensaetze() > 0) {
+        const std::vector<double> werte = MitFehlerluecken(Kanalwerte(daten, kanal));
+        chart.AddSeries(quelle, 0, modul, kanal, daten.Datensaetze(), daten.Zeiten(), werte,
+                        daten.DatenEinheit.value(kanal - 1), daten.DatenMessart.value(kanal - 1), false, 0, 0);
+    }
+    fenster.show();
+    chart.ZoomAll();
+    chart.SetBatchMode(batch);
+}
+
+void SerienAktualisieren(int16_t modul, int kanalzahl, const Messdaten& daten)
+{
+    if (daten.Leer())
+        return;
+    // One converted copy serves every diagram.
+    const std::size_t groesse = std::size_t(daten.DatenKanalzahl()) * std::size_t(daten.Datensaetze());
+    const std::vector<double> werte = MitFehlerluecken({daten.Kanal(1), groesse});
+    // The L-Id channel has no series of its own worth refreshing.
+    const int kanaele = std::min<int>(kanalzahl, daten.DatenKanalzahl() - daten.ZusLoggerKanaele);
+    for (int16_t slot = 1; slot < Register().DiagrammAnzahlPlaetze(); ++slot) {
+        frm_Diagramm* fenster = Diagrammfenster(slot);
+        if (!fenster)
+            continue;
+        for (int k = 1; k <= kanaele; ++k)
+            fenster->Diagramm().UpdateSeries(0, modul, k, daten.Datensaetze(), daten.Zeiten(), werte);
+    }
+}
+
+void SerienEntfernen(int16_t modul)
+{
+    for (int16_t slot = 1; slot < Register().DiagrammAnzahlPlaetze(); ++slot) {
+        frm_Diagramm* fenster = Diagrammfenster(slot);
+        if (!fenster)
+            continue;
+        Diagram& chart = fenster->Diagramm();
+        // From the back, so a removal moves none of the series still to visit.
+        bool bleibt = true;
+        for (int g = chart.NumGroups(); g >= 1 && bleibt; --g) {
+            for (int s = chart.NumSeries(g); s >= 1 && bleibt; --s) {
+                if (chart.QuellFormArt(g, s) == 0 && chart.QuellModul(g, s) == modul)
+                    bleibt = chart.RemoveSeries(g, s);
+            }
+        }
+        if (!bleibt)
+            fenster->Schliessen();
+    }
+}
+
+} // namespace kovra
