@@ -44,6 +44,9 @@ void BefehleVerdrahten(MDI& mdi)
         reg.DiagrammFenster[slot] = fenster;
         QMdiSubWindow* sub = mdi.Arbeitsflaeche()->addSubWindow(fenster);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // A chart wants room: two thirds of the main window's work area.
+        const QSize platz = mdi.Arbeitsflaeche()->viewport()->size();
+        sub->resize(std::max(640, platz.width() * 2 / 3), std::max(420, platz.height() * 2 / 3));
         sub->show();
         return slot;
     });
