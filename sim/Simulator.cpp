@@ -28,7 +28,8 @@ Simulator::Simulator(const Szenario& szenario, double jetzt)
 
 void Simulator::SetzeZeitquelle(std::function<double()> sekunden)
 {
-    m_simNull = SimSekunden();
+    // The new clock takes over at the simulated time the bus started with:
+    // time that passed on the old clock before the switch is not counted.
     m_zeit = std::move(sekunden);
     m_realNull = m_zeit();
 }

@@ -38,6 +38,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kovralog"));
     QApplication::setApplicationVersion(QStringLiteral(KOVRA_VERSION_TEXT));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kovralog"));
 
     QStringList argumente = QApplication::arguments().mid(1);
     const bool demo = argumente.removeAll(QStringLiteral("--demo")) > 0;
