@@ -6,7 +6,7 @@ namespace kovra {
 
 // A date is a double: days since 30 December 1899, with the time as the
 // fraction of the day. It carries wall-clock time without a zone, so the
-// QDateTime side uses UTC as a zone-free spec (no daylight-saving gaps).
+// QDateTime side uses UTC as a zone-free time basis (no daylight-saving gaps).
 namespace Datum {
 
 double AusQDateTime(const QDateTime& zeit);
