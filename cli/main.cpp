@@ -1,5 +1,6 @@
 #include "Auslesen.h"
 #include "CliDialoge.h"
+#include "Drucken.h"
 #include "Export.h"
 #include "Info.h"
 
@@ -12,9 +13,13 @@
 #include "text/Texte.h"
 
 #include <QCommandLineParser>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 using namespace kovra;
 
@@ -61,7 +66,22 @@ int Scan(const QString& portText)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Printing needs fonts, the diagram a widget; neither needs a screen.
+    bool drucken = false, diagramm = false;
+    for (int i = 1; i < argc; ++i) {
+        drucken = drucken || std::strcmp(argv[i], "print-table") == 0 || std::strcmp(argv[i], "print-diagram") == 0;
+        diagramm = diagramm || std::strcmp(argv[i], "print-diagram") == 0;
+    }
+    if (drucken && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> anwendung;
+    if (diagramm)
+        anwendung = std::make_unique<QApplication>(argc, argv);
+    else if (drucken)
+        anwendung = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        anwendung = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *anwendung;
     QCoreApplication::setApplicationName(QStringLiteral("kovralog-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KOVRA_VERSION_TEXT));
     cli::CliDialoge dialoge;
@@ -82,10 +102,16 @@ int main(int argc, char* argv[])
                          "  export FILE.bmd OUT.csv [--divider comma|tab|semicolon|space]\n"
                          "       [--decimal comma|point] [--eol none|cr|lf|crlf] [--date text|unix|number]\n"
                          "                        delimited text as the export menu writes it;\n"
-                         "                        options left out come from the stored export settings"));
+                         "                        options left out come from the stored export settings\n"
+                         "  print-table FILE.bmd --pdf OUT.pdf [--from \"DATE TIME\"] [--to \"DATE TIME\"]\n"
+                         "       [--landscape] [--margins T,B,L,R] [--no-info] [--no-remark] [--no-date]\n"
+                         "                        the table report as a PDF; DATE as the program writes dates\n"
+                         "                        or yyyy-MM-dd; options left out come from the stored print settings\n"
+                         "  print-diagram FILE.bmd --pdf OUT.pdf [--channels 1,2,...] (and the options above\n"
+                         "       but --from/--to)   the file's channels as one diagram report"));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("ports | scan | read | info | export"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("ports | scan | read | info | export | print-table | print-diagram"));
     QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port number (3, COM3) or device path."),
                             QStringLiteral("port"));
     parser.addOption(port);
@@ -112,6 +138,20 @@ int main(int argc, char* argv[])
     QCommandLineOption datum(QStringLiteral("date"), QStringLiteral("export: text, unix or number."),
                              QStringLiteral("date"));
     parser.addOptions({trenner, dezimal, zeilenende, datum});
+    QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("print: the PDF file to write."), QStringLiteral("file"));
+    QCommandLineOption von(QStringLiteral("from"), QStringLiteral("print-table: first record's date and time."),
+                           QStringLiteral("date time"));
+    QCommandLineOption bis(QStringLiteral("to"), QStringLiteral("print-table: last record's date and time."),
+                           QStringLiteral("date time"));
+    QCommandLineOption quer(QStringLiteral("landscape"), QStringLiteral("print: landscape paper."));
+    QCommandLineOption raender(QStringLiteral("margins"), QStringLiteral("print: margins top,bottom,left,right in mm."),
+                               QStringLiteral("T,B,L,R"));
+    QCommandLineOption ohneInfo(QStringLiteral("no-info"), QStringLiteral("print: without instrument information."));
+    QCommandLineOption ohneBemerkung(QStringLiteral("no-remark"), QStringLiteral("print: without the comment."));
+    QCommandLineOption ohneDatum(QStringLiteral("no-date"), QStringLiteral("print: without the print date."));
+    QCommandLineOption kanaele(QStringLiteral("channels"), QStringLiteral("print-diagram: channels to draw, 1,2,..."),
+                               QStringLiteral("list"));
+    parser.addOptions({pdf, von, bis, quer, raender, ohneInfo, ohneBemerkung, ohneDatum, kanaele});
     parser.process(app);
 
     const QStringList befehl = parser.positionalArguments();
@@ -152,6 +192,26 @@ int main(int argc, char* argv[])
         }
         return cli::ExportBefehl({befehl.value(1), befehl.value(2), parser.value(trenner), parser.value(dezimal),
                                   parser.value(zeilenende), parser.value(datum)});
+    }
+    if (befehl.value(0) == QLatin1String("print-table") || befehl.value(0) == QLatin1String("print-diagram")) {
+        const bool tabelle = befehl.value(0) == QLatin1String("print-table");
+        if (befehl.size() != 2 || !parser.isSet(pdf)) {
+            std::fprintf(stderr, "%s needs one .bmd file and --pdf\n", qPrintable(befehl.value(0)));
+            return 2;
+        }
+        cli::Druckvorgabe v;
+        v.eingabe = befehl.value(1);
+        v.pdf = parser.value(pdf);
+        v.von = parser.value(von);
+        v.bis = parser.value(bis);
+        v.quer = parser.isSet(quer);
+        v.raender = parser.value(raender);
+        v.ohneInfo = parser.isSet(ohneInfo);
+        v.ohneBemerkung = parser.isSet(ohneBemerkung);
+        v.ohneDatum = parser.isSet(ohneDatum);
+        if (parser.isSet(kanaele))
+            v.kanaele = parser.value(kanaele).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        return tabelle ? cli::TabelleDrucken(v) : cli::DiagrammDrucken(v);
     }
     std::fputs(qPrintable(parser.helpText()), stderr);
     return 2;

@@ -14,14 +14,17 @@
 #include "diagram/Kurvenauswahl.h"
 #include "print/Druckbericht.h"
 #include "print/frm_Print.h"
+#include "instrument/frm_QDX.h"
+#include "instrument/QDXGeraet.h"
 #include "text/Texte.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDate>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QResizeEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -183,21 +186,29 @@ void frm_Diagramm::mnu_DDrucken_Click()
     quelle.instrumentfenster = false;
     frm_Print dialog(2, quelle, nullptr, this);
     dialog.setWindowTitle(LadeText(4) + QStringLiteral(": ") + windowTitle());
-    // The page frame, then the chart in the room left; its name stands in the
-    // frame's title line, so the chart goes without it.
-    dialog.diagrammDruck = [this, quelle](QPagedPaintDevice& geraet, const Druckoptionen& optionen) {
-        QPainter maler;
-        if (!maler.begin(&geraet))
-            return false;
-        Druckflaeche flaeche(maler, geraet, optionen);
-        const Rahmenmasse masse = Header(flaeche, quelle, 1, QDate::currentDate());
-        const QString titel = m_diagramm->Titel();
-        m_diagramm->SetTitel(QString());
-        const bool gedruckt = m_diagramm->PrintToDestination(maler, flaeche.Links(), masse.headerEndeY,
-                                                             flaeche.DruckBreite(),
-                                                             masse.footerAnfangY - masse.headerEndeY);
-        m_diagramm->SetTitel(titel);
-        return gedruckt;
+    Diagrammdruck& d = dialog.diagramm;
+    for (int g = 1; g <= NumGroups(); ++g)
+        for (int s = 1; s <= NumSeries(g); ++s)
+            d.serien.push_back({QuellModul(g, s), QuellKanal(g, s)});
+    d.quelle = [](int modul) -> std::optional<Quellfenster> {
+        const Fensterregister& reg = Register();
+        if (modul <= 0 || !reg.QDXInBenutzung(int16_t(modul)))
+            return std::nullopt;
+        auto* fenster = dynamic_cast<frm_QDX*>(reg.QDXFenster[std::size_t(modul)]);
+        if (!fenster)
+            return std::nullopt;
+        const auto* typ = fenster->findChild<QLabel*>(QStringLiteral("lbl_Typ"));
+        return Quellfenster{!fenster->Filename.isEmpty(), fenster->MyName(), typ ? typ->text() : QString(),
+                            DatenAnzeigebereich(fenster->Geraet(), fenster->Daten()), fenster->DatenKommentar()};
+    };
+    d.titel = [this] { return m_diagramm->Titel(); };
+    d.setzeTitel = [this](const QString& titel) { m_diagramm->SetTitel(titel); };
+    d.zeichnen = [this](QPainter& maler, double links, double oben, double breite, double hoehe) {
+        return m_diagramm->PrintToDestination(maler, links, oben, breite, hoehe);
+    };
+    d.auslegen = [this] {
+        QResizeEvent ereignis(size(), size());
+        QCoreApplication::sendEvent(this, &ereignis);
     };
     dialog.exec();
 }

@@ -14,7 +14,9 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace kovra {
 namespace {
@@ -24,6 +26,10 @@ constexpr int kMaxZeilen = 50;
 constexpr int kFehlerDrucker = 482;
 // Values above this are instrument error codes.
 constexpr double kFehlerwertGrenze = 99999999.0;
+// Source windows and channels per source the diagram report keeps.
+constexpr std::size_t kMaxQuellen = 21;
+// Room the chart keeps below the source blocks, in millimetres.
+constexpr double kDiagrammMindesthoehe = 100;
 
 int Stellen(const QString& format)
 {
@@ -509,6 +515,107 @@ bool ReportTabelle(QPagedPaintDevice& ziel, const Druckoptionen& optionen, const
     }
     maler.end();
     return true;
+}
+
+std::vector<Kurvenquelle> KurvenquellenSammeln(const std::vector<Diagrammserie>& serien)
+{
+    std::vector<Kurvenquelle> quellen;
+    for (const Diagrammserie& s : serien) {
+        auto it = std::find_if(quellen.begin(), quellen.end(), [&s](const Kurvenquelle& q) { return q.modul == s.modul; });
+        if (it == quellen.end()) {
+            if (quellen.size() >= kMaxQuellen)
+                continue;
+            quellen.push_back({s.modul, {}});
+            it = quellen.end() - 1;
+        }
+        if (it->kanaele.size() < kMaxQuellen
+            && std::find(it->kanaele.begin(), it->kanaele.end(), s.kanal) == it->kanaele.end())
+            it->kanaele.push_back(s.kanal);
+    }
+    return quellen;
+}
+
+int16_t ReportDiagramm(QPagedPaintDevice& ziel, const Druckoptionen& optionen, const Druckquelle& rahmen,
+                       const Diagrammdruck& diagramm, const QLocale& locale)
+{
+    Sanduhrzeit sanduhr;
+    std::unique_ptr<Fortschritt> fenster = Dialoge().ZeigeFortschritt(LadeText(29));
+    fenster->SetzeWert(0);
+    fenster->SetzeWert(10);
+    const auto scheitern = [&](const QString& text) -> int16_t {
+        fenster->SetzeWert(100);
+        fenster.reset();
+        Dialoge().Meldung(Meldungsart::Warnung, diagramm.meldungstitel, text);
+        return 0;
+    };
+
+    QPainter maler;
+    if (!maler.begin(&ziel))
+        return scheitern(FehlerPraefix + QLatin1Char(' ') + QString::number(kFehlerDrucker)
+                         + QStringLiteral(": the printer cannot be used"));
+    Druckflaeche f(maler, ziel, optionen);
+    double y = 0, footer = 0;
+    try {
+        const Rahmenmasse m = Header(f, rahmen, 1, QDate::currentDate(), locale);
+        y = m.headerEndeY;
+        footer = m.footerAnfangY;
+        const auto breite = [&f](const QString& t) { return f.TextBreite(t); };
+        // Wrapped lines from the left margin; y moves below them.
+        const auto absatz = [&](const QString& text) {
+            const QStringList zeilen = Umbrechen(OhneEndleerzeichen(text), f.DruckBreite(), breite);
+            const double h = f.TextHoehe();
+            for (qsizetype i = 0; i < zeilen.size(); ++i)
+                f.Text(f.Links(), y + double(i) * h, zeilen[i]);
+            y += (double(zeilen.size()) + 0.1) * h;
+        };
+        for (const Kurvenquelle& q : KurvenquellenSammeln(diagramm.serien)) {
+            if (y > footer - kDiagrammMindesthoehe)
+                break;
+            const std::optional<Quellfenster> w = diagramm.quelle ? diagramm.quelle(q.modul) : std::nullopt;
+            if (!w)
+                continue;   // the window has gone; its curves print without a block
+            f.SetzeSchrift(Druckschrift::Allgemein);
+            const bool kopf = optionen.info || (optionen.bemerkung && !w->kommentar.isEmpty());
+            if (kopf) {
+                y += 0.5 * f.TextHoehe();
+                if (w->datei) {
+                    f.Text(f.Links(), y, w->titel);
+                    y += 1.1 * f.TextHoehe();
+                }
+                f.Text(f.Links(), y, w->typ);
+                y += 1.1 * f.TextHoehe();
+            }
+            if (optionen.info)
+                absatz(w->anzeigebereich);
+            if (optionen.bemerkung) {
+                f.SetzeSchrift(Druckschrift::Kommentar);
+                absatz(w->kommentar);
+            }
+            if (kopf)
+                f.Linie(f.Links(), y, f.Rechts(), y);
+        }
+    } catch (const std::exception& e) {
+        maler.end();
+        return scheitern(FehlerPraefix + QStringLiteral(" 0: ") + QString::fromLocal8Bit(e.what()));
+    }
+
+    // The chart goes without its title: the frame's title line names it.
+    const QString titel = diagramm.titel ? diagramm.titel() : QString();
+    if (diagramm.setzeTitel)
+        diagramm.setzeTitel(QString());
+    bool gedruckt = false;
+    try {
+        gedruckt = diagramm.zeichnen && diagramm.zeichnen(maler, f.Links(), y, f.DruckBreite(), footer - y);
+    } catch (const std::exception&) {
+        gedruckt = false;
+    }
+    if (diagramm.setzeTitel)
+        diagramm.setzeTitel(titel);
+    maler.end();
+    if (!gedruckt)
+        return scheitern(QStringLiteral("OCX-Error, KovraPlot32"));
+    fenster->SetzeWert(100);
+    return -1;
 }
 
 } // namespace kovra

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QPainter;
 class QPagedPaintDevice;
@@ -164,5 +166,52 @@ void Seitenzahl(Druckflaeche& flaeche, int seite);
 // the user dialogs. True when printed.
 bool ReportTabelle(QPagedPaintDevice& ziel, const Druckoptionen& optionen, const Druckquelle& quelle,
                    const Messdaten& daten, int32_t start, int32_t stop, const QLocale& locale = QLocale::system());
+
+// --- Diagram report -----------------------------------------------------------------
+
+// One series of a diagram: the instrument-window slot and channel it comes from.
+struct Diagrammserie {
+    int modul = 0;   // QuellModul
+    int kanal = 0;   // QuellKanal
+};
+
+// A window that supplies curves, with the channels it supplies.
+struct Kurvenquelle {
+    int modul = 0;
+    std::vector<int> kanaele;
+};
+
+// The distinct slots in the order they first occur (series given group by
+// group, series by series); at most 21 slots with at most 21 channels each.
+std::vector<Kurvenquelle> KurvenquellenSammeln(const std::vector<Diagrammserie>& serien);
+
+// What the diagram report prints of a source window.
+struct Quellfenster {
+    bool datei = false;        // the window shows a data file
+    QString titel;             // its caption: the file path
+    QString typ;               // the caption of its type label
+    QString anzeigebereich;    // DatenAnzeigebereich
+    QString kommentar;         // DatenKommentar
+};
+
+// The diagram window as the report sees it. The chart is reached through
+// functions so that printing needs no widgets.
+struct Diagrammdruck {
+    QString meldungstitel;                       // the print dialog's caption
+    std::vector<Diagrammserie> serien;
+    std::function<std::optional<Quellfenster>(int modul)> quelle;
+    std::function<QString()> titel;              // the chart's title
+    std::function<void(const QString&)> setzeTitel;
+    // PrintToDestination: painter, left, top, width, height in millimetres.
+    std::function<bool(QPainter&, double, double, double, double)> zeichnen;
+    // The window lays itself out again after printing.
+    std::function<void()> auslegen;
+};
+
+// The diagram on one page: frame, a block per source window while 100 mm
+// stay free above the footer, then the chart without its title in the rest.
+// -1 when printed, 0 after a reported error.
+int16_t ReportDiagramm(QPagedPaintDevice& ziel, const Druckoptionen& optionen, const Druckquelle& rahmen,
+                       const Diagrammdruck& diagramm, const QLocale& locale = QLocale::system());
 
 } // namespace kovra

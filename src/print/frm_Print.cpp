@@ -311,8 +311,13 @@ void frm_Print::OkGeklickt()
     if (m_report == 1) {
         if (!ReportTabelle(drucker, o, m_quelle, *m_daten, m_start, m_stop))
             Dialoge().Meldung(Meldungsart::Warnung, windowTitle(), LadeText(726));
-    } else if (!diagrammDruck || !diagrammDruck(drucker, o)) {
-        Dialoge().Meldung(Meldungsart::Warnung, windowTitle(), LadeText(725));
+    } else {
+        Diagrammdruck d = diagramm;
+        d.meldungstitel = windowTitle();
+        if (ReportDiagramm(drucker, o, m_quelle, d) == 0)
+            Dialoge().Meldung(Meldungsart::Warnung, windowTitle(), LadeText(725));
+        if (d.auslegen)
+            d.auslegen();
     }
     EinstellungenSchreiben();
     accept();

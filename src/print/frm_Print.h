@@ -24,15 +24,15 @@ namespace kovra {
 class frm_Print : public QDialog {
     Q_OBJECT
 public:
-    // Report 1 prints the table of `daten`; report 2 hands the page to
-    // `diagrammDruck`.
+    // Report 1 prints the table of `daten`; report 2 the diagram that
+    // `diagramm` describes.
     frm_Print(int16_t report, const Druckquelle& quelle, const Messdaten* daten, QWidget* parent = nullptr);
 
     int16_t Report() const { return m_report; }
     int32_t TabellenStartIndex() const { return m_start; }
     int32_t TabellenStopIndex() const { return m_stop; }
 
-    std::function<bool(QPagedPaintDevice&, const Druckoptionen&)> diagrammDruck;
+    Diagrammdruck diagramm;
 
     // The entry of the printer list that writes a PDF file.
     static QString PdfDrucker();

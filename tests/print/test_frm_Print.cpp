@@ -112,3 +112,47 @@ TEST_F(DruckdialogTest, DiagramsHaveNoRangeAndNoPathOption)
     EXPECT_TRUE(Element<QGroupBox>(dialog, "frm_TabellenBereich")->isHidden());
     EXPECT_TRUE(Element<QCheckBox>(dialog, "chk_Path")->isHidden());
 }
+
+TEST_F(DruckdialogTest, DiagramReportRunsFromOkAndTheWindowLaysItselfOutAgain)
+{
+    QTemporaryDir ordner;
+    const struct {
+        const char* name;
+        bool chartGelingt;
+        QStringList boxen;   // texts of the boxes shown
+    } faelle[] = {
+        {"printed", true, {}},
+        {"chart fails", false, {QStringLiteral("OCX-Error, KovraPlot32"), LadeText(725)}},
+    };
+    for (const auto& f : faelle) {
+        Druckquelle quelle;
+        quelle.titel = QStringLiteral("Pump test");
+        quelle.instrumentfenster = false;
+        frm_Print dialog(2, quelle, nullptr);
+        dialog.setWindowTitle(LadeText(4) + QStringLiteral(": Diagram 1"));
+        auto* drucker = Element<QComboBox>(dialog, "cmb_Printer");
+        drucker->setCurrentIndex(drucker->count() - 1);
+        int ausgelegt = 0, gezeichnet = 0;
+        dialog.diagramm.serien = {{1, 1}};
+        dialog.diagramm.quelle = [](int) { return std::optional<Quellfenster>(Quellfenster{}); };
+        dialog.diagramm.zeichnen = [&](QPainter&, double, double, double, double) {
+            ++gezeichnet;
+            return f.chartGelingt;
+        };
+        dialog.diagramm.auslegen = [&ausgelegt] { ++ausgelegt; };
+        const QString pdf = ordner.filePath(QStringLiteral("diagram.pdf"));
+        d.dialoge.dateien.push_back(pdf);
+        d.dialoge.boxen.clear();
+        Element<QPushButton>(dialog, "btn_Ok")->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << f.name;
+        EXPECT_EQ(gezeichnet, 1) << f.name;
+        EXPECT_EQ(ausgelegt, 1) << f.name;
+        QStringList texte;
+        for (const auto& box : d.dialoge.boxen) {
+            texte << box.text;
+            EXPECT_EQ(box.titel, dialog.windowTitle()) << f.name;
+        }
+        EXPECT_EQ(texte, f.boxen) << f.name;
+        EXPECT_TRUE(QFile::exists(pdf)) << f.name;
+    }
+}

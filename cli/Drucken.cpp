@@ -1,0 +1,226 @@
+#include "Drucken.h"
+
+#include "app/Programmversion.h"
+#include "bus/quorlink/Codes.h"
+#include "common/Datum.h"
+#include "common/Hilfsfunktionen.h"
+#include "data/BmdDatei.h"
+#include "diagram/Diagram.h"
+#include "diagram/Diagrammwerte.h"
+#include "instrument/QDXGeraet.h"
+#include "print/Druckbericht.h"
+#include "settings/Einstellungen.h"
+#include "settings/Regionalwerte.h"
+#include "text/Texte.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <optional>
+
+namespace kovra::cli {
+namespace {
+
+void Fehler(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// The stored print settings with the command line's changes; nullopt after
+// a message when an option is wrong.
+std::optional<Druckoptionen> Optionen(const Druckvorgabe& v, bool& hochformat)
+{
+    const Einstellungen::Druckeinstellungen e = Einstellungen::LeseDruckeinstellungen();
+    QString raender[4] = {e.randOben, e.randUnten, e.randLinks, e.randRechts};
+    QLocale zahlen;   // the stored texts are in the system's number format, as the dialog reads them
+    if (!v.raender.isEmpty()) {
+        const QStringList teile = v.raender.split(QLatin1Char(','));
+        if (teile.size() != 4) {
+            Fehler(QStringLiteral("--margins needs four numbers: top,bottom,left,right"));
+            return std::nullopt;
+        }
+        for (int i = 0; i < 4; ++i)
+            raender[i] = teile[i].trimmed();
+        zahlen = QLocale::c();   // comma-separated, so the point is the only decimal separator
+    }
+    hochformat = e.hochformat && !v.quer;
+    const QPageSize a4(QPageSize::A4);
+    const QSizeF seite = hochformat ? a4.size(QPageSize::Millimeter) : a4.size(QPageSize::Millimeter).transposed();
+    const Randpruefung p = PruefeRaender(raender, seite, zahlen);
+    if (p.text != 0) {
+        Fehler(QStringLiteral("--margins: ") + LadeText(p.text));
+        return std::nullopt;
+    }
+    Druckoptionen o;
+    o.rand = {RandFuerLayout(raender[0]), RandFuerLayout(raender[1]), RandFuerLayout(raender[2]),
+              RandFuerLayout(raender[3])};
+    o.druckdatum = e.druckdatum && !v.ohneDatum;
+    o.bemerkung = e.bemerkung && !v.ohneBemerkung;
+    o.info = !v.ohneInfo;   // the dialog always starts with it checked
+    o.pfad = e.pfad;
+    o.kopfbild = e.kopfbild;
+    o.kopfbildDatei = e.kopfbildDatei;
+    o.fussbild = e.fussbild;
+    o.fussbildDatei = e.fussbildDatei;
+    return o;
+}
+
+std::optional<bmd::Leseergebnis> Lesen(const QString& datei)
+{
+    bmd::Leseergebnis r = bmd::Lesen(datei);
+    const QString name = QDir::toNativeSeparators(datei);
+    switch (r.fehler) {
+    case bmd::Lesefehler::Keiner:
+        return r;
+    case bmd::Lesefehler::UnbekanntesFormat:
+        Fehler(name + QStringLiteral(": ") + LadeText(724) + QStringLiteral(" (") + r.beschreibung + QLatin1Char(')'));
+        break;
+    case bmd::Lesefehler::Beschaedigt:
+        Fehler(name + QStringLiteral(": ") + FehlerPraefix + QString::number(r.nummer) + QStringLiteral(": ")
+               + r.beschreibung);
+        break;
+    }
+    return std::nullopt;
+}
+
+// Paper as the PDF entry of the print dialog gives it: A4, no printer margins.
+void Seite(QPdfWriter& pdf, bool hochformat)
+{
+    pdf.setResolution(600);
+    pdf.setCreator(LadeText(0));
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), hochformat ? QPageLayout::Portrait : QPageLayout::Landscape,
+                                  QMarginsF()));
+}
+
+// "DATE TIME" into the two boxes of the range; an ISO date is accepted too.
+void Zeitpunkt(const QString& text, QString& datum, QString& zeit, const QString& vorgabeZeit)
+{
+    const QString t = text.trimmed();
+    const qsizetype trenner = t.indexOf(QRegularExpression(QStringLiteral("[\\sT]")));
+    datum = trenner < 0 ? t : t.left(trenner);
+    zeit = trenner < 0 ? vorgabeZeit : t.mid(trenner + 1).trimmed();
+    const QDate iso = QDate::fromString(datum, Qt::ISODate);
+    if (iso.isValid())
+        datum = DatumText(Datum::AusQDateTime(QDateTime(iso, QTime(0, 0), Qt::UTC)));
+}
+
+// The window caption a file window would have.
+QString Fenstertitel(const QString& datei)
+{
+    return PfadGekuerzt(QDir::toNativeSeparators(QFileInfo(datei).absoluteFilePath()), 100);
+}
+
+} // namespace
+
+int TabelleDrucken(const Druckvorgabe& v)
+{
+    bool hochformat = true;
+    const std::optional<Druckoptionen> o = Optionen(v, hochformat);
+    if (!o)
+        return 2;
+    const std::optional<bmd::Leseergebnis> r = Lesen(v.eingabe);
+    if (!r)
+        return 2;
+    QDXGeraet geraet;
+    geraet.SetzeBeschreibung(r->inhalt.geraet);
+    const Messdaten& daten = r->inhalt.daten;
+
+    Bereichstexte b = GanzerBereich(daten);
+    if (!v.von.isEmpty())
+        Zeitpunkt(v.von, b.startDatum, b.startZeit, QStringLiteral("00:00:00"));
+    if (!v.bis.isEmpty())
+        Zeitpunkt(v.bis, b.stoppDatum, b.stoppZeit, QStringLiteral("23:59:59"));
+    const Bereichspruefung bereich = PruefeBereich(b.startDatum, b.startZeit, b.stoppDatum, b.stoppZeit, daten);
+    if (!bereich.text.isEmpty()) {
+        Fehler(QStringLiteral("--from/--to: ") + bereich.text);
+        return 2;
+    }
+
+    const Druckquelle quelle{Fenstertitel(v.eingabe), r->inhalt.kommentar, true, geraet.IDNummer, geraet.P_LoggerTyp,
+                             geraet.P_ProgVersion, DatenAnzeigebereich(geraet, daten)};
+    QPdfWriter pdf(v.pdf);
+    Seite(pdf, hochformat);
+    return ReportTabelle(pdf, *o, quelle, daten, bereich.startIndex, bereich.stopIndex) ? 0 : 1;
+}
+
+int DiagrammDrucken(const Druckvorgabe& v)
+{
+    bool hochformat = true;
+    std::optional<Druckoptionen> o = Optionen(v, hochformat);
+    if (!o)
+        return 2;
+    o->pfad = false;   // diagrams print their name only
+    const std::optional<bmd::Leseergebnis> r = Lesen(v.eingabe);
+    if (!r)
+        return 2;
+    QDXGeraet geraet;
+    geraet.SetzeBeschreibung(r->inhalt.geraet);
+    const Messdaten& daten = r->inhalt.daten;
+    if (daten.Leer()) {
+        Fehler(QDir::toNativeSeparators(v.eingabe) + QStringLiteral(": no records to draw"));
+        return 2;
+    }
+
+    std::vector<int> kanaele;
+    for (const QString& k : v.kanaele) {
+        bool ok = false;
+        const int kanal = k.trimmed().toInt(&ok);
+        if (!ok || kanal < 1 || kanal > daten.DatenKanalzahl()) {
+            Fehler(QStringLiteral("--channels: no channel %1 (the file has %2)").arg(k.trimmed()).arg(daten.DatenKanalzahl()));
+            return 2;
+        }
+        kanaele.push_back(kanal);
+    }
+    if (kanaele.empty()) {
+        for (int k = 1; k <= daten.DatenKanalzahl(); ++k)
+            if (!daten.IstLIdKanal(k))
+                kanaele.push_back(k);
+    }
+
+    // One diagram window fed by one file window in slot 1.
+    constexpr int kModul = 1;
+    const QString titel = Fenstertitel(v.eingabe);
+    Diagram chart;
+    chart.SetTitel(DateiNameAusPfad(titel));
+    chart.SetBatchMode(true);
+    for (int k : kanaele) {
+        const double* anfang = daten.Kanal(k);
+        std::vector<double> werte(anfang, anfang + daten.Datensaetze());
+        for (double& w : werte)
+            if (quorlink::IstFehlerwert(w))
+                w = diagramm::kLuecke;
+        if (!chart.AddSeries(titel, 0, kModul, k, daten.Datensaetze(), daten.Zeiten(), werte,
+                             daten.DatenEinheit.value(k - 1), daten.DatenMessart.value(k - 1)))
+            return 1;
+    }
+    chart.ZoomAll();
+    chart.SetBatchMode(false);
+
+    Druckquelle rahmen;
+    rahmen.titel = chart.Titel();
+    rahmen.instrumentfenster = false;
+    Diagrammdruck d;
+    d.meldungstitel = LadeText(4);
+    for (int g = 1; g <= chart.NumGroups(); ++g)
+        for (int s = 1; s <= chart.NumSeries(g); ++s)
+            d.serien.push_back({chart.QuellModul(g, s), chart.QuellKanal(g, s)});
+    const Quellfenster fenster{true, titel, geraet.Typzeile(), DatenAnzeigebereich(geraet, daten), r->inhalt.kommentar};
+    d.quelle = [&fenster](int modul) -> std::optional<Quellfenster> {
+        return modul == kModul ? std::optional<Quellfenster>(fenster) : std::nullopt;
+    };
+    d.titel = [&chart] { return chart.Titel(); };
+    d.setzeTitel = [&chart](const QString& t) { chart.SetTitel(t); };
+    d.zeichnen = [&chart](QPainter& maler, double links, double oben, double breite, double hoehe) {
+        return chart.PrintToDestination(maler, links, oben, breite, hoehe);
+    };
+
+    QPdfWriter pdf(v.pdf);
+    Seite(pdf, hochformat);
+    return ReportDiagramm(pdf, *o, rahmen, d) == -1 ? 0 : 1;
+}
+
+} // namespace kovra::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kovra::cli {
+
+struct Druckvorgabe {
+    QString eingabe;       // .bmd file
+    QString pdf;           // PDF to write
+    // Empty or unset: the stored print settings.
+    QString von, bis;      // "DATE TIME": the table range (default all records)
+    bool quer = false;     // landscape
+    QString raender;       // "T,B,L,R" in millimetres
+    bool ohneInfo = false, ohneBemerkung = false, ohneDatum = false;
+    QStringList kanaele;   // diagram: channels to draw (default all but the L-Id)
+};
+
+// `kovralog-cli print-table FILE.bmd --pdf OUT.pdf ...`: the table report of
+// the whole file or of a range. 0; 1 when the report fails; 2 for a bad
+// option or an unreadable input (the reason goes to stderr). Needs a
+// QGuiApplication.
+int TabelleDrucken(const Druckvorgabe& vorgabe);
+
+// `kovralog-cli print-diagram FILE.bmd --pdf OUT.pdf [--channels 1,2]`: the
+// file's channels in one diagram, printed as the diagram window prints.
+// Needs a QApplication.
+int DiagrammDrucken(const Druckvorgabe& vorgabe);
+
+} // namespace kovra::cli

@@ -1,0 +1,159 @@
+#include "data/BmdDatei.h"
+#include "settings/Einstellungen.h"
+#include "support/Testfall.h"
+#include "text/Texte.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace kovra;
+
+namespace {
+
+// 120 records every minute from 15 March 2023, 08:00, two channels.
+Messdaten Minutenreihe()
+{
+    Messdaten d;
+    d.Anlegen(2, 120);
+    d.DatenZyklisch = true;
+    d.DatenZykluszeit = 60;
+    for (int k = 1; k <= 2; ++k) {
+        d.DatenMessart[k - 1] = QStringLiteral("%1: Humidity").arg(k);
+        d.DatenEinheitCode[std::size_t(k - 1)] = 14;
+        for (int32_t i = 1; i <= 120; ++i)
+            d.Daten_Y(k, i) = 40 + k + (i % 10);
+    }
+    for (int32_t i = 1; i <= 120; ++i)
+        d.Daten_T(i) = 45000 + 8 / 24.0 + (i - 1) / 1440.0;
+    d.LoggerdatenStart = d.Daten_T(1);
+    d.LoggerdatenStopp = d.Daten_T(120);
+    return d;
+}
+
+struct Ergebnis {
+    int code = -1;
+    QString text;      // all pages
+    bool quer = false; // wider than high, by pdfinfo
+    int seiten = 0;
+};
+
+class DruckCliTest : public test::Testfall {
+protected:
+    void SetUp() override
+    {
+        test::Testfall::SetUp();
+        Geraetebeschreibung g;
+        g.IDNummer = 0x00312AB5;
+        g.kanaele.resize(2);
+        m_bmd = m_ordner.filePath(QStringLiteral("cellar.bmd"));
+        ASSERT_EQ(bmd::Schreiben(m_bmd, g, Minutenreihe(), QStringLiteral("Cellar east wall")).nummer, 0);
+    }
+
+    Ergebnis Aufruf(QStringList argumente)
+    {
+        Ergebnis e;
+        const QString pdf = m_ordner.filePath(QStringLiteral("out.pdf"));
+        QFile::remove(pdf);
+        argumente.insert(1, m_bmd);
+        argumente << QStringLiteral("--pdf") << pdf;
+        QProcess cli;
+        cli.start(QStringLiteral(KOVRA_CLI), argumente);
+        cli.waitForFinished(60000);
+        e.code = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+        if (e.code != 0)
+            return e;
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        text.waitForFinished(30000);
+        e.text = QString::fromUtf8(text.readAllStandardOutput());
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        info.waitForFinished(30000);
+        const QString infotext = QString::fromUtf8(info.readAllStandardOutput());
+        const auto groesse = QRegularExpression(QStringLiteral("Page size:\\s*([0-9.]+) x ([0-9.]+)")).match(infotext);
+        e.quer = groesse.captured(1).toDouble() > groesse.captured(2).toDouble();
+        e.seiten = QRegularExpression(QStringLiteral("Pages:\\s*(\\d+)")).match(infotext).captured(1).toInt();
+        return e;
+    }
+
+    static bool OhnePoppler()
+    {
+        return QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
+               || QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
+    }
+
+    QTemporaryDir m_ordner;
+    QString m_bmd;
+};
+
+} // namespace
+
+TEST_F(DruckCliTest, ReportsIntoAPdfWithTheStoredSettingsForWhatIsNotGiven)
+{
+    if (OhnePoppler())
+        GTEST_SKIP() << "pdftotext/pdfinfo (poppler-utils) are not installed";
+    // Stored: no print date; the command line cannot switch it on, only off.
+    Einstellungen::Druckeinstellungen e;
+    e.druckdatum = false;
+    e.kopfbild = e.fussbild = false;
+    Einstellungen::SchreibeDruckeinstellungen(e);
+
+    const struct {
+        const char* name;
+        QStringList argumente;
+        int code;
+        QStringList mit, ohne;   // texts the report has and has not
+        bool quer;
+    } faelle[] = {
+        {"whole table",
+         {QStringLiteral("print-table")},
+         0,
+         {QStringLiteral("cellar.bmd"), QStringLiteral("Cellar east wall"), QStringLiteral("00312AB5"),
+          QStringLiteral("08:00:00"), QStringLiteral("09:59:00"), QStringLiteral("1: Humidity")},
+         {LadeText(947)},
+         false},
+        {"a range, landscape, lean frame",
+         {QStringLiteral("print-table"), QStringLiteral("--from"), QStringLiteral("2023-03-15 08:30:00"),
+          QStringLiteral("--to"), QStringLiteral("2023-03-15 08:40:00"), QStringLiteral("--landscape"),
+          QStringLiteral("--no-info"), QStringLiteral("--no-remark"), QStringLiteral("--margins"),
+          QStringLiteral("10,10,20,10")},
+         0,
+         {QStringLiteral("08:30:00"), QStringLiteral("08:40:00")},
+         {QStringLiteral("08:29:00"), QStringLiteral("08:41:00"), QStringLiteral("Cellar east wall"),
+          QStringLiteral("00312AB5")},
+         true},
+        {"diagram of one channel",
+         {QStringLiteral("print-diagram"), QStringLiteral("--channels"), QStringLiteral("2")},
+         0,
+         {QStringLiteral("cellar.bmd"), QStringLiteral("Cellar east wall"), QStringLiteral("Display range")},
+         {LadeText(947)},
+         false},
+        {"diagram without info and comment",
+         {QStringLiteral("print-diagram"), QStringLiteral("--no-info"), QStringLiteral("--no-remark")},
+         0,
+         {QStringLiteral("cellar.bmd")},
+         {QStringLiteral("Cellar east wall"), QStringLiteral("Display range")},
+         false},
+        {"margins wider than the page", {QStringLiteral("print-table"), QStringLiteral("--margins"), QStringLiteral("5,5,100,100")}, 2, {}, {}, false},
+        {"margins not four numbers", {QStringLiteral("print-table"), QStringLiteral("--margins"), QStringLiteral("5,5")}, 2, {}, {}, false},
+        {"range end before its start",
+         {QStringLiteral("print-table"), QStringLiteral("--from"), QStringLiteral("2023-03-15 09:00:00"),
+          QStringLiteral("--to"), QStringLiteral("2023-03-15 08:00:00")},
+         2, {}, {}, false},
+        {"no such channel", {QStringLiteral("print-diagram"), QStringLiteral("--channels"), QStringLiteral("3")}, 2, {}, {}, false},
+    };
+    for (const auto& f : faelle) {
+        const Ergebnis r = Aufruf(f.argumente);
+        ASSERT_EQ(r.code, f.code) << f.name;
+        if (f.code != 0)
+            continue;
+        EXPECT_GE(r.seiten, 1) << f.name;
+        for (const QString& t : f.mit)
+            EXPECT_TRUE(r.text.contains(t)) << f.name << ": " << qPrintable(t);
+        for (const QString& t : f.ohne)
+            EXPECT_FALSE(r.text.contains(t)) << f.name << ": " << qPrintable(t);
+        EXPECT_EQ(r.quer, f.quer) << f.name;
+    }
+}
