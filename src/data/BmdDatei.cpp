@@ -532,6 +532,8 @@ Leseergebnis Decodieren(Quelle& quelle, const Fortschritt& fortschritt)
             fortschritt(int(qint64(letzter) * 100 / N));
     }
     daten.LoggerdatenStopp = zeiten[N - 1];
+    // Tables, copies and reports of the loaded data show each channel with its own decimals.
+    BerechneDezimalFormate(daten);
 
     // --- Comment and L-Ids ---------------------------------------------------------------
     const auto gespeichert = quelle.Bereich(kommentarStart, std::min<qsizetype>(kommentarLaenge, kMaxKommentar));
