@@ -285,9 +285,14 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
             return Ergebnis::Unveraendert;
         }
     } else {
-        m_geraet.LeseLoggerzustand();
-        if (m_geraet.Info_Datensaetze <= 0)
+        // A state that could not be read gives no record count to trust;
+        // the user learns why nothing was read.
+        if (m_geraet.LeseLoggerzustand() <= 0 || m_geraet.Info_Datensaetze <= 0) {
+            if (m_geraet.ZustandFehler)
+                Dialoge().Meldung(Meldungsart::Warnung, LadeText(17) + QStringLiteral(", ") + m_geraet.Titel,
+                                  LadeText(704) + QStringLiteral(": ") + m_geraet.Logger().zustand);
             return Ergebnis::Unveraendert;
+        }
     }
 
     // The new data set.

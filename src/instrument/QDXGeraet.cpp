@@ -270,7 +270,8 @@ int16_t QDXGeraet::LeseEchtzeit()
             }
             if (LoggerMehrfach) {
                 rc = QLTransmit(Basisadresse, F_SpeicherFrei, block);
-                LoggerSpeicherFrei = block.RInt();
+                if (rc == 0)
+                    LoggerSpeicherFrei = block.RInt();
                 m_logger.datensaetze = rc == 0 ? Datensatzzeile() : QStringLiteral("---");
             } else {
                 LoggerSpeicherFrei = LoggerSpeichergroesse - Info_Datensaetze;
@@ -309,6 +310,7 @@ void QDXGeraet::ZeitenAnzeigen()
 
 int32_t QDXGeraet::Fehleranzeige(int16_t rc)
 {
+    ZustandFehler = true;
     m_logger.zustand = FehlerPraefix + QString::number(rc);
     m_logger.modus.clear();
     m_logger.start = m_logger.stopp = QStringLiteral("---");
@@ -318,6 +320,7 @@ int32_t QDXGeraet::Fehleranzeige(int16_t rc)
 
 int32_t QDXGeraet::LeseLoggerzustand()
 {
+    ZustandFehler = false;
     IsLogger = false;
     IsAktiv = false;
     Austauschblock block;
@@ -351,7 +354,8 @@ int32_t QDXGeraet::LeseLoggerzustand()
 
         const auto intervallLesen = [&]() {
             rc = QLTransmit(Basisadresse, F_ZyklusLesen, block);
-            LoggerZykluszeit = block.RInt();
+            if (rc == 0)
+                LoggerZykluszeit = block.RInt();
             return rc;
         };
         if (modus == 1) {
@@ -390,22 +394,27 @@ int32_t QDXGeraet::LeseLoggerzustand()
             m_logger.zustand = LadeText(708);
             IsAktiv = true;
         }
+        // A failed answer leaves the channel table as it is: the read-out
+        // relies on it matching the channel arrays.
         rc = QLTransmit(Basisadresse, F_Kanalzahl, block);
-        GeraeteKanalzahl = block.RInt();
         if (rc != 0)
             return Fehleranzeige(rc);
+        if (block.RInt() >= 1 && block.RInt() <= int32_t(KanalMin.size()))
+            GeraeteKanalzahl = block.RInt();
 
         // The first record lies (records - 1) intervals before the last one.
         const auto zeitenLesen = [&]() {
             rc = QLTransmit(Basisadresse, F_LetzterDatensatz, block);
-            Info_Stopp = block.b[0];
+            if (rc == 0)
+                Info_Stopp = block.b[0];
             Info_Start = Info_Stopp - double(Info_Datensaetze - 1) * LoggerZykluszeit / kSekundenProTag;
             return rc;
         };
         if (LoggerZyklisch && LoggerMehrfach) {
             if (IsAktiv) {
                 rc = QLTransmit(Basisadresse, F_Datensaetze, block);
-                Info_Datensaetze = block.RInt();
+                if (rc == 0)
+                    Info_Datensaetze = block.RInt();
                 if (rc < 0) {
                     m_logger.datensaetze = QStringLiteral("---");
                     return Fehleranzeige(rc);
@@ -422,7 +431,8 @@ int32_t QDXGeraet::LeseLoggerzustand()
                     return Fehleranzeige(rc);
                 m_logger.datensaetze = QStringLiteral("0");
                 rc = QLTransmit(Basisadresse, F_SpeicherFrei, block);
-                LoggerSpeicherFrei = block.RInt();
+                if (rc == 0)
+                    LoggerSpeicherFrei = block.RInt();
             }
             m_logger.modus = LadeText(450) + QLatin1Char(' ') + IntervallText(LoggerZykluszeit);
             if (rc != 0) {
@@ -432,7 +442,8 @@ int32_t QDXGeraet::LeseLoggerzustand()
             m_logger.datensaetze = Datensatzzeile();
         } else if (LoggerZyklisch) {
             rc = QLTransmit(Basisadresse, F_Datensaetze, block);
-            Info_Datensaetze = block.RInt();
+            if (rc == 0)
+                Info_Datensaetze = block.RInt();
             if (rc < 0) {
                 m_logger.datensaetze = QStringLiteral("---");
                 return Fehleranzeige(rc);

@@ -75,6 +75,8 @@ public:
     int16_t GeleseneAufzeichnung = 0;
 
     bool LoggerDeaktiviert() const { return IsLogger && !LoggerAktiviert; }
+    // The last state read failed (its error is in the state line).
+    bool ZustandFehler = false;
     bool LoggerHasData() const
     {
         return Info_Datensaetze != 0 || (LoggerMehrfachAufzeichnungen > 0 && LoggerMehrfach);

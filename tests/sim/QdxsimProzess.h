@@ -20,6 +20,12 @@ public:
         if (!m_prozess.waitForFinished(5000))
             m_prozess.kill();
     }
+    // Kills qdxsim at once, as when an adapter is pulled: no clean close.
+    void Toeten()
+    {
+        m_prozess.kill();
+        m_prozess.waitForFinished(5000);
+    }
     // The pty the bus is served on; empty when qdxsim did not start.
     const QString& Pfad() const { return m_pfad; }
     QString Fehlerausgabe() { return QString::fromLocal8Bit(m_prozess.readAllStandardError()); }
