@@ -3,6 +3,10 @@
 #include "support/Testfall.h"
 #include "text/Texte.h"
 
+#include "settings/Regionalwerte.h"
+
+#include <QLocale>
+#include <QTime>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -11,6 +15,14 @@
 using namespace kovra;
 
 namespace {
+
+// A time of day as the report writes it: in the system's long time format.
+QString Zeit(int h, int m)
+{
+    const QLocale locale = QLocale::system();
+    return locale.toString(QTime(h, m), kovra::LangesZeitformat(locale));
+}
+
 
 // 120 records every minute from 15 March 2023, 08:00, two channels.
 Messdaten Minutenreihe()
@@ -111,7 +123,7 @@ TEST_F(DruckCliTest, ReportsIntoAPdfWithTheStoredSettingsForWhatIsNotGiven)
          {QStringLiteral("print-table")},
          0,
          {QStringLiteral("cellar.bmd"), QStringLiteral("Cellar east wall"), QStringLiteral("00312AB5"),
-          QStringLiteral("08:00:00"), QStringLiteral("09:59:00"), QStringLiteral("1: Humidity")},
+          Zeit(8, 0), Zeit(9, 59), QStringLiteral("1: Humidity")},
          {LadeText(947)},
          false},
         {"a range, landscape, lean frame",
@@ -120,8 +132,8 @@ TEST_F(DruckCliTest, ReportsIntoAPdfWithTheStoredSettingsForWhatIsNotGiven)
           QStringLiteral("--no-info"), QStringLiteral("--no-remark"), QStringLiteral("--margins"),
           QStringLiteral("10,10,20,10")},
          0,
-         {QStringLiteral("08:30:00"), QStringLiteral("08:40:00")},
-         {QStringLiteral("08:29:00"), QStringLiteral("08:41:00"), QStringLiteral("Cellar east wall"),
+         {Zeit(8, 30), Zeit(8, 40)},
+         {Zeit(8, 29), Zeit(8, 41), QStringLiteral("Cellar east wall"),
           QStringLiteral("00312AB5")},
          true},
         {"diagram of one channel",
