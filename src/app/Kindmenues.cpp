@@ -123,6 +123,19 @@ QMenu* FenstermenueBauen(Menueleiste& m, QMdiArea& flaeche)
     return fenster;
 }
 
+void WerkzeugleisteSpiegeln(Menueleiste& m, MDI& mdi)
+{
+    const std::pair<const char*, int> spiegel[] = {{"mnu_DNeuesDiagramm", 13}, {"mnu_MRead", 9},
+                                                  {"mnu_MStart", 7},         {"mnu_MStop", 8},
+                                                  {"mnu_MClear", 11},        {"mnu_KSchnittstelle", 15}};
+    for (const auto& [name, knopf] : spiegel) {
+        if (QAction* punkt = m.Aktion(QLatin1String(name)))
+            punkt->setEnabled(mdi.Werkzeugaktion(knopf)->isEnabled());
+    }
+    if (QAction* store = m.Aktion(QStringLiteral("mnu_MStore")))
+        store->setVisible(mdi.Werkzeugaktion(6)->isVisible());
+}
+
 void InfoBauen(Menueleiste& m, MDI& mdi)
 {
     m.Oberpunkt(QStringLiteral("mnu_Info"), 199, Befehl(mdi, Befehle::Info));

@@ -36,4 +36,9 @@ QMenu* FenstermenueBauen(Menueleiste& menues, QMdiArea& flaeche);
 
 void InfoBauen(Menueleiste& menues, MDI& mdi);
 
+// The child window's menu items follow the main toolbar: new diagram, read,
+// start, stop, clear and interface as enabled as their buttons, store as
+// visible as its button. Items a window does not have are passed over.
+void WerkzeugleisteSpiegeln(Menueleiste& menues, MDI& mdi);
+
 } // namespace kovra

@@ -166,14 +166,7 @@ void frm_Diagramm::Aktiviert()
 void frm_Diagramm::CheckMenues()
 {
     m_mdi.CheckMDIMenues();
-    const auto kopie = [this](const char* menue, int knopf) {
-        m_menues->Aktion(QLatin1String(menue))->setEnabled(m_mdi.Werkzeugaktion(knopf)->isEnabled());
-    };
-    kopie("mnu_DNeuesDiagramm", 13);
-    kopie("mnu_MRead", 9);
-    kopie("mnu_MStart", 7);
-    kopie("mnu_MStop", 8);
-    kopie("mnu_KSchnittstelle", 15);
+    WerkzeugleisteSpiegeln(*m_menues, m_mdi);
     m_menues->Aktion(QStringLiteral("mnu_DLabelsLoeschen"))->setVisible(m_diagramm->HasLabels());
 }
 

@@ -547,15 +547,7 @@ void frm_QDX::Aktiviert()
 void frm_QDX::CheckMenues()
 {
     m_mdi.CheckMDIMenues();
-    const auto kopie = [this](const char* menue, int knopf) {
-        m_menues->Aktion(QLatin1String(menue))->setEnabled(m_mdi.Werkzeugaktion(knopf)->isEnabled());
-    };
-    kopie("mnu_DNeuesDiagramm", 13);
-    kopie("mnu_MRead", 9);
-    kopie("mnu_MStart", 7);
-    kopie("mnu_MStop", 8);
-    kopie("mnu_MClear", 11);
-    m_menues->Aktion(QStringLiteral("mnu_MStore"))->setVisible(m_mdi.Werkzeugaktion(6)->isVisible());
+    WerkzeugleisteSpiegeln(*m_menues, m_mdi);
     const bool geaendert = Register().QDXStatus[m_slot].DatenGeaendert != 0;
     const bool daten = m_daten.Datensaetze() > 0;
     m_menues->Aktion(QStringLiteral("mnu_DSpeichern"))->setEnabled(geaendert && daten);
@@ -563,8 +555,6 @@ void frm_QDX::CheckMenues()
     m_menues->Aktion(QStringLiteral("mnu_DSpeichernUnter"))->setEnabled(daten || m_geraet.Basisadresse == 0);
     m_menues->Aktion(QStringLiteral("mnu_DDrucken"))->setEnabled(daten);
     m_menues->Aktion(QStringLiteral("mnu_DExport"))->setEnabled(daten);
-    m_menues->Aktion(QStringLiteral("mnu_KSchnittstelle"))
-        ->setEnabled(m_mdi.Werkzeugaktion(15)->isEnabled());
 }
 
 void frm_QDX::Schliessen()
