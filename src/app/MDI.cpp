@@ -254,9 +254,9 @@ void MDI::CheckSchnittstelle()
     Menueaktion(QStringLiteral("mnu_KSchnittstelle"))->setEnabled(frei);
 }
 
-int16_t MDI::QDXFensterOeffnen(const QString& text, int16_t adresse)
+int16_t MDI::QDXFensterOeffnen(const QString& text, int16_t adresse, int16_t slot)
 {
-    return m_qdxFensterFabrik ? m_qdxFensterFabrik(text, adresse) : 0;
+    return m_qdxFensterFabrik ? m_qdxFensterFabrik(text, adresse, slot) : 0;
 }
 
 int16_t MDI::DiagrammFensterOeffnen(const QString& name)

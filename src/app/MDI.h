@@ -65,10 +65,12 @@ public:
     void CheckSchnittstelle();
 
     // Opens an instrument window for a file (address 0) or an instrument and
-    // returns its slot; 0 while no instrument window can be made.
-    using QDXFensterFabrik = std::function<int16_t(const QString& text, int16_t adresse)>;
+    // returns its slot; 0 while no instrument window can be made. With a
+    // `slot` above 0 the window is registered at that slot (the registry
+    // grows to it) and keeps `text` unshortened as its caption.
+    using QDXFensterFabrik = std::function<int16_t(const QString& text, int16_t adresse, int16_t slot)>;
     void SetzeQDXFensterFabrik(QDXFensterFabrik fabrik) { m_qdxFensterFabrik = std::move(fabrik); }
-    int16_t QDXFensterOeffnen(const QString& text, int16_t adresse);
+    int16_t QDXFensterOeffnen(const QString& text, int16_t adresse, int16_t slot = 0);
 
     // Opens a diagram window with the given name in the next free diagram
     // slot and returns the slot; 0 while no diagram window can be made.

@@ -7,6 +7,7 @@
 #include "bus/frm_QDXOeffnen.h"
 #include "common/Hilfsfunktionen.h"
 #include "data/Dateifenster.h"
+#include "diagram/Ansichtformat.h"
 #include "diagram/Kurvenauswahl.h"
 #include "diagram/frm_Diagramm.h"
 #include "instrument/frm_QDX.h"
@@ -24,13 +25,15 @@ namespace kovra {
 
 void BefehleVerdrahten(MDI& mdi)
 {
-    mdi.SetzeQDXFensterFabrik([&mdi](const QString& text, int16_t adresse) {
+    mdi.SetzeQDXFensterFabrik([&mdi](const QString& text, int16_t adresse, int16_t gewuenscht) {
         Fensterregister& reg = Register();
-        const int16_t slot = reg.FreierQDXPlatz();
+        if (gewuenscht > 0)
+            reg.QDXPlatzSichern(gewuenscht);
+        const int16_t slot = gewuenscht > 0 ? gewuenscht : reg.FreierQDXPlatz();
         reg.QDXStatus[slot] = QDXStatusSatz{adresse, 0, 0};
         auto* fenster = new frm_QDX(mdi, slot, adresse != 0 ? QString() : text);
         reg.QDXFenster[slot] = fenster;
-        fenster->setWindowTitle(PfadGekuerzt(text, 100));
+        fenster->setWindowTitle(gewuenscht > 0 ? text : PfadGekuerzt(text, 100));
         QMdiSubWindow* sub = mdi.Arbeitsflaeche()->addSubWindow(fenster);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->show();
@@ -79,6 +82,8 @@ void BefehleVerdrahten(MDI& mdi)
                 diagramm->mnu_DDrucken_Click();
         }
     });
+    mdi.Befehle().Registriere(Befehle::AnsichtOeffnen, [&mdi] { AnsichtOeffnen(mdi); });
+    mdi.Befehle().Registriere(Befehle::AnsichtSpeichern, [&mdi] { AnsichtSpeichern(mdi); });
     mdi.Befehle().Registriere(Befehle::Info, [&mdi] {
         frm_SoftInfo info(&mdi);
         info.exec();

@@ -118,6 +118,48 @@ QString DatumText(double datum)
     }
 }
 
+QString DatumZeitText(double datum)
+{
+    const QLocale locale = QLocale::system();
+    const QDateTime zeit = Datum::ZuQDateTime(datum);
+    const bool mitDatum = std::trunc(datum) != 0;
+    const bool mitZeit = datum != std::trunc(datum) || !mitDatum;
+    QString text;
+    if (mitDatum)
+        text = locale.toString(zeit.date(), KurzesDatumsformat(locale));
+    if (mitZeit) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        text += locale.toString(zeit.time(), LangesZeitformat(locale));
+    }
+    return text;
+}
+
+std::optional<double> DatumZeitLesen(const QString& text)
+{
+    const QLocale locale = QLocale::system();
+    const QString t = text.trimmed();
+    const QStringList datumsformate = {KurzesDatumsformat(locale), locale.dateFormat(QLocale::ShortFormat)};
+    const QStringList zeitformate = {LangesZeitformat(locale), locale.timeFormat(QLocale::ShortFormat)};
+    const auto tag = [](const QDate& d, const QTime& z) {
+        return Datum::AusQDateTime(QDateTime(d, z, Qt::UTC));
+    };
+    for (const QString& df : datumsformate) {
+        for (const QString& zf : zeitformate) {
+            const QDateTime dt = locale.toDateTime(t, df + QLatin1Char(' ') + zf);
+            if (dt.isValid())
+                return tag(dt.date(), dt.time());
+        }
+        if (const QDate d = locale.toDate(t, df); d.isValid())
+            return tag(d, QTime(0, 0));
+    }
+    for (const QString& zf : zeitformate) {
+        if (const QTime z = locale.toTime(t, zf); z.isValid())
+            return z.msecsSinceStartOfDay() / (Datum::kSekundenProTag * 1000.0);
+    }
+    return std::nullopt;
+}
+
 QString FormatDezimal(double wert, int32_t nachkommastellen)
 {
     const int n = (nachkommastellen == 0 || nachkommastellen == 2 || nachkommastellen == 3

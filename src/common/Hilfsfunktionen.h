@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace kovra {
 
@@ -24,6 +25,12 @@ QString PfadGekuerzt(const QString& pfad, int maxLaenge);
 
 // The date in the regional order and separator: dd, mm, yyyy.
 QString DatumText(double datum);
+
+// The system's general date: short date and long time, the time left out at
+// midnight and the date for day 0. DatumZeitLesen reads such a text back (also
+// a date or a time alone); nothing when the text is no date.
+QString DatumZeitText(double datum);
+std::optional<double> DatumZeitLesen(const QString& text);
 
 // The value with exactly 0, 2, 3 or 4 decimals, any other count giving one
 // decimal, with the system's decimal separator. Ties round away from zero.

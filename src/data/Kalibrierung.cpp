@@ -5,6 +5,7 @@
 #include "common/Benutzerdialoge.h"
 #include "common/Codepage.h"
 #include "common/Datum.h"
+#include "common/Hilfsfunktionen.h"
 #include "instrument/QDXGeraet.h"
 #include "settings/Regionalwerte.h"
 #include "text/Texte.h"
@@ -83,25 +84,6 @@ QString Bewertung(int32_t prozent)
 {
     const QString ziffern = QStringLiteral("%1").arg(std::abs(int64_t(prozent)), 3, 10, QLatin1Char('0'));
     return (prozent < 0 ? QStringLiteral("-") : QString()) + ziffern + QStringLiteral(" %");
-}
-
-// The system's general date: short date and long time, each left out when
-// it is zero.
-QString AllgemeinesDatum(double datum)
-{
-    const QLocale locale = QLocale::system();
-    const QDateTime zeit = Datum::ZuQDateTime(datum);
-    const bool mitDatum = std::trunc(datum) != 0;
-    const bool mitZeit = datum != std::trunc(datum) || !mitDatum;
-    QString text;
-    if (mitDatum)
-        text = locale.toString(zeit.date(), KurzesDatumsformat(locale));
-    if (mitZeit) {
-        if (!text.isEmpty())
-            text += QLatin1Char(' ');
-        text += locale.toString(zeit.time(), LangesZeitformat(locale));
-    }
-    return text;
 }
 
 bool Zahl(const QString& text, double& wert)
@@ -271,7 +253,7 @@ void Kalibrierung::Laden()
         if (werte[0] && werte[1]) {
             double tag = 0;
             ConvertIntsToDate(*werte[1], *werte[0], tag);
-            datum = AllgemeinesDatum(tag);
+            datum = DatumZeitText(tag);
         }
         zeile << datum;
         zeile << KalibrierwerteFormatieren(art, {werte[4], werte[5], werte[6], werte[7]});

@@ -84,14 +84,8 @@ void frm_Diagramm::MenuesBauen()
             [this] { m_mdi.Befehle().Ausfuehren(Befehle::Diagramm); });
     m.Punkt(diagramm, QStringLiteral("mnu_DUmbenennen"), 190, [&d] { d.RenameDialog(); });
     diagramm->addSeparator();
-    m.Punkt(diagramm, QStringLiteral("mnu_DCursor"), 189, [this, &d] {
-        d.ToggleCursor();
-        Haken("mnu_DCursor", d.CursorVisible());
-    });
-    m.Punkt(diagramm, QStringLiteral("mnu_DLegende"), 182, [this, &d] {
-        d.ToggleLegend();
-        Haken("mnu_DLegende", d.LegendVisible());
-    });
+    m.Punkt(diagramm, QStringLiteral("mnu_DCursor"), 189, [this] { mnu_DCursor_Click(); });
+    m.Punkt(diagramm, QStringLiteral("mnu_DLegende"), 182, [this] { mnu_DLegende_Click(); });
     m.Punkt(diagramm, QStringLiteral("mnu_DSymbole"), 183, [this, &d] {
         d.ToggleSymbols();
         Haken("mnu_DSymbole", d.SymbolsVisible());
@@ -119,6 +113,24 @@ void frm_Diagramm::MenuesBauen()
     KonfigurationsmenueBauen(m, m_mdi, false);
     FenstermenueBauen(m, *m_mdi.Arbeitsflaeche());
     InfoBauen(m, m_mdi);
+}
+
+void frm_Diagramm::mnu_DCursor_Click()
+{
+    m_diagramm->ToggleCursor();
+    Haken("mnu_DCursor", m_diagramm->CursorVisible());
+}
+
+void frm_Diagramm::mnu_DLegende_Click()
+{
+    m_diagramm->ToggleLegend();
+    Haken("mnu_DLegende", m_diagramm->LegendVisible());
+}
+
+void frm_Diagramm::WerkzeugleisteZeigen(bool sichtbar)
+{
+    m_diagramm->SetToolbarVisible(sichtbar);
+    Haken("mnu_DToolbar", sichtbar);
 }
 
 void frm_Diagramm::Haken(const char* menue, bool an)

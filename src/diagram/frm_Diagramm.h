@@ -44,6 +44,11 @@ public:
     int32_t P_Datensaetze() const { return 1; }
     bool Zoom(int gruppe, double tmin, double tmax, double ymin, double ymax);
 
+    // Menu commands that switch the chart's cursor, legend and toolbar.
+    void mnu_DCursor_Click();
+    void mnu_DLegende_Click();
+    void WerkzeugleisteZeigen(bool sichtbar);
+
     // The main toolbar's print and save buttons; save has nothing to do here.
     void mnu_DDrucken_Click();
     void mnu_DSpeichern_Click() {}

@@ -496,6 +496,10 @@ void frm_QDX::mnu_DDrucken_Click()
     dialog.exec();
 }
 
+int frm_QDX::AktiverReiter() const { return m_register->currentIndex(); }
+
+void frm_QDX::ReiterWaehlen(int reiter) { m_register->setCurrentIndex(reiter); }
+
 void frm_QDX::ZeigeDiagramm(int16_t index, int16_t kurve)
 {
     if (frm_Diagramm* fenster = Diagrammfenster(index))

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <functional>
-#include <functional>
 
 class QGroupBox;
 class QLabel;
@@ -71,6 +70,10 @@ public:
     void mnu_DSpeichern_Click();
     void mnu_DExport_Click();
     void mnu_DDrucken_Click();
+
+    // The selected tab of the window's tab control.
+    int AktiverReiter() const;
+    void ReiterWaehlen(int reiter);
 
     // Draws channel `kurve` of the data set in the diagram of slot `index`.
     void ZeigeDiagramm(int16_t index, int16_t kurve);

@@ -12,6 +12,7 @@
 #include "instrument/frm_QDX.h"
 #include "sim/SimTransport.h"
 #include "support/SkriptGeraet.h"
+#include "support/Weiterleitung.h"
 #include "text/Texte.h"
 
 #include <QCheckBox>
@@ -403,16 +404,7 @@ TEST_F(AlarmTest, PanelsFollowEachOtherAt1800Twips)
 // pH meter's panels; its calibration tab loads the history.
 namespace {
 
-class Weiterleitung : public quorlink::Transport {
-public:
-    explicit Weiterleitung(quorlink::Transport& ziel) : m_ziel(ziel) {}
-    int16_t Austausch(const rahmen::Anfrage& a, rahmen::Antwort& an) override { return m_ziel.Austausch(a, an); }
-    int16_t Aufzaehlen(uint8_t l, std::vector<rahmen::Antwort>& g) override { return m_ziel.Aufzaehlen(l, g); }
-    void SetzeZusatzverzoegerung(int ms) override { m_ziel.SetzeZusatzverzoegerung(ms); }
-
-private:
-    quorlink::Transport& m_ziel;
-};
+using test::Weiterleitung;
 
 constexpr int16_t kPort = 78;
 
