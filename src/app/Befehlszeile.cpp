@@ -40,7 +40,7 @@ QStringList BefehlszeilenDateien(const QString& befehlszeile)
     QStringList dateien;
     for (int i = 1; i <= anzahl; ++i) {
         const QString& a = argumente[i];
-        if (a.endsWith(QLatin1String(".bmd\"")) && a.size() >= 2)
+        if ((a.endsWith(QLatin1String(".bmd\"")) || a.endsWith(QLatin1String(".kaf\""))) && a.size() >= 2)
             dateien << a.mid(1, a.size() - 2);
     }
     return dateien;

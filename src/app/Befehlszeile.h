@@ -14,8 +14,9 @@ int BefehlsZeileAbrufen(const QString& befehlszeile, QStringList& rueckgabe, int
 // in double quotes, joined by tabs.
 QString RoheBefehlszeile(const QStringList& argumente);
 
-// The measurement-data files named on a raw command line: of at most two
-// arguments, those ending in `.bmd"` (case-sensitive), without their quotes.
+// The measurement-data and view files named on a raw command line: of at
+// most two arguments, those ending in `.bmd"` or `.kaf"` (case-sensitive),
+// without their quotes.
 QStringList BefehlszeilenDateien(const QString& befehlszeile);
 
 } // namespace kovra

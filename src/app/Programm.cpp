@@ -63,7 +63,14 @@ void BefehleVerdrahten(MDI& mdi)
         [&mdi] { frm_QDXLoggerLoeschen dialog(&mdi); dialog.Oeffnen(); },
     });
     mdi.SetzeLoggerdialogeSchliessen(&Loggerform::AlleAbbrechen);
-    mdi.SetzeDateiOeffner([&mdi](const QString& datei) { DateiOeffnen(mdi, datei); });
+    // Data files open in a window; a view file (double-clicked, or handed
+    // over by a second start) replaces the workspace.
+    mdi.SetzeDateiOeffner([&mdi](const QString& datei) {
+        if (datei.endsWith(QLatin1String(".kaf")))
+            AnsichtOeffnen(mdi, datei);
+        else
+            DateiOeffnen(mdi, datei);
+    });
     mdi.Befehle().Registriere(Befehle::Oeffnen, [&mdi] { DateiOeffnenDialog(mdi); });
     // Save and print act on the active child window.
     mdi.Befehle().Registriere(Befehle::Speichern, [&mdi] {

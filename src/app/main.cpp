@@ -24,7 +24,9 @@ QStringList Argumente(const QStringList& roh)
 {
     QStringList argumente;
     for (const QString& a : roh)
-        argumente << (a.endsWith(QLatin1String(".bmd")) ? QFileInfo(a).absoluteFilePath() : a);
+        argumente << (a.endsWith(QLatin1String(".bmd")) || a.endsWith(QLatin1String(".kaf"))
+                          ? QFileInfo(a).absoluteFilePath()
+                          : a);
     return argumente;
 }
 

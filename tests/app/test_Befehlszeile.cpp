@@ -20,7 +20,7 @@ TEST(Befehlszeile, TabsSeparateBlanksDoNot)
     EXPECT_EQ(args, QStringList({"", "1", "2"}));
 }
 
-TEST(Befehlszeile, OnlyQuotedLowerCaseBmdPathsAreOpened)
+TEST(Befehlszeile, OnlyQuotedLowerCaseBmdAndKafPathsAreOpened)
 {
     struct Fall {
         const char* zeile;
@@ -31,6 +31,7 @@ TEST(Befehlszeile, OnlyQuotedLowerCaseBmdPathsAreOpened)
         {"/data/run 1.bmd", {}},                                 // without quotes
         {"\"/data/RUN.BMD\"", {}},                               // capitals
         {"\"/a.bmd\"\t\"/b.txt\"", {"/a.bmd"}},
+        {"\"/day.kaf\"\t\"/DAY.KAF\"", {"/day.kaf"}},
         {"\"/a.bmd\"\t\"/b.bmd\"\t\"/c.bmd\"", {"/a.bmd", "/b.bmd"}}, // a third is not taken
         {"\"/a.bmd\" \"/b.bmd\"", {"/a.bmd\" \"/b.bmd"}},        // a blank does not separate
     };

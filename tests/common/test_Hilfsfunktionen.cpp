@@ -91,6 +91,21 @@ TEST_F(Hilfsfunktionen, DatumTextFollowsRegionalOrderAndSeparator)
               QStringLiteral("2009-03-04"));
 }
 
+TEST_F(Hilfsfunktionen, GeneralDateTextsReadBackInTheSystemsFormat)
+{
+    const QLocale system = QLocale::system();
+    for (const double tag : {36886.75, 36886.0, 46000.0 + 37 / 86400.0, 0.5}) {
+        const QString text = DatumZeitText(tag);
+        ASSERT_TRUE(DatumZeitLesen(text)) << text.toStdString();
+        EXPECT_NEAR(*DatumZeitLesen(text), tag, 0.5 / 86400) << text.toStdString();
+    }
+    // Midnight shows the date alone, day 0 the time alone.
+    EXPECT_EQ(DatumZeitText(36886.0), system.toString(QDate(2000, 12, 26), KurzesDatumsformat(system)));
+    EXPECT_EQ(DatumZeitText(0.5), system.toString(QTime(12, 0), LangesZeitformat(system)));
+    for (const char* kein : {"", "yesterday", "32.13.2000", "2000-12-26T18:00:00 garbage"})
+        EXPECT_FALSE(DatumZeitLesen(QString::fromLatin1(kein))) << kein;
+}
+
 TEST_F(Hilfsfunktionen, FormatDezimal)
 {
     struct Fall {
