@@ -1,10 +1,12 @@
 #include "app/Programm.h"
 
 #include "app/Fensterregister.h"
+#include "app/Globales.h"
 #include "app/MDI.h"
 #include "app/frm_SoftInfo.h"
 #include "bus/frm_ConfigCom.h"
 #include "bus/frm_QDXOeffnen.h"
+#include "common/Benutzerdialoge.h"
 #include "common/Hilfsfunktionen.h"
 #include "data/Dateifenster.h"
 #include "diagram/Ansichtformat.h"
@@ -66,8 +68,13 @@ void BefehleVerdrahten(MDI& mdi)
     // Data files open in a window; a view file (double-clicked, or handed
     // over by a second start) replaces the workspace.
     mdi.SetzeDateiOeffner([&mdi](const QString& datei) {
-        if (datei.endsWith(QLatin1String(".kaf")))
-            AnsichtOeffnen(mdi, datei);
+        if (datei.endsWith(QLatin1String(".kaf"))) {
+            // Never pull the windows away from under a running read-out.
+            if (AuslesenAktiv)
+                Dialoge().Signalton();
+            else
+                AnsichtOeffnen(mdi, datei);
+        }
         else
             DateiOeffnen(mdi, datei);
     });

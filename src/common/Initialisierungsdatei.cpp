@@ -137,7 +137,8 @@ void Initialisierungsdatei::Setzen(Sektion& s, const QString& schluessel, const 
     s.eintraege.push_back(Eintrag{schluessel, wert});
 }
 
-std::optional<QString> Initialisierungsdatei::Wert(const QString& sektion, const QString& schluessel) const
+std::optional<QString> Initialisierungsdatei::Wert(const QString& sektion, const QString& schluessel,
+                                                   int maxLaenge) const
 {
     const Sektion* s = Finde(sektion);
     if (!s)
@@ -145,7 +146,7 @@ std::optional<QString> Initialisierungsdatei::Wert(const QString& sektion, const
     const auto it = s->index.constFind(schluessel.toLower());
     if (it == s->index.cend())
         return std::nullopt;
-    return s->eintraege[std::size_t(*it)].wert.left(kMaxWertlaenge);
+    return s->eintraege[std::size_t(*it)].wert.left(maxLaenge);
 }
 
 QString Initialisierungsdatei::Text(const QString& sektion, const QString& schluessel, const QString& vorgabe) const

@@ -37,8 +37,10 @@ public:
     // complete. Returns false with the reason in `fehler`.
     bool Speichern(const QString& pfad, QString* fehler = nullptr) const;
 
-    // The value cut to 199 characters, or nothing when the key is missing.
-    std::optional<QString> Wert(const QString& sektion, const QString& schluessel) const;
+    // The value cut to `maxLaenge` characters, or nothing when the key is
+    // missing.
+    std::optional<QString> Wert(const QString& sektion, const QString& schluessel,
+                                int maxLaenge = kMaxWertlaenge) const;
     QString Text(const QString& sektion, const QString& schluessel, const QString& vorgabe = {}) const;
     // The number at the start of the value (optional minus, decimal digits);
     // `vorgabe` when the key is missing or empty, 0 when the value does not

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace kovra {
@@ -300,7 +301,8 @@ void Ansichtleser::Instrumentfenster(int16_t j)
     // count of sections is no slot of a view.
     if (index <= 0 || index > std::max(m_ini.Sektionszahl(), 239))
         return;
-    const QString pfad = m_ini.Text(s, QStringLiteral("Pfad"));
+    // Paths are read whole: a longer path cut short would name another file.
+    const QString pfad = m_ini.Wert(s, QStringLiteral("Pfad"), std::numeric_limits<int>::max()).value_or(QString());
     const QString programm = LadeText(0);
     if (pfad.isEmpty()) {
         const int16_t adresse = AlsInt16(m_ini.Zahl(s, QStringLiteral("Schnittstelle"), 0));

@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -533,4 +534,17 @@ TEST_F(Ansicht, MenuCommandsAskForTheFileAndRestWhileAReadOutRuns)
     EXPECT_TRUE(d.dialoge.boxen.isEmpty());
     ASSERT_TRUE(Fenster(1));
     EXPECT_EQ(Kinder(), 1);
+}
+
+TEST_F(Ansicht, LongPathsAreReadWhole)
+{
+    const QString unter = QString(120, QLatin1Char('d')) + QLatin1Char('/') + QString(80, QLatin1Char('e'));
+    ASSERT_TRUE(QDir(ordner.path()).mkpath(unter));
+    const QString daten = Datendatei(unter + QStringLiteral("/tank 3.bmd"));
+    ASSERT_GT(daten.size(), 199);
+    const QString datei = Ansichtdatei(QStringLiteral("[MDI]\nVersion=1.1\nQDXZahl=1\n[QDX1]\nPfad=%1\nIndex=1\n"), daten);
+    ASSERT_EQ(AnsichtOeffnen(*mdi, datei), 0);
+    EXPECT_EQ(Texte(), QStringList());
+    ASSERT_TRUE(Fenster(1));
+    EXPECT_EQ(Fenster(1)->Filename, daten);
 }
