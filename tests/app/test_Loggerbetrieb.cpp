@@ -12,8 +12,7 @@
 #include "instrument/Loggerdialoge.h"
 #include "instrument/frm_QDX.h"
 #include "sim/SimTransport.h"
-#include "support/Testfall.h"
-#include "support/Weiterleitung.h"
+#include "support/Demobus.h"
 #include "text/Texte.h"
 
 #include <QCoreApplication>
@@ -23,34 +22,12 @@ using namespace kovra;
 
 namespace {
 
-using test::Weiterleitung;
-
-constexpr int16_t kPort = 77;
-
-class Loggerbetrieb : public test::Testfall {
+class Loggerbetrieb : public test::DemobusTestfall {
 protected:
     void SetUp() override
     {
-        Testfall::SetUp();
-        bus = sim::SimTransport::Demo();
+        DemobusTestfall::SetUp();
         bus->Sim().SetzeZeitquelle([this] { return sekunden; });
-        quorlink::RegistriereSimuliertenPort(kPort, QStringLiteral("demo"), [this](QString&) {
-            return std::make_unique<Weiterleitung>(*bus);
-        });
-        ComPort = kPort;
-        mdi = std::make_unique<MDI>();
-        BefehleVerdrahten(*mdi);
-        mdi->Starten();
-        ASSERT_EQ(SchnittstelleOeffnen(kPort), 0);
-    }
-    void TearDown() override
-    {
-        for (int16_t slot = 1; slot < Register().QDXAnzahlPlaetze(); ++slot)
-            Register().QDXStatus[slot].DatenGeaendert = 0;
-        mdi->Arbeitsflaeche()->closeAllSubWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        quorlink::QLCloseCom();
-        quorlink::EntferneSimuliertenPort(kPort);
     }
     frm_QDX* Oeffnen(int16_t adresse)
     {
@@ -58,8 +35,6 @@ protected:
     }
 
     double sekunden = 0;
-    std::unique_ptr<sim::SimTransport> bus;
-    std::unique_ptr<MDI> mdi;
 };
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "instrument/frm_QDX.h"
 #include "sim/SimTransport.h"
 #include "support/SkriptGeraet.h"
-#include "support/Weiterleitung.h"
+#include "support/Demobus.h"
 #include "text/Texte.h"
 
 #include <QCheckBox>
@@ -404,37 +404,7 @@ TEST_F(AlarmTest, PanelsFollowEachOtherAt1800Twips)
 // pH meter's panels; its calibration tab loads the history.
 namespace {
 
-using test::Weiterleitung;
-
-constexpr int16_t kPort = 78;
-
-class Instrumentfenster : public test::Testfall {
-protected:
-    void SetUp() override
-    {
-        Testfall::SetUp();
-        ProgrammtexteBilden();
-        bus = sim::SimTransport::Demo();
-        quorlink::RegistriereSimuliertenPort(kPort, QStringLiteral("demo"), [this](QString&) {
-            return std::make_unique<Weiterleitung>(*bus);
-        });
-        ComPort = kPort;
-        mdi = std::make_unique<MDI>();
-        BefehleVerdrahten(*mdi);
-        mdi->Starten();
-        ASSERT_EQ(SchnittstelleOeffnen(kPort), 0);
-    }
-    void TearDown() override
-    {
-        mdi->Arbeitsflaeche()->closeAllSubWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        quorlink::QLCloseCom();
-        quorlink::EntferneSimuliertenPort(kPort);
-    }
-
-    std::unique_ptr<sim::SimTransport> bus;
-    std::unique_ptr<MDI> mdi;
-};
+using Instrumentfenster = test::DemobusTestfall;
 
 TEST_F(Instrumentfenster, AlarmAndCalibrationTabsOfThePhMeter)
 {

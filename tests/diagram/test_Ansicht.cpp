@@ -20,8 +20,7 @@
 #include "diagram/frm_Diagramm.h"
 #include "instrument/frm_QDX.h"
 #include "sim/SimTransport.h"
-#include "support/Testfall.h"
-#include "support/Weiterleitung.h"
+#include "support/Demobus.h"
 #include "text/Texte.h"
 
 #include <QAction>
@@ -38,7 +37,6 @@ using namespace kovra;
 
 namespace {
 
-constexpr int16_t kPort = 79;
 constexpr double kStunde = 1.0 / 24;
 
 // The sections of an initialisation file and their keys in file order, read
@@ -82,33 +80,14 @@ QString Wert(const Abschnitte& a, const QString& sektion, const QString& schlues
     return QStringLiteral("<missing>");
 }
 
-class Ansicht : public test::Testfall {
+class Ansicht : public test::DemobusTestfall {
 protected:
     void SetUp() override
     {
-        Testfall::SetUp();
-        ProgrammtexteBilden();
-        bus = sim::SimTransport::Demo();
+        DemobusTestfall::SetUp();
         // The instruments' clocks stand still: a logger read twice gives the same records.
         bus->Sim().SetzeZeitquelle([] { return 0.0; });
-        quorlink::RegistriereSimuliertenPort(kPort, QStringLiteral("demo"), [this](QString&) {
-            return std::make_unique<test::Weiterleitung>(*bus);
-        });
-        ComPort = kPort;
-        mdi = std::make_unique<MDI>();
-        BefehleVerdrahten(*mdi);
-        mdi->Starten();
         mdi->showNormal();
-        ASSERT_EQ(SchnittstelleOeffnen(kPort), 0);
-    }
-    void TearDown() override
-    {
-        for (int16_t slot = 1; slot < Register().QDXAnzahlPlaetze(); ++slot)
-            Register().QDXStatus[slot].DatenGeaendert = 0;
-        mdi->Arbeitsflaeche()->closeAllSubWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        quorlink::QLCloseCom();
-        quorlink::EntferneSimuliertenPort(kPort);
     }
 
     static frm_QDX* Fenster(int16_t slot)
@@ -181,8 +160,6 @@ protected:
     }
 
     QTemporaryDir ordner;
-    std::unique_ptr<sim::SimTransport> bus;
-    std::unique_ptr<MDI> mdi;
     int m_ansichten = 0;
 };
 
