@@ -40,6 +40,9 @@ void BefehleVerdrahten(MDI& mdi)
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->show();
         fenster->Laden();
+        // Smaller than its loaded content needs, the window would draw its
+        // controls over each other.
+        sub->setMinimumSize(sub->minimumSizeHint());
         return slot;
     });
     mdi.SetzeDiagrammFensterFabrik([&mdi](const QString& name) {
