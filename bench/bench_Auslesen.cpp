@@ -51,8 +51,11 @@ void Auslesen(benchmark::State& state)
             for (int erster = 0; erster < kDatensaetze; erster += kBlock) {
                 block.b[0] = erster;
                 block.SetzeR(std::min(kBlock, kDatensaetze - erster));
-                if (QLTransmit(int16_t(1 + kanal), F_LoggerBlock, block) != 0)
+                if (const int16_t rc = QLTransmit(int16_t(1 + kanal), F_LoggerBlock, block); rc != 0) {
+                    // Which block and why, so a lost block can be looked into.
+                    std::fprintf(stderr, "block of channel %d from record %d: %d\n", kanal + 1, erster + 1, rc);
                     ++fehlschlaege;
+                }
                 benchmark::DoNotOptimize(block.b[0]);
             }
         }

@@ -6,9 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${BUILD_DIR:-build}
-cmake --build "$build" --target kovralog-cli bench_bmd >/dev/null
-cli=$build/cli/kovralog-cli
-bench=$build/bench/bench_bmd
+cli=${CLI:-$build/cli/kovralog-cli}
+bench=${BENCH_BMD:-$build/bench/bench_bmd}
+if [ -z "${CLI:-}" ]; then
+  cmake --build "$build" --target kovralog-cli bench_bmd >/dev/null
+fi
 records=${RECORDS:-10000}
 channels=4
 runs=3
