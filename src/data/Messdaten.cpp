@@ -5,11 +5,28 @@
 namespace kovra {
 namespace {
 
-// Rounds half to even at n decimals, in single precision.
+// Rounds to the nearest whole number, ties to even, as the default rounding
+// mode does: adding and taking away 1.5 * 2^(mantissa bits) leaves no room
+// for a fraction. Values that large are whole already. Written out because
+// the library calls cost far more than the arithmetic on millions of values.
+float Ganz(float x)
+{
+    constexpr float kSchieber = 0x1.8p23f;
+    return std::fabs(x) < 0x1p22f ? (x + kSchieber) - kSchieber : x;
+}
+
+double Ganz(double x)
+{
+    constexpr double kSchieber = 0x1.8p52;
+    return std::fabs(x) < 0x1p51 ? (x + kSchieber) - kSchieber : x;
+}
+
+// Rounds half to even at n decimals (1..4), in single precision.
 float RundeSingle(float v, int n)
 {
-    const float skala = std::pow(10.0f, float(n));
-    return std::nearbyint(v * skala) / skala;
+    static constexpr float kSkala[] = {1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f};
+    const float skala = kSkala[n];
+    return Ganz(v * skala) / skala;
 }
 
 } // namespace
@@ -58,8 +75,8 @@ void BerechneDezimalFormate(Messdaten& daten)
         const double* werte = daten.Kanal(k);
         int d = 0;
         for (int32_t i = 0; i < N && d < 4; ++i) {
-            const float v = float(std::nearbyint(werte[i] * 1e6) / 1e6);
-            if (v == std::trunc(v))
+            const float v = float(Ganz(werte[i] * 1e6) / 1e6);
+            if (Ganz(v) == v)
                 continue;
             for (int n = 1; n <= 4; ++n) {
                 if (RundeSingle(v, n) == v) {
