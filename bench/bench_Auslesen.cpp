@@ -44,18 +44,27 @@ void Auslesen(benchmark::State& state)
     SeriellerTransport* leitung = transport.get();
     OeffneMitTransport(std::move(transport), 8);
 
-    int fehlschlaege = 0;
+    // Like the program's read-out, a block is asked for up to four times; a
+    // block counts as failed only when all four go wrong.
+    int fehlschlaege = 0, wiederholt = 0;
     for (auto _ : state) {
         Austauschblock block;
         for (int kanal = 0; kanal < kKanaele; ++kanal) {
             for (int erster = 0; erster < kDatensaetze; erster += kBlock) {
-                block.b[0] = erster;
-                block.SetzeR(std::min(kBlock, kDatensaetze - erster));
-                if (const int16_t rc = QLTransmit(int16_t(1 + kanal), F_LoggerBlock, block); rc != 0) {
-                    // Which block and why, so a lost block can be looked into.
-                    std::fprintf(stderr, "block of channel %d from record %d: %d\n", kanal + 1, erster + 1, rc);
-                    ++fehlschlaege;
+                int16_t rc = 0;
+                for (int versuch = 0; versuch < 4; ++versuch) {
+                    block.b[0] = erster;
+                    block.SetzeR(std::min(kBlock, kDatensaetze - erster));
+                    rc = QLTransmit(int16_t(1 + kanal), F_LoggerBlock, block);
+                    if (rc == 0)
+                        break;
+                    // Which block and why, so a lost answer can be looked into.
+                    std::fprintf(stderr, "block of channel %d from record %d, attempt %d: %d\n", kanal + 1,
+                                 erster + 1, versuch + 1, rc);
+                    ++wiederholt;
                 }
+                if (rc != 0)
+                    ++fehlschlaege;
                 benchmark::DoNotOptimize(block.b[0]);
             }
         }
@@ -64,6 +73,7 @@ void Auslesen(benchmark::State& state)
     state.counters["bytes_on_wire"] = bytes;
     state.counters["bytes_per_value"] = double(leitung->BytesEmpfangen()) / (kDatensaetze * kKanaele);
     state.counters["failed_blocks"] = fehlschlaege;
+    state.counters["repeated_requests"] = wiederholt;
     if (baud > 0)
         state.counters["wire_bound_s"] = bytes * 10 / baud;
     QLCloseCom();

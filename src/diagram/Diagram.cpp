@@ -236,9 +236,7 @@ bool Diagram::AddSeries(const QString& name, int kind, int module, int channel, 
     s.art = kind;
     s.modul = module;
     s.kanal = channel;
-    s.t.assign(times.begin(), times.begin() + std::ptrdiff_t(n));
-    s.y = MitLuecken(values.first(n));
-    NachZeitOrdnen(s.t, s.y);
+    s.punkte = MesspunkteAus(times.first(n), values.first(n));
     s.farbe = farbe != 0 ? QColor::fromRgb(farbe) : FreieFarbe();
     s.breite = std::max(1, linienbreite);
 
@@ -276,9 +274,7 @@ bool Diagram::UpdateSeries(int kind, int module, int channel, int32_t count,
             Serie& s = serien[si];
             if (s.art != kind || s.modul != module || s.kanal != channel)
                 continue;
-            s.t.assign(times.begin(), times.begin() + count);
-            s.y = MitLuecken(werte);
-            NachZeitOrdnen(s.t, s.y);
+            s.punkte = MesspunkteAus(times.first(std::size_t(count)), werte);
             getroffen = true;
             // Labels on samples the new data no longer have go.
             std::erase_if(m_labels, [&](const Label& l) {
@@ -378,10 +374,10 @@ void Diagram::Merken(bool rad)
 
 void Diagram::BereicheNachfuehren()
 {
-    std::vector<const std::vector<double>*> zeiten;
+    std::vector<const Messpunkte*> zeiten;
     for (const auto& g : m_gruppen)
         for (const auto& s : g.serien)
-            zeiten.push_back(&s.t);
+            zeiten.push_back(s.punkte.data());
     if (!m_zeitGezoomt && !zeiten.empty()) {
         const Bereich t = Zeitbereich(zeiten);
         m_tmin = t.min;
@@ -390,9 +386,9 @@ void Diagram::BereicheNachfuehren()
     for (auto& g : m_gruppen) {
         if (g.yGezoomt)
             continue;
-        std::vector<const std::vector<double>*> werte;
+        std::vector<const Messpunkte*> werte;
         for (const auto& s : g.serien)
-            werte.push_back(&s.y);
+            werte.push_back(s.punkte.data());
         const Bereich y = Wertebereich(werte);
         g.ymin = y.min;
         g.ymax = y.max;
@@ -461,7 +457,7 @@ void Diagram::ZoomBack()
 bool Diagram::AddLabel(int gruppe, int serie, int32_t point, const QString& text)
 {
     const Serie* s = SerieAn(gruppe, serie);
-    if (!s || text.isEmpty() || point < 1 || point > int32_t(s->y.size()) || std::isnan(s->y[std::size_t(point - 1)]))
+    if (!s || text.isEmpty() || point < 1 || point > s->punkte->size() || std::isnan(Wert(*s->punkte, point - 1)))
         return false;
     m_labels.push_back({gruppe, serie, point, text});
     Aendern(true);
@@ -548,7 +544,7 @@ void Diagram::SetzeCursorZeit(double tag)
 double Diagram::CursorWert(int gruppe, int serie) const
 {
     const Serie* s = SerieAn(gruppe, serie);
-    return s ? WertBei(s->t, s->y, m_cursorZeit) : kNaN;
+    return s ? WertBei(*s->punkte, m_cursorZeit) : kNaN;
 }
 
 QString Diagram::CursorText(int gruppe) const
@@ -632,9 +628,7 @@ void Diagram::Aufbauen()
         g.legende = legende;
         for (auto& s : g.serien) {
             QCPGraph* graph = m_plot->addGraph(x, y);
-            QVector<double> schluessel(qsizetype(s.t.size()));
-            std::transform(s.t.begin(), s.t.end(), schluessel.begin(), TagZuSekunden);
-            graph->setData(schluessel, QVector<double>(s.y.begin(), s.y.end()), true);
+            graph->setData(s.punkte);
             graph->setAdaptiveSampling(true);
             graph->setPen(QPen(s.farbe, s.breite));
             graph->setName(SerienText(s));
@@ -669,7 +663,7 @@ void Diagram::Aufbauen()
         auto* marke = new QCPItemTracer(m_plot);
         marke->setClipAxisRect(g.rect);
         marke->setGraph(s.graph);
-        marke->setGraphKey(TagZuSekunden(s.t[std::size_t(l.punkt - 1)]));
+        marke->setGraphKey(s.punkte->at(l.punkt - 1)->key);
         marke->setStyle(QCPItemTracer::tsCircle);
         marke->setSize(7);
         marke->setPen(QPen(s.farbe, 1.5));
@@ -820,11 +814,13 @@ void Diagram::LabelWaehlen(int gruppe, const QPointF& pixel)
     double besterAbstand = std::numeric_limits<double>::infinity();
     for (std::size_t si = 0; si < g.serien.size(); ++si) {
         const Serie& s = g.serien[si];
-        for (std::size_t i = 0; i < s.t.size(); ++i) {
-            if (std::isnan(s.y[i]) || s.t[i] < m_tmin || s.t[i] > m_tmax)
+        const double von = TagZuSekunden(m_tmin), bis = TagZuSekunden(m_tmax);
+        for (int i = 0; i < s.punkte->size(); ++i) {
+            const QCPGraphData& p = *s.punkte->at(i);
+            if (std::isnan(p.value) || p.key < von || p.key > bis)
                 continue;
-            const double dx = x->coordToPixel(TagZuSekunden(s.t[i])) - pixel.x();
-            const double dy = y->coordToPixel(s.y[i]) - pixel.y();
+            const double dx = x->coordToPixel(p.key) - pixel.x();
+            const double dy = y->coordToPixel(p.value) - pixel.y();
             if (dx * dx + dy * dy < besterAbstand) {
                 besterAbstand = dx * dx + dy * dy;
                 besteSerie = int(si) + 1;
@@ -835,8 +831,8 @@ void Diagram::LabelWaehlen(int gruppe, const QPointF& pixel)
     if (besteSerie == 0)
         return;
     const Serie& s = g.serien[std::size_t(besteSerie - 1)];
-    const double wert = s.y[std::size_t(besterPunkt - 1)];
-    const QString punkt = SerienText(s) + QStringLiteral(": ") + Zeitpunkt(s.t[std::size_t(besterPunkt - 1)]);
+    const double wert = Wert(*s.punkte, besterPunkt - 1);
+    const QString punkt = SerienText(s) + QStringLiteral(": ") + Zeitpunkt(Tag(*s.punkte, besterPunkt - 1));
     const QString vorschlag = s.einheit.isEmpty() ? Zahl(wert) : Zahl(wert) + QLatin1Char(' ') + s.einheit;
     frm_DatenLabel dialog(m_sprache, punkt, vorschlag, this);
     if (Ausfuehren(dialog) == QDialog::Accepted)

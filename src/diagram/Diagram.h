@@ -13,6 +13,10 @@
 #include <span>
 #include <vector>
 
+template <class DataType>
+class QCPDataContainer;
+class QCPGraphData;
+using QCPGraphDataContainer = QCPDataContainer<QCPGraphData>;
 class QCPAxisRect;
 class QCPAxisTicker;
 class QCPGraph;
@@ -150,8 +154,8 @@ private:
     struct Serie {
         QString name, einheit, messart;
         int art = 0, modul = 0, kanal = 0;
-        std::vector<double> t;   // day numbers, ascending
-        std::vector<double> y;   // NaN = gap
+        // The samples, shared with the plot's graph (no second copy).
+        QSharedPointer<QCPGraphDataContainer> punkte;
         QColor farbe;
         int breite = 1;
         QPointer<QCPGraph> graph;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 namespace kovra::diagramm {
 
@@ -11,69 +10,50 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 }
 
-std::vector<double> MitLuecken(std::span<const double> werte)
+QSharedPointer<Messpunkte> MesspunkteAus(std::span<const double> tage, std::span<const double> werte)
 {
-    std::vector<double> ergebnis(werte.begin(), werte.end());
-    for (double& w : ergebnis)
-        if (!std::isfinite(w) || std::fabs(w) >= kLuecke)
-            w = kNaN;
-    return ergebnis;
-}
-
-double WertBei(const std::vector<double>& zeiten, const std::vector<double>& werte, double t)
-{
-    const std::size_t n = std::min(zeiten.size(), werte.size());
-    if (n == 0 || !(t >= zeiten.front()) || !(t <= zeiten[n - 1]))
-        return kNaN;
-    const auto anfang = zeiten.begin();
-    const std::size_t rechts = std::size_t(std::lower_bound(anfang, anfang + std::ptrdiff_t(n), t) - anfang);
-    if (zeiten[rechts] == t)
-        return werte[rechts];
-    const std::size_t links = rechts - 1;
-    const double w0 = werte[links], w1 = werte[rechts];
-    if (std::isnan(w0) || std::isnan(w1))
-        return kNaN;
-    const double anteil = (t - zeiten[links]) / (zeiten[rechts] - zeiten[links]);
-    return w0 + (w1 - w0) * anteil;
-}
-
-int32_t NaechsterIndex(const std::vector<double>& zeiten, double t)
-{
-    if (zeiten.empty())
-        return -1;
-    const auto rechts = std::lower_bound(zeiten.begin(), zeiten.end(), t);
-    if (rechts == zeiten.begin())
-        return 0;
-    if (rechts == zeiten.end())
-        return int32_t(zeiten.size() - 1);
-    const auto links = rechts - 1;
-    return int32_t((t - *links <= *rechts - t ? links : rechts) - zeiten.begin());
-}
-
-void NachZeitOrdnen(std::vector<double>& zeiten, std::vector<double>& werte)
-{
-    if (std::is_sorted(zeiten.begin(), zeiten.end()))
-        return;
-    std::vector<std::size_t> folge(zeiten.size());
-    std::iota(folge.begin(), folge.end(), 0);
-    std::stable_sort(folge.begin(), folge.end(), [&](std::size_t a, std::size_t b) { return zeiten[a] < zeiten[b]; });
-    std::vector<double> t(zeiten.size()), w(werte.size());
-    for (std::size_t i = 0; i < folge.size(); ++i) {
-        t[i] = zeiten[folge[i]];
-        w[i] = werte[folge[i]];
+    const std::size_t n = std::min(tage.size(), werte.size());
+    QVector<QCPGraphData> punkte(static_cast<qsizetype>(n));
+    for (std::size_t i = 0; i < n; ++i) {
+        const double w = werte[i];
+        punkte[qsizetype(i)] = QCPGraphData(TagZuSekunden(tage[i]), std::isfinite(w) && std::fabs(w) < kLuecke ? w : kNaN);
     }
-    zeiten.swap(t);
-    werte.swap(w);
+    const auto frueher = [](const QCPGraphData& a, const QCPGraphData& b) { return a.key < b.key; };
+    if (!std::is_sorted(punkte.cbegin(), punkte.cend(), frueher))
+        std::stable_sort(punkte.begin(), punkte.end(), frueher);
+    auto container = QSharedPointer<Messpunkte>::create();
+    container->set(punkte, true);
+    return container;
 }
 
-Bereich Wertebereich(const std::vector<const std::vector<double>*>& reihen)
+double WertBei(const Messpunkte& punkte, double t)
+{
+    const double s = TagZuSekunden(t);
+    if (punkte.isEmpty() || !(s >= punkte.constBegin()->key) || !(s <= (punkte.constEnd() - 1)->key))
+        return kNaN;
+    const auto rechts = std::lower_bound(punkte.constBegin(), punkte.constEnd(), s,
+                                         [](const QCPGraphData& p, double k) { return p.key < k; });
+    if (rechts == punkte.constEnd())
+        return kNaN;
+    if (rechts->key == s)
+        return rechts->value;
+    if (rechts == punkte.constBegin())
+        return kNaN;
+    const auto links = rechts - 1;
+    if (std::isnan(links->value) || std::isnan(rechts->value))
+        return kNaN;
+    const double anteil = (s - links->key) / (rechts->key - links->key);
+    return links->value + (rechts->value - links->value) * anteil;
+}
+
+Bereich Wertebereich(const std::vector<const Messpunkte*>& reihen)
 {
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (const auto* reihe : reihen)
-        for (double w : *reihe)
-            if (!std::isnan(w)) {
-                lo = std::min(lo, w);
-                hi = std::max(hi, w);
+        for (auto it = reihe->constBegin(); it != reihe->constEnd(); ++it)
+            if (!std::isnan(it->value)) {
+                lo = std::min(lo, it->value);
+                hi = std::max(hi, it->value);
             }
     if (lo > hi)
         return {0, 1};
@@ -85,13 +65,13 @@ Bereich Wertebereich(const std::vector<const std::vector<double>*>& reihen)
     return {lo - rand, hi + rand};
 }
 
-Bereich Zeitbereich(const std::vector<const std::vector<double>*>& reihen)
+Bereich Zeitbereich(const std::vector<const Messpunkte*>& reihen)
 {
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (const auto* reihe : reihen)
-        if (!reihe->empty()) {
-            lo = std::min(lo, reihe->front());
-            hi = std::max(hi, reihe->back());
+        if (!reihe->isEmpty()) {
+            lo = std::min(lo, Tag(*reihe, 0));
+            hi = std::max(hi, Tag(*reihe, reihe->size() - 1));
         }
     if (lo > hi)
         return {0, 1};

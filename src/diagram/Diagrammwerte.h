@@ -1,6 +1,9 @@
 #pragma once
 
-#include <cstdint>
+#include <qcustomplot.h>
+
+#include <QSharedPointer>
+
 #include <span>
 #include <vector>
 
@@ -15,19 +18,22 @@ inline constexpr double kTag1970 = 25569.0;
 inline double TagZuSekunden(double tag) { return (tag - kTag1970) * 86400.0; }
 inline double SekundenZuTag(double sekunden) { return sekunden / 86400.0 + kTag1970; }
 
-// The values as the plot takes them: gaps and non-finite values become NaN.
-std::vector<double> MitLuecken(std::span<const double> werte);
+// A series' samples as the plot draws them, and the only copy the chart
+// keeps: key in plot seconds, value NaN at a gap.
+using Messpunkte = QCPGraphDataContainer;
 
-// Value at time t, linear between the neighbouring samples; NaN outside the
-// data, at a gap, or when a neighbour is a gap. The times must ascend.
-double WertBei(const std::vector<double>& zeiten, const std::vector<double>& werte, double t);
+// Samples of `n` times (day numbers) and values: gaps and non-finite values
+// become NaN, and the samples are ordered by time, equal times keeping their
+// order (logger data arrive ordered, so this usually moves nothing).
+QSharedPointer<Messpunkte> MesspunkteAus(std::span<const double> tage, std::span<const double> werte);
 
-// Index of the sample nearest to t (-1 when there is none).
-int32_t NaechsterIndex(const std::vector<double>& zeiten, double t);
+// Time (day number) and value of sample i, counted from 0.
+inline double Tag(const Messpunkte& p, int i) { return SekundenZuTag(p.at(i)->key); }
+inline double Wert(const Messpunkte& p, int i) { return p.at(i)->value; }
 
-// Sorts both vectors by time, keeping equal times in their order. Logger
-// data arrive sorted, so this usually does nothing.
-void NachZeitOrdnen(std::vector<double>& zeiten, std::vector<double>& werte);
+// Value at day t, linear between the neighbouring samples; NaN outside the
+// data, at a gap, or when a neighbour is a gap.
+double WertBei(const Messpunkte& punkte, double t);
 
 struct Bereich {
     double min = 0;
@@ -36,9 +42,10 @@ struct Bereich {
 
 // Value range with a small margin, so extreme values do not sit on the frame;
 // a flat series gets a visible band around it.
-Bereich Wertebereich(const std::vector<const std::vector<double>*>& reihen);
+Bereich Wertebereich(const std::vector<const Messpunkte*>& reihen);
 
-// Time range over all samples; a single instant gets an hour either side.
-Bereich Zeitbereich(const std::vector<const std::vector<double>*>& reihen);
+// Time range (day numbers) over all samples; a single instant gets an hour
+// either side.
+Bereich Zeitbereich(const std::vector<const Messpunkte*>& reihen);
 
 } // namespace kovra::diagramm
