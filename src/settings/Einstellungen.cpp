@@ -8,6 +8,8 @@
 
 #include <QSettings>
 
+#include <optional>
+
 namespace kovra::Einstellungen {
 namespace {
 
@@ -43,11 +45,22 @@ bool Vorhanden(const QString& abschnitt, const QString& schluessel)
     return Speicher().contains(Pfad(abschnitt, schluessel));
 }
 
-int LeseZahl(const QString& abschnitt, const QString& schluessel, int vorgabe)
+namespace {
+
+// A whole number, or nothing. Text after a NUL would be ignored by the
+// conversion, so a damaged value like "70\0x" is no number.
+std::optional<int> Ganzzahl(const QString& text)
 {
     bool ok = false;
-    const int wert = Lese(abschnitt, schluessel).trimmed().toInt(&ok);
-    return ok ? wert : vorgabe;
+    const int wert = text.toInt(&ok);
+    return ok && !text.contains(QChar(0)) ? std::optional<int>(wert) : std::nullopt;
+}
+
+} // namespace
+
+int LeseZahl(const QString& abschnitt, const QString& schluessel, int vorgabe)
+{
+    return Ganzzahl(Lese(abschnitt, schluessel).trimmed()).value_or(vorgabe);
 }
 
 double LeseSingle(const QString& abschnitt, const QString& schluessel, double vorgabe)
@@ -64,9 +77,8 @@ bool LeseBool(const QString& abschnitt, const QString& schluessel, bool vorgabe)
         return true;
     if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;
-    bool ok = false;
-    const int zahl = text.toInt(&ok);
-    return ok ? zahl != 0 : vorgabe;
+    const std::optional<int> zahl = Ganzzahl(text);
+    return zahl ? *zahl != 0 : vorgabe;
 }
 
 void Schreibe(const QString& abschnitt, const QString& schluessel, const QString& wert)
@@ -143,9 +155,20 @@ void SchreibeFensterplatz(const Fensterplatz& p)
     Schreibe(mdi, QStringLiteral("Left"), single(p.links));
 }
 
+namespace {
+
+// A stored number that does not fit 16 bits counts as not stored.
+int16_t LeseInt16(const QString& abschnitt, const QString& schluessel)
+{
+    const int wert = LeseZahl(abschnitt, schluessel, 0);
+    return wert >= INT16_MIN && wert <= INT16_MAX ? int16_t(wert) : int16_t(0);
+}
+
+} // namespace
+
 int16_t LesePort()
 {
-    return int16_t(LeseZahl(kInterface, QStringLiteral("Port"), 0));
+    return LeseInt16(kInterface, QStringLiteral("Port"));
 }
 
 void SchreibePort(int16_t port)
@@ -155,7 +178,7 @@ void SchreibePort(int16_t port)
 
 int16_t LeseZusatzverzoegerung(int16_t port)
 {
-    return int16_t(LeseZahl(kInterface, QStringLiteral("AdditionalDelay%1").arg(port), 0));
+    return LeseInt16(kInterface, QStringLiteral("AdditionalDelay%1").arg(port));
 }
 
 QString LesePortname(int16_t port)
@@ -189,42 +212,40 @@ QStringList LetzteDateien()
     return dateien;
 }
 
-bool LetzteDateiHinzufuegen(const QString& pfad)
+namespace {
+
+// Writes the list into slots 1..n and empties the slots after it, so a list
+// with gaps (a damaged or hand-edited file) comes out whole.
+void SchreibeLetzteDateien(const QStringList& dateien)
 {
-    if (LetzteDateien().contains(pfad))
-        return false;
     QSettings s = Speicher();
     s.beginGroup(kRecent);
-    for (int i = kLetzteDateienMax - 1; i >= 1; --i) {
-        const QString wert = s.value(RecentKey(i)).toString();
-        if (!wert.isEmpty())
-            s.setValue(RecentKey(i + 1), wert);
+    for (int i = 1; i <= kLetzteDateienMax; ++i) {
+        if (i <= dateien.size())
+            s.setValue(RecentKey(i), dateien[i - 1]);
+        else
+            s.remove(RecentKey(i));
     }
-    s.setValue(RecentKey(1), pfad);
+}
+
+} // namespace
+
+bool LetzteDateiHinzufuegen(const QString& pfad)
+{
+    QStringList dateien = LetzteDateien();
+    if (dateien.contains(pfad))
+        return false;
+    dateien.prepend(pfad);
+    SchreibeLetzteDateien(dateien.mid(0, kLetzteDateienMax));
     return true;
 }
 
 bool LetzteDateiEntfernen(const QString& pfad)
 {
-    if (!LetzteDateien().contains(pfad))
+    QStringList dateien = LetzteDateien();
+    if (!dateien.removeOne(pfad))
         return false;
-    QSettings s = Speicher();
-    s.beginGroup(kRecent);
-    int gefunden = 0;
-    for (int i = 1; i <= kLetzteDateienMax && gefunden == 0; ++i) {
-        if (s.value(RecentKey(i)).toString() == pfad)
-            gefunden = i;
-    }
-    if (gefunden == 0)
-        return false;
-    s.remove(RecentKey(gefunden));
-    for (int i = gefunden + 1; i <= kLetzteDateienMax; ++i) {
-        const QString wert = s.value(RecentKey(i)).toString();
-        if (wert.isEmpty())
-            continue;
-        s.setValue(RecentKey(i - 1), wert);
-        s.remove(RecentKey(i));
-    }
+    SchreibeLetzteDateien(dateien);
     return true;
 }
 

@@ -55,6 +55,21 @@ TEST_F(Einstellungen, EmptyFirstEntryMeansNoRecentFiles)
     EXPECT_TRUE(E::LetzteDateien().isEmpty());
 }
 
+TEST_F(Einstellungen, AListWithGapsComesOutWholeAndWithoutRepeats)
+{
+    E::Schreibe(QStringLiteral("Recent Files"), QStringLiteral("RecentFile1"), QStringLiteral("/d/a.bmd"));
+    E::Schreibe(QStringLiteral("Recent Files"), QStringLiteral("RecentFile3"), QStringLiteral("/d/c.bmd"));
+    EXPECT_TRUE(E::LetzteDateiHinzufuegen(QStringLiteral("/d/n.bmd")));
+    EXPECT_EQ(E::LetzteDateien(), QStringList({"/d/n.bmd", "/d/a.bmd", "/d/c.bmd"}));
+    EXPECT_FALSE(E::Vorhanden(QStringLiteral("Recent Files"), QStringLiteral("RecentFile4")));
+
+    E::Schreibe(QStringLiteral("Recent Files"), QStringLiteral("RecentFile4"), QStringLiteral("/d/a.bmd"));
+    EXPECT_TRUE(E::LetzteDateiEntfernen(QStringLiteral("/d/n.bmd")));
+    EXPECT_EQ(E::LetzteDateien(), QStringList({"/d/a.bmd", "/d/c.bmd", "/d/a.bmd"}));
+    EXPECT_TRUE(E::LetzteDateiEntfernen(QStringLiteral("/d/a.bmd")));
+    EXPECT_EQ(E::LetzteDateien(), QStringList({"/d/c.bmd", "/d/a.bmd"}));
+}
+
 TEST_F(Einstellungen, PlacementDefaultsAndMaximisedKeepsTheNormalSize)
 {
     const E::Fensterplatz vorgabe = E::LeseFensterplatz();
@@ -83,6 +98,16 @@ TEST_F(Einstellungen, ValuesThatAreNotNumbersReadAsTheirDefaults)
     EXPECT_EQ(E::LeseFensterplatz().breite, 9000);
     EXPECT_EQ(E::LesePort(), 0);
     EXPECT_EQ(E::LeseExporteinstellungen().spaltentrenner, 2);
+
+    // Damaged numbers: text after a NUL, and ports beyond 16 bits.
+    E::Schreibe(QStringLiteral("Interface"), QStringLiteral("Port"), QStringLiteral("70") + QChar(0) + QStringLiteral("5"));
+    EXPECT_EQ(E::LesePort(), 0);
+    E::Schreibe(QStringLiteral("Interface"), QStringLiteral("Port"), QStringLiteral("70000"));
+    EXPECT_EQ(E::LesePort(), 0);
+    E::Schreibe(QStringLiteral("Interface"), QStringLiteral("AdditionalDelay3"), QStringLiteral("-40000"));
+    EXPECT_EQ(E::LeseZusatzverzoegerung(3), 0);
+    E::Schreibe(QStringLiteral("Interface"), QStringLiteral("Port"), QStringLiteral("12"));
+    EXPECT_EQ(E::LesePort(), 12);
 }
 
 TEST_F(Einstellungen, PortNamesLiveApartAndAreCutAndTrimmed)
