@@ -59,8 +59,9 @@ TEST_F(Hauptfenster, ShowsToolbarStatusBarAndMenusInTheStoredLanguage)
         QAction* a = mdi->Werkzeugaktion(k.index);
         EXPECT_EQ(a->isSeparator(), k.befehlswort == nullptr) << k.index;
         EXPECT_EQ(a->isVisible(), k.sichtbarBeimStart) << k.index;
-        if (k.sichtbarBeimStart)
+        if (k.sichtbarBeimStart) {
             EXPECT_EQ(a->isEnabled(), k.aktivBeimStart) << k.index;
+        }
         if (k.tooltipText) {
             EXPECT_EQ(a->toolTip(), LadeTextAbsolut(1000 + k.tooltipText)) << k.index;
         }

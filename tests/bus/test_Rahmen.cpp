@@ -98,8 +98,9 @@ TEST(Rahmen, ValuesTravelExactlyInTheSmallestEncoding)
         }
         EXPECT_EQ(b.rueckgabe, -44);
         EXPECT_EQ(b.r, 0xDEADBEEFu);
-        if (f.kodierung != K_Double && f.zahlen.size() == 120)
+        if (f.kodierung != K_Double && f.zahlen.size() == 120) {
             EXPECT_LE(bytes.size() - kAntwortKopf - kCrcLaenge, 4 * 120 + 6 + 10 * 8) << f.name;
+        }
     }
 }
 
@@ -124,10 +125,11 @@ TEST(Rahmen, DamagedOrShortFramesAreNeverTakenAsValid)
     // tells how long it is, so a reader knows how long to wait.
     for (qsizetype n = 0; n < heil.size(); ++n) {
         EXPECT_EQ(Dekodiere(heil.first(n), a, laenge), Lage::BrauchtMehr) << n;
-        if (n >= kAntwortKopf + 1 + 2 * 120 + 2)
+        if (n >= kAntwortKopf + 1 + 2 * 120 + 2) {
             EXPECT_EQ(laenge, heil.size()) << n;
-        else if (n >= kAntwortKopf)
+        } else if (n >= kAntwortKopf) {
             EXPECT_GE(laenge, kAntwortKopf + 1 + 2 * 120 + 2 + kCrcLaenge) << n;
+        }
     }
     // Two frames in a row: the first is read, its length tells where the next begins.
     ASSERT_EQ(Dekodiere(heil + heil, a, laenge), Lage::Vollstaendig);

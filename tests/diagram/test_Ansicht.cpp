@@ -468,10 +468,11 @@ TEST_F(Ansicht, DamagedViewsStopWithAMessageAndKeepWhatStands)
         out.close();
         AnsichtOeffnen(*mdi, datei);
         EXPECT_FALSE(AnsichtLaedt);
-        if (f.meldung.isEmpty())
+        if (f.meldung.isEmpty()) {
             EXPECT_EQ(Texte(), QStringList());
-        else
+        } else {
             EXPECT_TRUE(Texte().contains(f.meldung)) << Texte().join(QLatin1Char('|')).toStdString();
+        }
         EXPECT_EQ(bool(Diagrammfenster(1)), f.diagramm);
         if (f.diagramm) {
             const QRect platz = qobject_cast<QMdiSubWindow*>(Diagrammfenster(1)->parentWidget())->geometry();

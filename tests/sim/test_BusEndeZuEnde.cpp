@@ -82,8 +82,9 @@ TEST_F(BusEndeZuEnde, InjectedFaultsGiveTheirCodesInBoundedTime)
         // Opened without the probe, which the fault would already hit.
         ASSERT_EQ(QLOpenCom(ComPort, 4800, 8), 0);
         Austauschblock block;
-        if (f.argumente.first() == QLatin1String("--vanish"))
+        if (f.argumente.first() == QLatin1String("--vanish")) {
             ASSERT_EQ(QLTransmit(1, F_ID, block), 0) << "answers once, then vanishes";
+        }
         QElapsedTimer uhr;
         uhr.start();
         EXPECT_EQ(QLTransmit(1, f.funktion, block), f.erwartet) << qPrintable(f.argumente.join(' '));
