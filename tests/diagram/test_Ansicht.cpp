@@ -321,26 +321,29 @@ TEST_F(Ansicht, DiagramKeysOfHandWrittenViews)
     struct Fall {
         const char* name;
         QString schluessel;
-        QList<int> kanaele;            // restored series' channels, in order
+        QList<int> kanaele;   // restored series' channels, group by group
         QStringList labels;
-        bool werkzeugleiste = true;
-        bool gezoomt = false;
+        bool werkzeugleiste;
+        bool gezoomt;
         QStringList meldungen;
     };
-    const QString zoom740 = LadeText(740);
+    const QList<int> beide = {1, 2};
     const Fall faelle[] = {
-        {"plain", {}, {1, 2}, {}},
-        {"gap ends the list", QStringLiteral("Kurve4=1,1\n"), {1, 2}, {}},
-        {"three fields and no comma passed over", QStringLiteral("Kurve3=1,1,2\nKurve4=1\nKurve5=1,1\n"), {1, 2, 1}, {}},
-        {"toolbar off", QStringLiteral("Toolbar=0\n"), {1, 2}, {}, false},
-        {"Lcount 100 restores none",
-         QStringLiteral("Lcount=100\nLtext1=a\nLgroup1=1\nLseries1=1\nLpoint1=2\n"), {1, 2}, {}},
+        {"plain", {}, beide, {}, true, false, {}},
+        {"gap ends the list", QStringLiteral("Kurve4=1,1\n"), beide, {}, true, false, {}},
+        {"three fields and no comma passed over", QStringLiteral("Kurve3=1,1,2\nKurve4=1\nKurve5=1,1\n"), {1, 1, 2},
+         {}, true, false, {}},
+        {"toolbar off", QStringLiteral("Toolbar=0\n"), beide, {}, false, false, {}},
+        {"Lcount 100 restores none", QStringLiteral("Lcount=100\nLtext1=a\nLgroup1=1\nLseries1=1\nLpoint1=2\n"), beide,
+         {}, true, false, {}},
         {"empty label text passed over",
          QStringLiteral("Lcount=3\nLtext1=a\nLgroup1=1\nLseries1=1\nLpoint1=2\nLtext2=\nLgroup2=1\nLseries2=1\n"
                         "Lpoint2=3\nLtext3=c\nLgroup3=2\nLseries3=1\nLpoint3=4\n"),
-         {1, 2}, {"a", "c"}},
-        {"unreadable zoom", QStringLiteral("Xmin=yesterday\nXmax=today\nYmin1=1\nYmax1=2\n"), {1, 2}, {}, true, false,
-         {zoom740}},
+         beide, {"a", "c"}, true, false, {}},
+        {"unreadable zoom", QStringLiteral("Xmin=yesterday\nXmax=today\nYmin1=1\nYmax1=2\n"), beide, {}, true, false,
+         {LadeText(740)}},
+        {"zoom", QStringLiteral("Xmin=%1\nXmax=%2\nYmin1=6\nYmax1=8\n").arg(DatumZeitText(45000.1), DatumZeitText(45000.2)),
+         beide, {}, true, true, {}},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -353,7 +356,7 @@ TEST_F(Ansicht, DiagramKeysOfHandWrittenViews)
         for (int g = 1; g <= diagramm->NumGroups(); ++g)
             for (int s = 1; s <= diagramm->NumSeries(g); ++s)
                 kanaele << diagramm->QuellKanal(g, s);
-        EXPECT_EQ(kanaele.size(), f.kanaele.size());
+        EXPECT_EQ(kanaele, f.kanaele);
         QStringList labels;
         for (int l = 1; l <= diagramm->Diagramm().LabelCount(); ++l)
             labels << diagramm->Diagramm().LabelText(l);
