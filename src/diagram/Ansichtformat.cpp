@@ -179,8 +179,7 @@ void DiagrammSchreiben(Initialisierungsdatei& ini, const QString& s, frm_Diagram
     QMdiSubWindow* rahmen = Rahmen(&fenster);
     QWidget& aussen = rahmen ? static_cast<QWidget&>(*rahmen) : fenster;
     ini.Schreibe(s, QStringLiteral("State"), Nummer(Zustand(aussen)));
-    PlatzSchreiben(ini, s, aussen.isMaximized() || aussen.isMinimized() ? aussen.normalGeometry() : aussen.geometry(),
-                   dpi);
+    PlatzSchreiben(ini, s, aussen.geometry(), dpi);
     ini.Schreibe(s, QStringLiteral("Toolbar"), Flagge(chart.ToolbarVisible()));
     int k = 0;
     for (int g = 1; g <= fenster.NumGroups(); ++g) {
