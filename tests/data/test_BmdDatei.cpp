@@ -35,6 +35,21 @@ struct Aufbau {
     int32_t N = 5;
 };
 
+// Parameters print readably, so the listed test names stay the same from
+// build to build: named cases by their name, layouts by their fields.
+template <typename Fall>
+    requires requires(const Fall& f) { f.name; }
+void PrintTo(const Fall& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
+void PrintTo(const Aufbau& a, std::ostream* os)
+{
+    *os << (a.zyklisch ? "cyclic" : "manual") << (a.lid ? ", L-Id" : "") << (a.lid && !a.lidBeschrieben ? " undescribed" : "")
+        << ", " << a.N << " records";
+}
+
 constexpr int kGeraetekanaele = 3;
 constexpr double kStart = 45000.5;
 constexpr int32_t kIntervall = 90;
