@@ -71,15 +71,21 @@ void BefehleVerdrahten(MDI& mdi)
     // Data files open in a window; a view file (double-clicked, or handed
     // over by a second start) replaces the workspace.
     mdi.SetzeDateiOeffner([&mdi](const QString& datei) {
+        // While a view is being restored, files handed over by a second
+        // start would take slots the view still needs.
+        if (AnsichtLaedt) {
+            Dialoge().Signalton();
+            return;
+        }
         if (datei.endsWith(QLatin1String(".kaf"))) {
             // Never pull the windows away from under a running read-out.
             if (AuslesenAktiv)
                 Dialoge().Signalton();
             else
                 AnsichtOeffnen(mdi, datei);
-        }
-        else
+        } else {
             DateiOeffnen(mdi, datei);
+        }
     });
     mdi.Befehle().Registriere(Befehle::Oeffnen, [&mdi] { DateiOeffnenDialog(mdi); });
     // Save and print act on the active child window.

@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 
@@ -33,7 +34,9 @@ namespace {
 const QString kMDI = QStringLiteral("MDI");
 constexpr int64_t kKeinePosition = -32000;
 // Only a view of this version or older is understood.
-constexpr float kVersion = 1.1f;
+constexpr double kVersion = 1.1;
+// Instrument slots a view can name (the writer's slot table).
+constexpr int kMaxInstrumentslots = 239;
 
 QString Nummer(int64_t zahl) { return QString::number(zahl); }
 QString Flagge(bool an) { return an ? QStringLiteral("-1") : QStringLiteral("0"); }
@@ -90,16 +93,18 @@ bool AlsFlagge(const QString& text)
 // The number a text starts with, decimals included; 0 when there is none.
 double FuehrenderWert(const QString& text)
 {
-    static const QRegularExpression zahl(QStringLiteral("^[ \\t]*([-+]?(\\d+\\.?\\d*|\\.\\d+))"));
+    static const QRegularExpression zahl(QStringLiteral("^[ \\t]*([-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?)"));
     const auto treffer = zahl.match(text);
     return treffer.hasMatch() ? treffer.captured(1).toDouble() : 0.0;
 }
 
+// A number with the system's decimal separator. Sign and exponent stay
+// ASCII: some regions write a minus the 8-bit code page cannot hold.
 QString ZahlText(double wert)
 {
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(wert, 'g', 15);
+    QString text = QString::number(wert, 'g', 15);
+    text.replace(QLatin1Char('.'), QLocale::system().decimalPoint());
+    return text;
 }
 
 QMdiSubWindow* Rahmen(QWidget* fenster) { return qobject_cast<QMdiSubWindow*>(fenster->parentWidget()); }
@@ -154,6 +159,14 @@ void ZustandSetzen(QWidget& fenster, int64_t zustand)
         fenster.showMaximized();
     else if (zustand == 0)
         fenster.showNormal();
+}
+
+int Serienzahl(const Diagram& chart)
+{
+    int n = 0;
+    for (int g = 1; g <= chart.NumGroups(); ++g)
+        n += chart.NumSeries(g);
+    return n;
 }
 
 frm_QDX* Instrumentfenster(int16_t slot)
@@ -228,11 +241,12 @@ public:
     void Diagramm(int16_t m);
 
     // A damaged file may claim any number of sections; it cannot hold more
-    // than it has.
-    int16_t Anzahl(const char* schluessel) const
+    // than it has, and a view never has more instrument windows than the
+    // writer's slot table.
+    int16_t Anzahl(const char* schluessel, int64_t hoechstens) const
     {
         return int16_t(std::clamp<int64_t>(AlsInt16(m_ini.Zahl(kMDI, QLatin1String(schluessel), 0)), 0,
-                                           m_ini.Sektionszahl()));
+                                           std::min<int64_t>(m_ini.Sektionszahl(), hoechstens)));
     }
 
 private:
@@ -289,16 +303,17 @@ void Ansichtleser::Schnittstelle()
 {
     ComPort = AlsInt16(m_ini.Zahl(kMDI, QStringLiteral("Port"), ComPort));
     m_mdi.SchnittstellenanzeigeAktualisieren();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void Ansichtleser::Instrumentfenster(int16_t j)
 {
     const QString s = QStringLiteral("QDX%1").arg(j);
     const int16_t index = AlsInt16(m_ini.Zahl(s, QStringLiteral("Index"), 0));
-    // The writer numbers the sections from 1 up; a slot far beyond any
-    // count of sections is no slot of a view.
-    if (index <= 0 || index > std::max(m_ini.Sektionszahl(), 239))
+    // The writer numbers the sections from 1 up to at most 239. A slot
+    // another section has filled already stays with its window: two windows
+    // in one slot would leave one of them outside the registry.
+    if (index <= 0 || index > kMaxInstrumentslots || Register().QDXInBenutzung(index))
         return;
     // Paths are read whole: a longer path cut short would name another file.
     const QString pfad = m_ini.Wert(s, QStringLiteral("Pfad"), std::numeric_limits<int>::max()).value_or(QString());
@@ -361,7 +376,7 @@ void Ansichtleser::Instrumentfenster(int16_t j)
     int64_t reiter = m_ini.Zahl(s, QStringLiteral("Tab"), -1);
     if (reiter >= 0 && reiter <= 2) {
         // Views before 1.1 knew no recordings tab.
-        if (m_version < kVersion && reiter > 0)
+        if (m_version < float(kVersion) && reiter > 0)
             ++reiter;
         fenster->ReiterWaehlen(int(reiter));
     }
@@ -402,26 +417,48 @@ void Ansichtleser::Diagramm(int16_t m)
             rahmen->setGeometry(PlatzLesen(m_ini, s, rahmen->geometry(), kKeinePosition, m_dpi, Arbeitsbereich()));
     }
 
-    chart.SetBatchMode(true);
+    // The chart draws again however the reading ends, also after an error.
+    struct Stapel {
+        QPointer<Diagram> chart;
+        explicit Stapel(Diagram& d) : chart(&d) { d.SetBatchMode(true); }
+        ~Stapel()
+        {
+            if (chart)
+                chart->SetBatchMode(false);
+        }
+    } stapel(chart);
+    const QPointer<frm_Diagramm> bleibt(fenster);
+
     double erster = 0, letzter = 0;
+    bool vollGemeldet = false;
     for (int k = 1;; ++k) {
         const QString wert = m_ini.Text(s, QStringLiteral("Kurve%1").arg(k));
         if (wert.isEmpty())
             break;
         const QStringList felder = wert.split(QLatin1Char(','));
-        if (felder.size() == 2) {
+        // A full chart says so once; the rest of a damaged list is only
+        // counted, not offered to the chart again and again.
+        const bool voll = Serienzahl(chart) >= Diagram::kMaxSerien;
+        if (felder.size() == 2 && !(voll && vollGemeldet)) {
             const int64_t quelle = FuehrendeZahl(felder[0]).value_or(0);
             const int64_t kanal = FuehrendeZahl(felder[1]).value_or(0);
             frm_QDX* q = quelle > 0 && quelle <= INT16_MAX ? kovra::Instrumentfenster(int16_t(quelle)) : nullptr;
-            if (q && Diagrammfenster(i) && q->Datensaetze() > 0 && kanal > 0 && kanal <= INT16_MAX) {
+            if (q && bleibt && q->Datensaetze() > 0 && kanal > 0 && kanal <= INT16_MAX) {
+                vollGemeldet = voll;
+                const int vorher = Serienzahl(chart);
                 q->ZeigeDiagramm(i, int16_t(kanal));
-                erster = q->Daten().Zeiten().front();
-                letzter = q->Daten().Zeiten()[std::size_t(q->Datensaetze() - 1)];
+                // Each added series sets the data range.
+                if (Serienzahl(chart) > vorher) {
+                    erster = q->Daten().Zeiten().front();
+                    letzter = q->Daten().Zeiten()[std::size_t(q->Datensaetze() - 1)];
+                }
             }
         }
         if (k < 8)
             fortschritt->SetzeWert(k * 10 + 15);
     }
+    if (!bleibt)
+        return;
 
     if (chart.NumGroups() == 0) {
         Dialoge().Meldung(Meldungsart::Warnung, LadeText(0), LadeText(739));
@@ -450,9 +487,11 @@ void Ansichtleser::Diagramm(int16_t m)
         zoomGueltig = false;
     if (zoomGueltig && xmax && !(tmax = DatumZeitLesen(*xmax)))
         zoomGueltig = false;
-    if (!zoomGueltig)
+    if (!zoomGueltig) {
         Dialoge().Meldung(Meldungsart::Information, LadeText(0), LadeText(740));
-    else if (tmin && tmax) {
+        if (!bleibt)
+            return;
+    } else if (tmin && tmax) {
         double von = *tmin, bis = *tmax;
         const double spanne = bis - von;
         if (von < erster || bis > letzter) {
@@ -468,9 +507,9 @@ void Ansichtleser::Diagramm(int16_t m)
     }
 
     if (const auto lcount = Wert(s, QStringLiteral("Lcount")); lcount && Numerisch(*lcount)) {
-        const double anzahl = *Numerisch(*lcount);
-        if (anzahl > 0 && anzahl < 100) {
-            for (int l = 1; l <= AlsGanzzahl(*lcount); ++l) {
+        const double anzahl = std::nearbyint(*Numerisch(*lcount));
+        if (anzahl >= 1 && anzahl <= 99) {
+            for (int l = 1; l <= int(anzahl); ++l) {
                 const auto text = Wert(s, QStringLiteral("Ltext%1").arg(l));
                 const auto gruppe = Wert(s, QStringLiteral("Lgroup%1").arg(l));
                 const auto serie = Wert(s, QStringLiteral("Lseries%1").arg(l));
@@ -483,7 +522,6 @@ void Ansichtleser::Diagramm(int16_t m)
         }
     }
     fortschritt->SetzeWert(100);
-    chart.SetBatchMode(false);
 }
 
 } // namespace
@@ -548,7 +586,7 @@ int16_t AnsichtLesen(MDI& mdi, const QString& datei)
     const Initialisierungsdatei ini = Initialisierungsdatei::Laden(datei);
     const QString version = ini.Text(kMDI, QStringLiteral("Version"));
     const double v = FuehrenderWert(version);
-    if (version.isEmpty() || float(v) > kVersion)
+    if (version.isEmpty() || v > kVersion)
         return -1;
 
     Ansichtleser leser(mdi, ini, float(v));
@@ -556,11 +594,11 @@ int16_t AnsichtLesen(MDI& mdi, const QString& datei)
     if (!leser.AllesSchliessen())
         return 0;
     leser.Schnittstelle();
-    const int16_t instrumente = leser.Anzahl("QDXZahl");
+    const int16_t instrumente = leser.Anzahl("QDXZahl", kMaxInstrumentslots);
     for (int16_t j = 1; j <= instrumente; ++j)
         leser.Instrumentfenster(j);
     leser.LeereSchliessen();
-    const int16_t diagramme = leser.Anzahl("DiagrammZahl");
+    const int16_t diagramme = leser.Anzahl("DiagrammZahl", INT16_MAX);
     for (int16_t m = 1; m <= diagramme; ++m)
         leser.Diagramm(m);
     return 0;
@@ -568,6 +606,12 @@ int16_t AnsichtLesen(MDI& mdi, const QString& datei)
 
 int16_t AnsichtOeffnen(MDI& mdi, const QString& datei)
 {
+    // One view at a time: a second one would close the windows the first
+    // is still filling.
+    if (AnsichtLaedt) {
+        Dialoge().Signalton();
+        return 0;
+    }
     struct Laedt {
         Laedt() { AnsichtLaedt = true; }
         ~Laedt() { AnsichtLaedt = false; }

@@ -196,6 +196,7 @@ TEST_F(Ansicht, WorkspaceRoundTripRenumbersSlotsAndKeepsTheDiagram)
     const double zmin = std::round((von + (bis - von) / 4) * 86400) / 86400;
     const double zmax = std::round((von + (bis - von) / 2) * 86400) / 86400;
     ASSERT_TRUE(diagramm->Zoom(1, zmin, zmax, 6.0, 8.0));
+    ASSERT_TRUE(diagramm->Zoom(2, zmin, zmax, -5.5, 30.0));
     ASSERT_TRUE(diagramm->Diagramm().AddLabel(2, 1, 3, QStringLiteral("sample taken")));
     diagramm->WerkzeugleisteZeigen(false);
     ph->ReiterWaehlen(2);
@@ -276,6 +277,7 @@ TEST_F(Ansicht, WorkspaceRoundTripRenumbersSlotsAndKeepsTheDiagram)
     EXPECT_NEAR(zurueck->Tmin(), zmin, 1e-6);
     EXPECT_NEAR(zurueck->Tmax(), zmax, 1e-6);
     EXPECT_DOUBLE_EQ(zurueck->Ymin(1), 6.0);
+    EXPECT_DOUBLE_EQ(zurueck->Ymin(2), -5.5);
     EXPECT_EQ(zurueck->Diagramm().LabelCount(), 1);
     EXPECT_EQ(zurueck->Diagramm().LabelText(1), QStringLiteral("sample taken"));
     EXPECT_FALSE(zurueck->Diagramm().ToolbarVisible());
@@ -328,6 +330,9 @@ TEST_F(Ansicht, DiagramKeysOfHandWrittenViews)
         QStringList meldungen;
     };
     const QList<int> beide = {1, 2};
+    QString viele;
+    for (int k = 3; k <= 5000; ++k)
+        viele += QStringLiteral("Kurve%1=1,1\n").arg(k);
     const Fall faelle[] = {
         {"plain", {}, beide, {}, true, false, {}},
         {"gap ends the list", QStringLiteral("Kurve4=1,1\n"), beide, {}, true, false, {}},
@@ -344,6 +349,11 @@ TEST_F(Ansicht, DiagramKeysOfHandWrittenViews)
          {LadeText(740)}},
         {"zoom", QStringLiteral("Xmin=%1\nXmax=%2\nYmin1=6\nYmax1=8\n").arg(DatumZeitText(45000.1), DatumZeitText(45000.2)),
          beide, {}, true, true, {}},
+        {"Lcount 99.5 counts as 100", QStringLiteral("Lcount=99.5\nLtext1=a\nLgroup1=1\nLseries1=1\nLpoint1=2\n"), beide,
+         {}, true, false, {}},
+        // Thousands of keys: the chart fills up to its ten series, says so
+        // once, and the rest is passed over.
+        {"a damaged list of 5000 series", viele, {1, 1, 1, 1, 1, 1, 1, 1, 1, 2}, {}, true, false, {LadeText(723)}},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -382,7 +392,7 @@ TEST_F(Ansicht, VersionDecidesAndOlderViewsShiftTheTab)
     };
     const Fall faelle[] = {
         {"1.2", 0, -1}, {"2", 0, -1}, {"", 0, -1}, {"1.1", 1, 1}, {"1.1", 3, 2},
-        {"1.0", 1, 2},  {"1", 2, 3},  {"1.0", 0, 0}, {"abc", 1, 2},
+        {"1.0", 1, 2},  {"1", 2, 3},  {"1.0", 0, 0}, {"abc", 1, 2}, {"1.10000001", 0, -1}, {"1.1e5", 0, -1},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(testing::Message() << "version '" << f.version.toStdString() << "' tab " << f.tab);
@@ -478,6 +488,8 @@ TEST_F(Ansicht, DamagedViewsStopWithAMessageAndKeepWhatStands)
         }
         EXPECT_EQ(bool(Diagrammfenster(1)), f.diagramm);
         if (f.diagramm) {
+            // Stopped by an error or not, the chart draws again.
+            EXPECT_FALSE(Diagrammfenster(1)->Diagramm().BatchMode());
             const QRect platz = qobject_cast<QMdiSubWindow*>(Diagrammfenster(1)->parentWidget())->geometry();
             EXPECT_LE(platz.width(), 4 * mdi->Arbeitsflaeche()->viewport()->width() + 2000);
             EXPECT_LE(platz.height(), 4 * mdi->Arbeitsflaeche()->viewport()->height() + 2000);
@@ -528,4 +540,67 @@ TEST_F(Ansicht, LongPathsAreReadWhole)
     EXPECT_EQ(Texte(), QStringList());
     ASSERT_TRUE(Fenster(1));
     EXPECT_EQ(Fenster(1)->Filename, daten);
+}
+
+TEST_F(Ansicht, SlotsNamedTwiceKeepTheFirstWindow)
+{
+    const QString a = Datendatei(QStringLiteral("a.bmd")), b = Datendatei(QStringLiteral("b.bmd"));
+    const QString datei = Ansichtdatei(
+        QStringLiteral("[MDI]\nVersion=1.1\nQDXZahl=3\n[QDX1]\nPfad=%1\nIndex=1\n[QDX2]\nPfad=%2\nIndex=1\n"
+                       "[QDX3]\nPfad=%3\nIndex=1\n")
+            .arg(a, b, ordner.filePath(QStringLiteral("gone.bmd"))));
+    ASSERT_EQ(AnsichtOeffnen(*mdi, datei), 0);
+    EXPECT_EQ(Texte(), QStringList());
+    ASSERT_TRUE(Fenster(1));
+    EXPECT_EQ(Fenster(1)->Filename, a);
+    // Every window on screen is in the registry.
+    EXPECT_EQ(Kinder(), 1);
+}
+
+TEST_F(Ansicht, APortThatCannotOpenIsReportedForEachInstrument)
+{
+    const QString datei = Ansichtdatei(QStringLiteral(
+        "[MDI]\nVersion=1.1\nPort=55\nQDXZahl=2\n[QDX1]\nSchnittstelle=1\nIndex=1\n[QDX2]\nSchnittstelle=11\nIndex=2\n"));
+    ASSERT_EQ(AnsichtOeffnen(*mdi, datei), 0);
+    EXPECT_EQ(ComPort, 55);
+    ASSERT_EQ(d.dialoge.boxen.size(), 2);
+    for (const auto& box : d.dialoge.boxen) {
+        EXPECT_EQ(box.art, Meldungsart::Fehler);
+        EXPECT_EQ(box.titel, LadeText(0));
+        EXPECT_TRUE(box.text.startsWith(LadeText(718) + QStringLiteral(": "))) << box.text.toStdString();
+    }
+    EXPECT_EQ(Kinder(), 0);
+}
+
+TEST_F(Ansicht, OneViewAtATime)
+{
+    const QString datei = Ansichtdatei(QStringLiteral("[MDI]\nVersion=1.1\nQDXZahl=1\n[QDX1]\nPfad=%1\nIndex=1\n"),
+                                       Datendatei(QStringLiteral("e.bmd")));
+    // A view or file handed over while a view is being restored is refused.
+    AnsichtLaedt = true;
+    EXPECT_EQ(AnsichtOeffnen(*mdi, datei), 0);
+    mdi->BefehlszeileVerarbeiten(QLatin1Char('"') + datei + QLatin1Char('"'));
+    EXPECT_TRUE(AnsichtLaedt);
+    AnsichtLaedt = false;
+    EXPECT_EQ(d.dialoge.signaltoene, 2);
+    EXPECT_EQ(Kinder(), 0);
+
+    mdi->BefehlszeileVerarbeiten(QLatin1Char('"') + datei + QLatin1Char('"'));
+    EXPECT_EQ(Kinder(), 1);
+    EXPECT_FALSE(AnsichtLaedt);
+}
+
+TEST_F(Ansicht, SavingReportsWhatStopsItAndACancelledDialog)
+{
+    DateiOeffnen(*mdi, Datendatei(QStringLiteral("f.bmd")));
+    EXPECT_EQ(AnsichtSpeichern(*mdi), 2);
+    EXPECT_TRUE(d.dialoge.boxen.isEmpty());
+
+    const QString datei = ordner.filePath(QStringLiteral("no such folder/v.kaf"));
+    EXPECT_EQ(AnsichtSchreiben(*mdi, datei), 75);
+    ASSERT_EQ(d.dialoge.boxen.size(), 1);
+    EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Warnung);
+    EXPECT_EQ(d.dialoge.boxen[0].titel, LadeText(19));
+    EXPECT_TRUE(d.dialoge.boxen[0].text.startsWith(FehlerPraefix + QStringLiteral("75: "))) << d.dialoge.boxen[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(datei));
 }
