@@ -142,17 +142,13 @@ struct Gespeichert {
     }
 };
 
-// Whether `passt` accepts the number the text holds. Qt reads a whole number
-// only up to an embedded NUL character ("7\0x" gives 7 where the readers
-// promise the default for what is not a number); for such texts the number
-// before the NUL is let through as well.
+// Whether `passt` accepts the number the text holds. A text with an
+// embedded NUL character ("7\0x") is no number, although Qt alone would
+// read the part before the NUL.
 template <class P>
 bool Passt(const QString& roh, P passt)
 {
-    if (passt(Ganzzahl(roh)))
-        return true;
-    const qsizetype nul = roh.indexOf(QChar(0));
-    return nul >= 0 && passt(Ganzzahl(roh.left(nul)));
+    return passt(roh.contains(QChar(0)) ? std::nullopt : Ganzzahl(roh));
 }
 
 bool ZahlPasst(const QString& roh, int gelesen, int vorgabe)
@@ -160,12 +156,11 @@ bool ZahlPasst(const QString& roh, int gelesen, int vorgabe)
     return Passt(roh, [&](const std::optional<int>& z) { return gelesen == z.value_or(vorgabe); });
 }
 
-// A 16-bit number (port, delay): 0 when nothing usable is stored, the number
-// when it fits.
+// A 16-bit number (port, delay): the number when it fits, else 0.
 bool KurzPasst(const QString& roh, int16_t gelesen)
 {
     return Passt(roh, [&](const std::optional<int>& z) {
-        return z ? *z < INT16_MIN || *z > INT16_MAX || gelesen == *z : gelesen == 0;
+        return gelesen == (z && *z >= INT16_MIN && *z <= INT16_MAX ? *z : 0);
     });
 }
 
@@ -211,12 +206,8 @@ void PruefeLetzteDateien(const QStringList& gespeichert, qint64 nummer)
     if (liste != erwartet || liste.size() > Einstellungen::kLetzteDateienMax)
         std::abort();
 
-    // Adding and removing, on a list as the program keeps it: the stored
-    // entries one after another from the first.
-    const qsizetype n = gespeichert.indexOf(QString()) < 0 ? gespeichert.size() : gespeichert.indexOf(QString());
-    for (qsizetype i = n; i < gespeichert.size(); ++i)
-        if (!gespeichert[i].isEmpty())
-            return;
+    // Adding and removing rewrite the list whole, gaps in the stored slots
+    // included.
     if (!liste.isEmpty() && Einstellungen::LetzteDateiHinzufuegen(liste.last()))
         std::abort();
     QString neu = QStringLiteral("/fuzz/neu %1.bmd").arg(nummer);
