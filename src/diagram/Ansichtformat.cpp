@@ -278,6 +278,12 @@ void Ansichtleser::Hauptfenster()
 bool Ansichtleser::AllesSchliessen()
 {
     Fensterregister& reg = Register();
+    // Unsaved data are offered for saving before anything closes: a window
+    // the user keeps leaves the whole workspace as it is.
+    for (int16_t slot = 1; slot < reg.QDXAnzahlPlaetze(); ++slot) {
+        if (frm_QDX* fenster = kovra::Instrumentfenster(slot); fenster && !fenster->UngesicherteDatenAnbieten())
+            return false;
+    }
     for (int16_t slot = 1; slot < reg.DiagrammAnzahlPlaetze(); ++slot) {
         if (reg.DiagrammInBenutzung(slot) && reg.DiagrammFenster[std::size_t(slot)])
             reg.DiagrammFenster[std::size_t(slot)]->Schliessen();
@@ -289,8 +295,8 @@ bool Ansichtleser::AllesSchliessen()
             alleZu = alleZu && !reg.QDXInBenutzung(slot);
         }
     }
-    // A window whose user kept its unsaved data keeps its slot, and the view
-    // is not opened over it.
+    // A window that still refused to close keeps its slot, and the view is
+    // not opened over it.
     if (!alleZu)
         return false;
     for (QDXStatusSatz& status : reg.QDXStatus)

@@ -569,22 +569,35 @@ void frm_QDX::Schliessen()
         close();
 }
 
+bool frm_QDX::UngesicherteDatenAnbieten(bool* gespeichert)
+{
+    if (Register().QDXStatus[m_slot].DatenGeaendert == 0)
+        return true;
+    if (Dialoge().Meldung(Meldungsart::Frage, windowTitle(), LadeText(722), Knoepfe::JaNein) == Antwort::Ja) {
+        const int16_t ergebnis = m_geraet.Basisadresse != 0 ? DateiSpeichernUnter() : DateiSpeichern(Filename);
+        if (ergebnis != 0)
+            return false;
+        if (gespeichert)
+            *gespeichert = true;
+    }
+    // Answered: the closing that follows does not ask again.
+    Register().QDXStatus[m_slot].DatenGeaendert = 0;
+    return true;
+}
+
 void frm_QDX::closeEvent(QCloseEvent* event)
 {
     if (m_geschlossen) {
         event->accept();
         return;
     }
-    if (Register().QDXStatus[m_slot].DatenGeaendert != 0) {
-        if (Dialoge().Meldung(Meldungsart::Frage, windowTitle(), LadeText(722), Knoepfe::JaNein) == Antwort::Ja) {
-            const int16_t ergebnis = m_geraet.Basisadresse != 0 ? DateiSpeichernUnter() : DateiSpeichern(Filename);
-            if (ergebnis != 0) {
-                event->ignore();
-                return;
-            }
-            m_geraet.Basisadresse = 0;
-        }
+    bool gespeichert = false;
+    if (!UngesicherteDatenAnbieten(&gespeichert)) {
+        event->ignore();
+        return;
     }
+    if (gespeichert)
+        m_geraet.Basisadresse = 0;
     m_geschlossen = true;
     QDX_Aktiv = 0;
     QDX_IsActiveForm = 0;

@@ -66,6 +66,9 @@ public:
     // .bmd files: read into this (new, file) window; write the data set.
     bool DateiLesen(const QString& datei);
     int16_t DateiSpeichern(const QString& datei);
+    // Offers unsaved data for saving (text 722). False when the window must
+    // stay open: the user wanted the data saved and that did not happen.
+    bool UngesicherteDatenAnbieten(bool* gespeichert = nullptr);
     // Save: to the window's file, or under a new name when it has none.
     void mnu_DSpeichern_Click();
     void mnu_DExport_Click();

@@ -239,19 +239,22 @@ TEST_F(Ansicht, WorkspaceRoundTripRenumbersSlotsAndKeepsTheDiagram)
     EXPECT_EQ(Wert(a, "Diagramm1", "Xmin"), DatumZeitText(zmin));
 
     const int32_t phSaetze = ph->Datensaetze(), leitwertSaetze = leitwert->Datensaetze();
-    // Unsaved read-outs are offered for saving first; a window kept open (Yes,
-    // then the file dialog cancelled) keeps the view from opening over it.
-    d.dialoge.antworten = {Antwort::Ja, Antwort::Nein};
+    // Unsaved read-outs are offered for saving before anything closes; a
+    // window kept open (Yes, then the file dialog cancelled) leaves the whole
+    // workspace as it is.
+    d.dialoge.antworten = {Antwort::Ja};
     ASSERT_EQ(AnsichtOeffnen(*mdi, datei), 0);
-    EXPECT_EQ(Kinder(), 1);
+    EXPECT_EQ(Kinder(), 4);
     EXPECT_EQ(Fenster(2), ph);
-    EXPECT_FALSE(Diagrammfenster(1));
+    EXPECT_EQ(Diagrammfenster(i), diagramm);
+    ASSERT_EQ(d.dialoge.boxen.size(), 1);
     d.dialoge.boxen.clear();
-    d.dialoge.antworten = {Antwort::Nein};
+    d.dialoge.antworten = {Antwort::Nein, Antwort::Nein};
     ASSERT_EQ(AnsichtOeffnen(*mdi, datei), 0);
     EXPECT_FALSE(AnsichtLaedt);
-    ASSERT_EQ(d.dialoge.boxen.size(), 1);
+    ASSERT_EQ(d.dialoge.boxen.size(), 2);
     EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Frage);
+    EXPECT_EQ(d.dialoge.boxen[1].art, Meldungsart::Frage);
     d.dialoge.boxen.clear();
     EXPECT_EQ(Texte(), QStringList());
     ASSERT_EQ(Kinder(), 4);
