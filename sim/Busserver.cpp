@@ -28,7 +28,7 @@ void Busserver::Empfange(QByteArrayView bytes, std::vector<Sendung>& aus)
             break;
         if (lage == rahmen::Lage::Vollstaendig) {
             pos += laenge;
-            Bearbeite(anfrage, aus);
+            Bearbeite(anfrage, laenge, aus);
             continue;
         }
         // Not a frame here: look for the next start byte.
@@ -58,7 +58,7 @@ bool Busserver::Antwortet(const rahmen::Anfrage& anfrage, int basis)
     return true;
 }
 
-void Busserver::Bearbeite(const rahmen::Anfrage& anfrage, std::vector<Sendung>& aus)
+void Busserver::Bearbeite(const rahmen::Anfrage& anfrage, qsizetype laenge, std::vector<Sendung>& aus)
 {
     m_antworten.clear();
     const bool aufzaehlen = anfrage.adresse == 0 && anfrage.funktion == rahmen::kFunktionAufzaehlen;
@@ -71,11 +71,12 @@ void Busserver::Bearbeite(const rahmen::Anfrage& anfrage, std::vector<Sendung>& 
     for (const rahmen::Antwort& a : m_antworten) {
         if (aufzaehlen && m_weg.count(a.adresse))
             continue;
-        Sende(a, aus);
+        Sende(a, aus, aufzaehlen ? int(a.adresse - anfrage.r) : -1, laenge);
     }
 }
 
-void Busserver::Sende(const rahmen::Antwort& antwort, std::vector<Sendung>& aus)
+void Busserver::Sende(const rahmen::Antwort& antwort, std::vector<Sendung>& aus, int schlitz,
+                      qsizetype anfrageBytes)
 {
     // Always the same draws per frame, so one fault setting does not shift
     // the random sequence of the others.
@@ -114,6 +115,8 @@ void Busserver::Sende(const rahmen::Antwort& antwort, std::vector<Sendung>& aus)
     if (kuerzen < m_st.kuerzen && s.bytes.size() > 1)
         s.bytes.truncate(1 + qsizetype(wahl2 % uint64_t(s.bytes.size() - 1)));
     s.verzoegerungMs = m_st.langsamMs;
+    s.schlitz = schlitz;
+    s.anfrageBytes = anfrageBytes;
     aus.push_back(std::move(s));
 }
 

@@ -82,30 +82,32 @@ int16_t SimTransport::Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antwort>& 
     rahmen::Anfrage anfrage;
     anfrage.adresse = 0;
     anfrage.funktion = rahmen::kFunktionAufzaehlen;
+    anfrage.param = int16_t(rahmen::kScanSchlitze);
+    anfrage.r = uint32_t(rahmen::kScanErsteAdresse);
     anfrage.leitung = leitung;
     m_server->Empfange(rahmen::Kodiere(anfrage), m_sendungen);
-    int16_t fehler = R_Erfolg;
+    // Each device answers in its own slot: a damaged answer loses that
+    // device for this scan, not the others.
+    int16_t leitungsfehler = R_Erfolg;
+    bool stoerung = false;
     for (const Sendung& s : m_sendungen) {
         if (s.verzoegerungMs > Antwortzeit())
             continue;
         rahmen::Antwort a;
         qsizetype laenge = 0;
-        const auto lage = rahmen::Dekodiere(s.bytes, a, laenge);
-        if (lage == rahmen::Lage::Gestoert)
-            fehler = R_AntwortGestoert;
-        else if (lage == rahmen::Lage::BrauchtMehr)
-            fehler = R_AntwortUnvollstaendig;
-        else if (a.funktion != rahmen::kFunktionAufzaehlen)
-            fehler = R_FalscheAntwort;
+        if (rahmen::Dekodiere(s.bytes, a, laenge) != rahmen::Lage::Vollstaendig || a.funktion != anfrage.funktion) {
+            stoerung = true;
+            continue;
+        }
+        if (a.rueckgabe < 0)
+            leitungsfehler = a.rueckgabe;
         else
             geraete.push_back(a);
     }
-    // A damaged answer hides a device: better a failed scan the user repeats
-    // than a list with a gap.
-    if (fehler != R_Erfolg) {
-        geraete.clear();
-        return fehler;
-    }
+    if (geraete.empty() && leitungsfehler != R_Erfolg)
+        return leitungsfehler;
+    if (geraete.empty() && stoerung)
+        return R_AntwortGestoert;
     return int16_t(geraete.size());
 }
 

@@ -58,7 +58,12 @@ void Simulator::Beantworte(const rahmen::Anfrage& anfrage, std::vector<rahmen::A
 {
     const bool falscheLeitung = anfrage.leitung != m_leitung;
     if (anfrage.adresse == 0 && anfrage.funktion == rahmen::kFunktionAufzaehlen) {
+        // Devices answer in the slot of their base address within the range
+        // the scan names.
+        const int64_t erste = int32_t(anfrage.r), schlitze = anfrage.param;
         for (const auto& g : m_geraete) {
+            if (g->Basisadresse() < erste || g->Basisadresse() >= erste + schlitze)
+                continue;
             rahmen::Antwort a;
             a.adresse = uint16_t(g->Basisadresse());
             a.funktion = anfrage.funktion;

@@ -45,7 +45,8 @@ const char* const kHilfe =
     "                    built-in demo bus\n"
     "  --pty             serve on a new pseudo-terminal (required)\n"
     "  --link PATH       also make PATH a symbolic link to it (removed on exit)\n"
-    "  --baud N          pace answers like a line of N baud (10 bits per byte)\n"
+    "  --baud N          pace the line like one of N baud (10 bits per byte): an\n"
+    "                    answer begins after the request's wire time\n"
     "  --speed FACTOR    simulated seconds per real second (logger time lapse)\n"
     "  --seed N          seed of the fault generator\n"
     "  --drop P          probability that an answer is lost\n"
@@ -128,6 +129,21 @@ bool SchreibeGetaktet(int fd, const QByteArray& bytes, int baud)
             return false;
     }
     return true;
+}
+
+// When an answer may leave. A pseudo-terminal hands the request over at
+// once; on a line of `baud` it takes its wire time, and an instrument answers
+// only after its last byte. Scan answers leave in their slots.
+std::chrono::steady_clock::time_point Sendezeit(std::chrono::steady_clock::time_point ankunft, const Sendung& s,
+                                                int baud)
+{
+    double ms = s.verzoegerungMs;
+    if (baud > 0)
+        ms += double(s.anfrageBytes) * 10.0 * 1000.0 / baud;
+    if (s.schlitz >= 0)
+        ms += (s.schlitz + 1) * quorlink::rahmen::ScanSchlitzMs(baud > 0 ? baud : 38400);
+    return ankunft + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double, std::milli>(ms));
 }
 
 } // namespace
@@ -291,11 +307,11 @@ int main(int argc, char** argv)
                 continue;
             continue;
         }
+        const auto ankunft = std::chrono::steady_clock::now();
         sendungen.clear();
         server.Empfange(QByteArrayView(puffer.data(), gelesen), sendungen);
         for (const Sendung& s : sendungen) {
-            if (s.verzoegerungMs > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(s.verzoegerungMs));
+            std::this_thread::sleep_until(Sendezeit(ankunft, s, baud));
             if (g_ende || !SchreibeGetaktet(master, s.bytes, baud))
                 break;
         }

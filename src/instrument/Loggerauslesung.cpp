@@ -6,6 +6,7 @@
 #include "common/Codepage.h"
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
+#include "instrument/Plausibilitaet.h"
 #include "instrument/QDXGeraet.h"
 #include "settings/Regionalwerte.h"
 #include "text/Texte.h"
@@ -44,29 +45,45 @@ Loggerauslesung::Loggerauslesung(QDXGeraet& geraet, Messdaten& daten)
 int16_t Loggerauslesung::LeseLoggerBlock(int16_t adresse, int32_t erster, int32_t anzahl, Austauschblock& block,
                                          bool zyklisch)
 {
-    int16_t rc = 0;
-    for (int versuch = 0; versuch < 4; ++versuch) {
-        block.SetzeR(anzahl);
-        block.b[0] = erster;
-        rc = QLTransmit(adresse, zyklisch ? F_LoggerBlock : F_Datensatz, block);
-        if (rc >= 0 && block.RInt() == anzahl)
-            return 0;
-    }
-    // An answer with the wrong count is no block, even without an error code.
-    return rc < 0 ? rc : int16_t(R_AntwortUnvollstaendig);
+    // The library repeats the request on a noisy line and takes an answer
+    // only when it carries exactly the count asked for.
+    block.SetzeR(anzahl);
+    block.b[0] = erster;
+    const int16_t rc = QLTransmit(adresse, zyklisch ? F_LoggerBlock : F_Datensatz, block);
+    if (rc >= 0 && block.RInt() == anzahl)
+        return 0;
+    return rc < 0 ? rc : int16_t(R_AntwortUnpassend);
+}
+
+bool Loggerauslesung::Aufzeichnungsinfo(const Austauschblock& block, Info& info)
+{
+    Plausibilitaet& p = m_geraet.Pruefung;
+    return p.Ganzzahl(Pruefgegenstand::Datensaetze, block.b[0], 0, HoechsteDatensatzzahl(), info.datensaetze)
+           && p.Datum(block.b[1], info.datensaetze == 0)
+           && p.Ganzzahl(Pruefgegenstand::Intervall, block.b[2], 1, kMaxIntervall, info.intervall);
+}
+
+int32_t Loggerauslesung::HoechsteDatensatzzahl() const
+{
+    return m_geraet.LoggerSpeichergroesse > 0 ? m_geraet.LoggerSpeichergroesse : kMaxSpeichergroesse;
 }
 
 int16_t Loggerauslesung::LeseLoggerFileInfo()
 {
     Austauschblock block;
     block.SetzeR(3);
-    const int16_t rc = QLTransmit(m_geraet.Basisadresse, F_AufzeichnungInfo, block);
+    m_geraet.Pruefung.Zuruecksetzen();
+    int16_t rc = QLTransmit(m_geraet.Basisadresse, F_AufzeichnungInfo, block);
+    Info info;
+    if (rc >= 0 && !Aufzeichnungsinfo(block, info))
+        rc = R_AntwortUnpassend;
     if (rc < 0) {
-        Dialoge().Meldung(Meldungsart::Warnung, m_geraet.Titel + QStringLiteral(" Fileinfo"), FehlerText(rc));
+        Dialoge().Meldung(Meldungsart::Warnung, m_geraet.Titel + QStringLiteral(" Fileinfo"),
+                          m_geraet.Fehlermeldung(rc));
         return rc;
     }
-    m_geraet.Info_Datensaetze = int32_t(block.b[0]);
-    m_geraet.LoggerZykluszeit = int32_t(block.b[2]);
+    m_geraet.Info_Datensaetze = info.datensaetze;
+    m_geraet.LoggerZykluszeit = info.intervall;
     m_geraet.Info_Stopp = block.b[1];
     m_geraet.Info_Start = m_geraet.Info_Stopp
                           - double(m_geraet.Info_Datensaetze - 1) * m_geraet.LoggerZykluszeit / kSekundenProTag;
@@ -99,13 +116,26 @@ Loggerauslesung::LIds Loggerauslesung::LIdsLesen()
     block.SetzeR(0);
     if (QLTransmit(m_geraet.Basisadresse, F_LIdAnzahl, block) != 0 || block.RInt() < 1)
         return lids;
-    lids.kanaele = 1;
-    lids.zahl = int16_t(std::min(block.RInt(), 32767));
+    const int32_t zahl = block.RInt();
     if (QLTransmit(m_geraet.Basisadresse, F_LIdLaenge, block) != 0) {
+        lids.kanaele = 1;
+        lids.zahl = int16_t(std::min(zahl, kMaxLIdBytes));
         Dialoge().Meldung(Meldungsart::Warnung, QString(), LadeText(456));
         return lids;
     }
-    lids.laenge = int16_t(std::clamp(block.RInt(), 0, 255));
+    // All texts travel in one answer: count times length bounds what is asked.
+    const int32_t laenge = block.RInt();
+    int32_t bytes = 0;
+    if (laenge < 0 || laenge > 255
+        || !m_geraet.Pruefung.Ganzzahl(Pruefgegenstand::LIds, double(zahl) * laenge, 0, kMaxLIdBytes, bytes)) {
+        if (!m_geraet.Pruefung.Fehler())
+            m_geraet.Pruefung.Ganzzahl(Pruefgegenstand::LIds, double(laenge), 0, 255, bytes);
+        lids.unplausibel = true;
+        return lids;
+    }
+    lids.kanaele = 1;
+    lids.zahl = int16_t(zahl);
+    lids.laenge = int16_t(laenge);
     lids.texte = LIdTexteLesen(lids.zahl, lids.laenge);
     return lids;
 }
@@ -176,7 +206,12 @@ bool Loggerauslesung::ManuellLesen(uint16_t maske)
         const int16_t rc = LeseLoggerBlock(m_geraet.Basisadresse, i - 1, L + 2, block, false);
         if (rc != 0) {
             fortschritt.reset();
-            Dialoge().Meldung(Meldungsart::Information, LadeText(21), FehlerText(rc));
+            Dialoge().Meldung(Meldungsart::Information, LadeText(21), m_geraet.Fehlermeldung(rc));
+            return false;
+        }
+        if (!m_geraet.Pruefung.Datum(block.b[1])) {
+            fortschritt.reset();
+            Dialoge().Meldung(Meldungsart::Information, LadeText(21), m_geraet.Pruefung.Text());
             return false;
         }
         int nummer = 0;
@@ -212,12 +247,23 @@ void Loggerauslesung::Kanalbeschreibungen(uint16_t maske, const Messdaten& vorhe
             continue;
         if (m_geraet.LoggerMehrfach) {
             block.SetzeR(3);
-            if (QLTransmit(int16_t(m_geraet.Basisadresse + c - 1), F_Kanaldaten, block) == 0) {
-                m_daten.DatenMessartCode[c - 1] = int32_t(block.b[2]);
-                m_daten.DatenMessart[c - 1] = beschriftung(c, GetMeasurement(int32_t(block.b[2]) + DLLSprache));
-                m_daten.DatenEinheitCode[c - 1] = int32_t(block.b[1]);
-                m_daten.DatenEinheit[c - 1] = GetUnit(int32_t(block.b[1]) + DLLSprache);
-                m_geraet.KanalNachkommastellen[c - 1] = int32_t(block.b[0]);
+            // Codes the library has no text for read as blanks; channel data
+            // that are no codes at all are passed over.
+            const auto code = [](double v, int32_t max, int32_t& ziel) {
+                if (!(v >= 0 && v <= max && v == std::floor(v)))
+                    return false;
+                ziel = int32_t(v);
+                return true;
+            };
+            int32_t stellen = 0, einheit = 0, messart = 0;
+            if (QLTransmit(int16_t(m_geraet.Basisadresse + c - 1), F_Kanaldaten, block) == 0
+                && code(block.b[0], kMaxNachkommastellen, stellen) && code(block.b[1], 2047, einheit)
+                && code(block.b[2], 2047, messart)) {
+                m_daten.DatenMessartCode[c - 1] = messart;
+                m_daten.DatenMessart[c - 1] = beschriftung(c, GetMeasurement(messart + DLLSprache));
+                m_daten.DatenEinheitCode[c - 1] = einheit;
+                m_daten.DatenEinheit[c - 1] = GetUnit(einheit + DLLSprache);
+                m_geraet.KanalNachkommastellen[c - 1] = stellen;
             }
         } else {
             m_daten.DatenMessartCode[c - 1] = m_geraet.KanalMessartCode[c - 1];
@@ -236,7 +282,13 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
         ~Aktiv() { flag = false; }
     } aktiv{LeseAktiv = true};
 
+    m_geraet.Pruefung.Zuruecksetzen();
     const LIds lids = LIdsLesen();
+    if (lids.unplausibel) {
+        Dialoge().Meldung(Meldungsart::Warnung, LadeText(17) + QStringLiteral(", ") + m_geraet.Titel,
+                          m_geraet.Pruefung.Text());
+        return Ergebnis::Unveraendert;
+    }
     const int kanaele = int(m_geraet.GeraeteKanalzahl) + lids.kanaele;
     const uint16_t maske = uint16_t((1u << std::min(kanaele, kMaxKanaele)) - 1u);
     if (maske == 0 || m_geraet.Basisadresse == 0) {
@@ -353,15 +405,17 @@ const std::vector<Loggerauslesung::Aufzeichnung>& Loggerauslesung::Aufzeichnungs
         if (rc < 0) {
             Dialoge().Meldung(Meldungsart::Warnung, m_geraet.Titel, FehlerText(rc));
             m_geraet.AufzeichnungslisteGueltig = false;
+        } else if (Info info; !Aufzeichnungsinfo(block, info)) {
+            Dialoge().Meldung(Meldungsart::Warnung, m_geraet.Titel, m_geraet.Pruefung.Text());
+            m_geraet.Pruefung.Zuruecksetzen();
+            m_geraet.AufzeichnungslisteGueltig = false;
         } else {
-            const int32_t anzahl = int32_t(block.b[0]);
             const double letzter = block.b[1];
-            const int32_t intervall = int32_t(block.b[2]);
             zeile.nummer = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-            zeile.datensaetze = QString::number(anzahl);
-            zeile.erster = AllgemeinesDatum(letzter - double(anzahl - 1) * intervall / kSekundenProTag);
+            zeile.datensaetze = QString::number(info.datensaetze);
+            zeile.erster = AllgemeinesDatum(letzter - double(info.datensaetze - 1) * info.intervall / kSekundenProTag);
             zeile.letzter = AllgemeinesDatum(letzter);
-            zeile.intervall = IntervallText(intervall);
+            zeile.intervall = IntervallText(info.intervall);
         }
         m_liste.push_back(zeile);
     }
@@ -384,10 +438,12 @@ QString Loggerauslesung::LoggerMehrfachAufzeichnungsElement(int16_t i)
         return QStringLiteral("-");
     }
     block.SetzeR(3);
-    QLTransmit(m_geraet.Basisadresse, F_AufzeichnungInfo, block);
-    const int32_t anzahl = int32_t(block.b[0]);
+    Info info;
+    m_geraet.Pruefung.Zuruecksetzen();
+    if (QLTransmit(m_geraet.Basisadresse, F_AufzeichnungInfo, block) < 0 || !Aufzeichnungsinfo(block, info))
+        return QStringLiteral("-");
     const double letzter = block.b[1];
-    const double erster = letzter - double(anzahl - 1) * block.b[2] / kSekundenProTag;
+    const double erster = letzter - double(info.datensaetze - 1) * info.intervall / kSekundenProTag;
     return praefix + AllgemeinesDatum(erster) + QStringLiteral(" ... ") + AllgemeinesDatum(letzter);
 }
 

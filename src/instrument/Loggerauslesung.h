@@ -35,8 +35,8 @@ public:
     // channel captions a repeated read of a single-recording logger keeps.
     Ergebnis LeseLoggerspeicher(int16_t& aufzeichnungNr, bool datenVorhanden);
 
-    // Up to four tries of one block request; 0 when the instrument gave the
-    // count asked for.
+    // One block request (the library tries it up to four times); 0 when the
+    // instrument gave the count asked for.
     int16_t LeseLoggerBlock(int16_t adresse, int32_t erster, int32_t anzahl, quorlink::Austauschblock& block,
                             bool zyklisch);
 
@@ -61,7 +61,14 @@ private:
     struct LIds {
         int16_t kanaele = 0, zahl = 0, laenge = 0;
         QStringList texte;
+        bool unplausibel = false;   // count or length beyond what can be
     };
+    // Records, last date and interval of a recording (function 239).
+    struct Info {
+        int32_t datensaetze = 0, intervall = 0;
+    };
+    bool Aufzeichnungsinfo(const quorlink::Austauschblock& block, Info& info);
+    int32_t HoechsteDatensatzzahl() const;
     LIds LIdsLesen();
     QStringList LIdTexteLesen(int16_t zahl, int16_t laenge);
     bool ZyklischLesen(uint16_t maske, int16_t K);

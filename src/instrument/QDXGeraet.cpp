@@ -68,7 +68,29 @@ QDXGeraet::QDXGeraet(QObject* parent)
 
 void QDXGeraet::Melden(int art, const QString& titel, int16_t rc)
 {
-    Dialoge().Meldung(Meldungsart(art), titel, FehlerText(rc));
+    Dialoge().Meldung(Meldungsart(art), titel, Fehlermeldung(rc));
+}
+
+QString QDXGeraet::Fehlermeldung(int16_t rc) const
+{
+    return rc == R_AntwortUnpassend && Pruefung.Fehler() ? Pruefung.Text() : FehlerText(rc);
+}
+
+int16_t QDXGeraet::Ganzzahl(Pruefgegenstand was, int16_t rc, double wert, int64_t min, int64_t max, int32_t& ziel)
+{
+    if (rc != R_Erfolg)
+        return rc;
+    return Pruefung.Ganzzahl(was, wert, min, max, ziel) ? int16_t(R_Erfolg) : int16_t(R_AntwortUnpassend);
+}
+
+int32_t QDXGeraet::HoechsteDatensatzzahl() const
+{
+    return LoggerSpeichergroesse > 0 ? LoggerSpeichergroesse : kMaxSpeichergroesse;
+}
+
+bool QDXGeraet::Verloren()
+{
+    return ++m_fehlabfragen >= kFehlabfragenBisVerloren;
 }
 
 void QDXGeraet::KanaeleAnlegen(int32_t anzahl)
@@ -96,19 +118,23 @@ bool QDXGeraet::Laden()
         auto fortschritt = Dialoge().ZeigeFortschritt(LadeText(20) + QStringLiteral(": ") + LadeText(2)
                                                       + QLatin1Char(' ') + QString::number(Basisadresse));
         fortschritt->SetzeWert(0);
+        Pruefung.Zuruecksetzen();
+        m_fehlabfragen = 0;
         Austauschblock block;
-        const int16_t rc = QLTransmit(Basisadresse, F_Kanalzahl, block);
-        GeraeteKanalzahl = block.RInt();
+        int16_t rc = QLTransmit(Basisadresse, F_Kanalzahl, block);
         fortschritt->SetzeWert(33);
-        if (rc == R_KeineAntwort) {
+        // The count sizes every channel table: a lie about it must not.
+        if (rc == R_Erfolg)
+            rc = Ganzzahl(Pruefgegenstand::Kanalzahl, rc, block.RInt(), 0, kMaxGeraetekanaele, GeraeteKanalzahl);
+        if (IstLeitungsfehler(rc)) {
             fortschritt.reset();
             GeraeteKanalzahl = 0;
             KanaeleAnlegen(0);
-            Dialoge().Meldung(Meldungsart::Fehler, Titel + QStringLiteral(", QDX_laden"), FehlerText(rc));
+            Dialoge().Meldung(Meldungsart::Fehler, Titel, Fehlermeldung(rc));
             emit anzeigeGeaendert();
             return false;
         }
-        if (GeraeteKanalzahl <= 0)
+        if (rc != R_Erfolg || GeraeteKanalzahl <= 0)
             GeraeteKanalzahl = 1;
         KanaeleAnlegen(GeraeteKanalzahl);
         fortschritt->SetzeWert(66);
@@ -133,7 +159,8 @@ bool QDXGeraet::KanalLesen(int32_t i, Austauschblock& block, int16_t& rc)
     };
     const int16_t adresse = int16_t(Basisadresse + i);
     rc = QLTransmit(adresse, F_Nachkommastellen, block);
-    KanalNachkommastellen[i] = block.RInt();
+    rc = Ganzzahl(Pruefgegenstand::Nachkommastellen, rc, block.RInt(), 0, kMaxNachkommastellen,
+                  KanalNachkommastellen[i]);
     if (rc != 0)
         return false;
     rc = QLTransmit(adresse, F_BereichMin, block);
@@ -170,7 +197,7 @@ int16_t QDXGeraet::LeseGeraetedaten()
     for (int32_t i = 0; vollstaendig && i < GeraeteKanalzahl; ++i)
         vollstaendig = KanalLesen(i, block, rc);
     if (!vollstaendig) {
-        Dialoge().Meldung(Meldungsart::Information, Titel, FehlerText(rc));
+        Dialoge().Meldung(Meldungsart::Information, Titel, Fehlermeldung(rc));
         return 0;
     }
     QLTransmit(Basisadresse, F_ID, block);
@@ -233,16 +260,23 @@ int16_t QDXGeraet::LeseEchtzeit()
     Austauschblock block;
     int16_t rc = QLTransmit(Basisadresse, F_UhrLesen, block);
     if (rc == R_NichtAngeboten) {
+        m_fehlabfragen = 0;
         m_uhr.setzenSichtbar = false;
         m_uhr.zeit = LadeText(705);
         m_logger.datensaetze = QStringLiteral("---");
         emit anzeigeGeaendert();
         return -1;
     }
-    if (rc == R_KeineAntwort || rc == R_UhrAntwortFehlt) {
+    // An answer that does not fit is an answer: the instrument is there.
+    if (IstLeitungsfehler(rc) && rc != R_AntwortUnpassend) {
+        if (!Verloren())
+            return -1;
         Dialoge().Meldung(Meldungsart::Warnung, Titel, LadeText(703));
         return 0;
     }
+    m_fehlabfragen = 0;
+    if (rc == 0 && !Pruefung.Datum(block.b[0]))
+        rc = R_AntwortUnpassend;
     if (rc != 0) {
         m_uhr.zeit = FehlerPraefix + QString::number(rc);
         m_logger.datensaetze = QStringLiteral("---");
@@ -254,24 +288,28 @@ int16_t QDXGeraet::LeseEchtzeit()
     m_uhr.setzenSichtbar = true;
     ++Abfragezaehler;
     if (Abfragezaehler % 2 == 0) {
+        int32_t datensaetze = 0;
         rc = QLTransmit(Basisadresse, F_Datensaetze, block);
-        if (rc == R_KeineAntwort) {
+        if (IstLeitungsfehler(rc) && rc != R_AntwortUnpassend) {
+            if (!Verloren())
+                return -1;
             Dialoge().Meldung(Meldungsart::Warnung, Titel, LadeText(703));
             Basisadresse = 0;
             return 0;
         }
+        rc = Ganzzahl(Pruefgegenstand::Datensaetze, rc, block.RInt(), 0, HoechsteDatensatzzahl(), datensaetze);
         if (rc != 0) {
             m_logger.datensaetze = QStringLiteral("---");
         } else {
-            if (block.RInt() != Info_Datensaetze) {
-                Info_Datensaetze = block.RInt();
+            if (datensaetze != Info_Datensaetze) {
+                Info_Datensaetze = datensaetze;
                 LeseLoggerzustand();
                 AufzeichnungslisteGueltig = false;
             }
             if (LoggerMehrfach) {
                 rc = QLTransmit(Basisadresse, F_SpeicherFrei, block);
-                if (rc == 0)
-                    LoggerSpeicherFrei = block.RInt();
+                rc = Ganzzahl(Pruefgegenstand::Datensaetze, rc, block.RInt(), 0, HoechsteDatensatzzahl(),
+                              LoggerSpeicherFrei);
                 m_logger.datensaetze = rc == 0 ? Datensatzzeile() : QStringLiteral("---");
             } else {
                 LoggerSpeicherFrei = LoggerSpeichergroesse - Info_Datensaetze;
@@ -311,7 +349,8 @@ void QDXGeraet::ZeitenAnzeigen()
 int32_t QDXGeraet::Fehleranzeige(int16_t rc)
 {
     ZustandFehler = true;
-    m_logger.zustand = FehlerPraefix + QString::number(rc);
+    m_logger.zustand = rc == R_AntwortUnpassend && Pruefung.Fehler() ? Pruefung.Text()
+                                                                       : FehlerPraefix + QString::number(rc);
     m_logger.modus.clear();
     m_logger.start = m_logger.stopp = QStringLiteral("---");
     emit anzeigeGeaendert();
@@ -323,6 +362,7 @@ int32_t QDXGeraet::LeseLoggerzustand()
     ZustandFehler = false;
     IsLogger = false;
     IsAktiv = false;
+    Pruefung.Zuruecksetzen();
     Austauschblock block;
     int32_t wert = 0;
     int16_t rc = Parameter(P_LoggerAn, wert);
@@ -347,20 +387,27 @@ int32_t QDXGeraet::LeseLoggerzustand()
         IsLogger = true;
         LoggerAktiviert = true;
         rc = Senden(Basisadresse, F_Speichergroesse, block, 0, 0);
-        LoggerSpeichergroesse = rc == 0 ? block.RInt() : 0;
+        LoggerSpeichergroesse = 0;
+        if (Ganzzahl(Pruefgegenstand::Speichergroesse, rc, block.RInt(), 0, kMaxSpeichergroesse,
+                     LoggerSpeichergroesse) == R_AntwortUnpassend)
+            return Fehleranzeige(R_AntwortUnpassend);
         int32_t modus = 0;
         if ((rc = Parameter(P_LoggerZyklisch, modus)) != 0)
             return Fehleranzeige(rc);
 
         const auto intervallLesen = [&]() {
             rc = QLTransmit(Basisadresse, F_ZyklusLesen, block);
-            if (rc == 0)
-                LoggerZykluszeit = block.RInt();
+            rc = Ganzzahl(Pruefgegenstand::Intervall, rc, block.RInt(), 1, kMaxIntervall, LoggerZykluszeit);
             return rc;
         };
         if (modus == 1) {
             LoggerZyklisch = true;
-            if (QLTransmit(Basisadresse, F_Aufzeichnungen, block) != 0) {
+            int32_t aufzeichnungen = 0;
+            rc = QLTransmit(Basisadresse, F_Aufzeichnungen, block);
+            rc = Ganzzahl(Pruefgegenstand::Aufzeichnungen, rc, block.RInt(), 0, kMaxSpeichergroesse, aufzeichnungen);
+            if (rc == R_AntwortUnpassend)
+                return Fehleranzeige(rc);
+            if (rc != 0) {
                 LoggerMehrfach = false;
                 LoggerMehrfachAufzeichnungen = 0;
                 if (intervallLesen() != 0)
@@ -368,9 +415,9 @@ int32_t QDXGeraet::LeseLoggerzustand()
                 m_logger.modus = LadeText(450) + QLatin1Char(' ') + IntervallText(LoggerZykluszeit);
             } else {
                 LoggerMehrfach = true;
-                if (block.RInt() != LoggerMehrfachAufzeichnungen)
+                if (aufzeichnungen != LoggerMehrfachAufzeichnungen)
                     AufzeichnungslisteGueltig = false;
-                LoggerMehrfachAufzeichnungen = block.RInt();
+                LoggerMehrfachAufzeichnungen = aufzeichnungen;
                 m_logger.aufzeichnungen = QString::number(LoggerMehrfachAufzeichnungen);
                 if (QLTransmit(Basisadresse, F_AufzeichnungenFrei, block) == 0)
                     m_logger.aufzeichnungen += QStringLiteral(" (") + QString::number(block.RInt())
@@ -405,6 +452,8 @@ int32_t QDXGeraet::LeseLoggerzustand()
         // The first record lies (records - 1) intervals before the last one.
         const auto zeitenLesen = [&]() {
             rc = QLTransmit(Basisadresse, F_LetzterDatensatz, block);
+            if (rc == 0 && !Pruefung.Datum(block.b[0]))
+                rc = R_AntwortUnpassend;
             if (rc == 0)
                 Info_Stopp = block.b[0];
             Info_Start = Info_Stopp - double(Info_Datensaetze - 1) * LoggerZykluszeit / kSekundenProTag;
@@ -413,8 +462,8 @@ int32_t QDXGeraet::LeseLoggerzustand()
         if (LoggerZyklisch && LoggerMehrfach) {
             if (IsAktiv) {
                 rc = QLTransmit(Basisadresse, F_Datensaetze, block);
-                if (rc == 0)
-                    Info_Datensaetze = block.RInt();
+                rc = Ganzzahl(Pruefgegenstand::Datensaetze, rc, block.RInt(), 0, HoechsteDatensatzzahl(),
+                              Info_Datensaetze);
                 if (rc < 0) {
                     m_logger.datensaetze = QStringLiteral("---");
                     return Fehleranzeige(rc);
@@ -431,8 +480,8 @@ int32_t QDXGeraet::LeseLoggerzustand()
                     return Fehleranzeige(rc);
                 m_logger.datensaetze = QStringLiteral("0");
                 rc = QLTransmit(Basisadresse, F_SpeicherFrei, block);
-                if (rc == 0)
-                    LoggerSpeicherFrei = block.RInt();
+                rc = Ganzzahl(Pruefgegenstand::Datensaetze, rc, block.RInt(), 0, HoechsteDatensatzzahl(),
+                              LoggerSpeicherFrei);
             }
             m_logger.modus = LadeText(450) + QLatin1Char(' ') + IntervallText(LoggerZykluszeit);
             if (rc != 0) {
@@ -442,8 +491,8 @@ int32_t QDXGeraet::LeseLoggerzustand()
             m_logger.datensaetze = Datensatzzeile();
         } else if (LoggerZyklisch) {
             rc = QLTransmit(Basisadresse, F_Datensaetze, block);
-            if (rc == 0)
-                Info_Datensaetze = block.RInt();
+            rc = Ganzzahl(Pruefgegenstand::Datensaetze, rc, block.RInt(), 0, HoechsteDatensatzzahl(),
+                          Info_Datensaetze);
             if (rc < 0) {
                 m_logger.datensaetze = QStringLiteral("---");
                 return Fehleranzeige(rc);
@@ -455,6 +504,8 @@ int32_t QDXGeraet::LeseLoggerzustand()
         } else if (Info_Datensaetze > 0) {
             const auto zeitLesen = [&](int32_t datensatz, double& ziel) {
                 rc = Senden(Basisadresse, F_Datensatz, block, datensatz, 2);
+                if (rc == 0 && !Pruefung.Datum(block.b[1]))
+                    rc = R_AntwortUnpassend;
                 if (rc == 0)
                     ziel = block.b[1];
                 return rc == 0 || rc == R_NichtAngeboten;

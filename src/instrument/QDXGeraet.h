@@ -3,6 +3,7 @@
 #include "bus/quorlink/Austauschblock.h"
 #include "data/Messdaten.h"
 #include "instrument/Geraetetyp.h"
+#include "instrument/Plausibilitaet.h"
 
 #include <QObject>
 #include <QString>
@@ -105,7 +106,10 @@ public:
     // -1 done, 0 the connection was lost (reported; Basisadresse becomes 0).
     int16_t LeseMesswerte();
     // The poll: -1 the instrument answers (or there is none), 0 it is lost.
+    // A line that drops one answer does not lose the instrument: only
+    // kFehlabfragenBisVerloren polls in a row without an answer do.
     int16_t LeseEchtzeit();
+    static constexpr int kFehlabfragenBisVerloren = 3;
     // Returns Info_Datensaetze, or 0 after an error (shown in the state line).
     int32_t LeseLoggerzustand();
 
@@ -123,6 +127,13 @@ public:
     // The range of a channel's measured values, "0.00..14.00 pH".
     QString Messbereich(int kanal, int32_t einheitCode) const;
 
+    // Checks of the numbers the instrument reports; the read-out uses the
+    // same limits (the memory size among them).
+    Plausibilitaet Pruefung;
+    // The message of a failed request: the implausible item when a check
+    // refused the answer, else the library's text of the code.
+    QString Fehlermeldung(int16_t rc) const;
+
 signals:
     // Something the window shows changed.
     void anzeigeGeaendert();
@@ -138,7 +149,13 @@ private:
     int32_t Fehleranzeige(int16_t rc);
     int16_t Parameter(int16_t nummer, int32_t& wert);
     void Melden(int art, const QString& titel, int16_t rc);
+    // The poll heard nothing: true once it is kFehlabfragenBisVerloren times in a row.
+    bool Verloren();
+    // A whole number of the answer within min..max, else R_AntwortUnpassend.
+    int16_t Ganzzahl(Pruefgegenstand was, int16_t rc, double wert, int64_t min, int64_t max, int32_t& ziel);
+    int32_t HoechsteDatensatzzahl() const;
 
+    int m_fehlabfragen = 0;
     QString m_typzeile;
     std::vector<Messwertzeile> m_messwerte;
     Uhranzeige m_uhr;

@@ -18,11 +18,27 @@ constexpr std::array<const char*, 5> kSprachnamen = {
 };
 
 constexpr int kBlockgroesse = 1000;
+// Texts of features added later have relative numbers from 1000 on; each
+// language base keeps a second block for them, after the six first ones.
+constexpr int kErweiterung = 1000;
+constexpr int kBloecke = 6;
+
+// The index of a text in the table, -1 when the number lies outside it.
+int Index(int basis, int n)
+{
+    if (basis < 0 || basis % kBlockgroesse != 0 || basis >= kBloecke * kBlockgroesse || n < 0)
+        return -1;
+    if (n < kBlockgroesse)
+        return basis + n;
+    if (n < kBlockgroesse + kErweiterung)
+        return kBloecke * kBlockgroesse + basis / kBlockgroesse * kErweiterung + n - kBlockgroesse;
+    return -1;
+}
 
 struct Tabelle {
-    // Index = absolute text number; a null QString marks a number without text.
-    std::vector<QString> texte = std::vector<QString>(6 * kBlockgroesse);
-    std::vector<bool> vorhanden = std::vector<bool>(6 * kBlockgroesse, false);
+    // A null QString marks a number without text.
+    std::vector<QString> texte = std::vector<QString>(kBloecke * (kBlockgroesse + kErweiterung));
+    std::vector<bool> vorhanden = std::vector<bool>(kBloecke * (kBlockgroesse + kErweiterung), false);
 };
 
 // The table file is compiled in as a resource: a header line "nr de en cs es fr",
@@ -41,12 +57,12 @@ Tabelle LadeTabelle()
         const QList<QByteArray> spalten = zeile.split('\t');
         bool ok = false;
         const int nr = spalten.value(0).toInt(&ok);
-        if (!ok || nr < 0 || nr >= kBlockgroesse)
+        if (!ok || Index(0, nr) < 0)
             continue;
         for (qsizetype s = 1; s < spalten.size() && s <= 5; ++s) {
             if (spalten[s].isEmpty())
                 continue;
-            const int index = int(s) * kBlockgroesse + nr;
+            const int index = Index(int(s) * kBlockgroesse, nr);
             tabelle.texte[index] = QString::fromUtf8(spalten[s]);
             tabelle.vorhanden[index] = true;
         }
@@ -76,14 +92,17 @@ QString LadeTextAbsolut(int nummer)
 
 QString LadeText(int n)
 {
+    if (n >= kBlockgroesse) {
+        const int index = Index(SprachBasis, n);
+        return index < 0 ? QString() : tabelle().texte[std::size_t(index)];
+    }
     return LadeTextAbsolut(SprachBasis + n);
 }
 
 bool TextVorhanden(int16_t basis, int n)
 {
-    const int index = basis + n;
-    const auto& t = tabelle();
-    return index >= 0 && index < int(t.vorhanden.size()) && t.vorhanden[index];
+    const int index = Index(basis, n);
+    return index >= 0 && tabelle().vorhanden[std::size_t(index)];
 }
 
 } // namespace kovra

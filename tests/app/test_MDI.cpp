@@ -4,6 +4,7 @@
 #include "app/Programm.h"
 #include "app/Programmversion.h"
 #include "bus/Schnittstelle.h"
+#include "instrument/QDXGeraet.h"
 #include "settings/Einstellungen.h"
 #include "support/Testfall.h"
 #include "support/SkriptTransport.h"
@@ -233,7 +234,13 @@ TEST_F(Hauptfenster, LostInstrumentIsReportedOnceAndItsWindowCloses)
     mdi->TimerAbgelaufen();
     EXPECT_TRUE(d.dialoge.boxen.isEmpty());
 
+    // One poll without an answer is a noisy line, not a lost instrument.
     bus->schweigen[11] = true;
+    for (int i = 1; i < QDXGeraet::kFehlabfragenBisVerloren; ++i) {
+        mdi->TimerAbgelaufen();
+        EXPECT_TRUE(d.dialoge.boxen.isEmpty()) << i;
+        EXPECT_TRUE(Register().QDXLive(1)) << i;
+    }
     mdi->TimerAbgelaufen();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(d.dialoge.boxen.size(), 1);

@@ -13,8 +13,8 @@ using S = Bibliothekssprache;
 constexpr std::array<S, 4> kAlle = {S::Deutsch, S::Englisch, S::Tschechisch, S::Spanisch};
 
 constexpr int32_t kRueckgaben[] = {
-    R_OK, R_PortNichtOffen, R_PortFehlt, R_UhrAntwortFehlt, R_KeineAntwort, R_KeinZugriff,
-    R_AntwortGestoert, R_AntwortUnvollstaendig, R_FalscheAntwort, R_PortBelegt,
+    R_Erfolg, R_PortNichtOffen, R_PortFehlt, R_UhrAntwortFehlt, R_KeineAntwort, R_KeinZugriff,
+    R_AntwortGestoert, R_AntwortUnvollstaendig, R_FalscheAntwort, R_PortBelegt, R_AntwortUnpassend,
     R_Leitungseinstellung, R_WertUngueltig, R_NichtAngeboten, R_ParameterUngueltig,
     R_LoggerBeschaeftigt, R_WertAngepasst,
 };

@@ -80,8 +80,10 @@ private:
             rahmen::Antwort a;
             a.adresse = verhalten == Verhalten::FremdeAdresse ? uint16_t(anfrage.adresse + 1) : anfrage.adresse;
             a.funktion = anfrage.funktion;
-            a.r = uint32_t(anfrage.r * 2);
-            for (int i = 0; i < int(anfrage.r); ++i)
+            // A block carries the count asked for, every other function one value.
+            const int n = anfrage.funktion == F_LoggerBlock ? int(anfrage.r) : 1;
+            a.r = uint32_t(n);
+            for (int i = 0; i < n; ++i)
                 a.werte.zahlen.push_back(anfrage.werte.zahlen.at(0) + i * 0.25);
             antwort = rahmen::Kodiere(a);
         }
@@ -120,11 +122,12 @@ TEST_F(SeriellerTransportTest, BlockTravelsOverThePty)
     Austauschblock block;
     block.b[0] = 7.0;
     block.SetzeR(120);
+    block.b[200] = 99.0;
     ASSERT_EQ(QLTransmit(3, F_LoggerBlock, block), 0);
-    EXPECT_EQ(block.RInt(), 240);
+    EXPECT_EQ(block.RInt(), 120);
     EXPECT_DOUBLE_EQ(block.b[0], 7.0);
     EXPECT_DOUBLE_EQ(block.b[119], 7.0 + 119 * 0.25);
-    EXPECT_DOUBLE_EQ(block.b[120], 0.0) << "elements past the answer keep their value";
+    EXPECT_DOUBLE_EQ(block.b[200], 0.0) << "nothing of earlier contents stays in the buffer";
 }
 
 TEST_F(SeriellerTransportTest, BusScanCollectsEveryDevice)

@@ -71,7 +71,7 @@ protected:
         w.zyklisch = true;
         w.zykluszeit = 60;
         if (adresse != 0) {
-            bus.Setze(adresse, F_Messwert, 0);
+            bus.Setze(adresse, F_Messwert, 0, 2, {7.01});
             bus.Setze(adresse, F_LoggerZustand, 0, zustand);
         }
         w.aktiv = zustand == 1;

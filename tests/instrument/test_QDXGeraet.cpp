@@ -278,6 +278,9 @@ TEST_F(QDXGeraetTest, ClockWithoutRealTimeClockAndLostClock)
 
     bus->schweigen[kBasis] = true;
     d.dialoge.boxen.clear();
+    for (int i = 1; i < QDXGeraet::kFehlabfragenBisVerloren; ++i)
+        EXPECT_EQ(geraet.LeseEchtzeit(), -1) << "a miss in a row: " << i;
+    EXPECT_TRUE(d.dialoge.boxen.isEmpty());
     EXPECT_EQ(geraet.LeseEchtzeit(), 0);
     ASSERT_EQ(d.dialoge.boxen.size(), 1);
     EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(703));

@@ -71,7 +71,9 @@ TEST_F(BusEndeZuEnde, InjectedFaultsGiveTheirCodesInBoundedTime)
         {{"--drop", "1"}, F_UhrLesen, R_UhrAntwortFehlt},
         {{"--garble", "1"}, F_ID, R_AntwortGestoert},
         {{"--truncate", "1"}, F_ID, R_AntwortUnvollstaendig},
-        {{"--slow", "400"}, F_ID, R_KeineAntwort},
+        // Later than all four tries: an answer that comes while a repeat of
+        // the same read waits would be taken, being the same answer.
+        {{"--slow", "1000"}, F_ID, R_KeineAntwort},
         {{"--wrong", "1"}, F_ID, R_FalscheAntwort},
         {{"--vanish", "1:1"}, F_ID, R_KeineAntwort},
     };

@@ -97,9 +97,8 @@ TEST(SimGeraete, WrongLineSettingIsAnsweredWithMinus32)
         {"address nobody owns", 99, F_Messwert, 0, {}, R_Leitungseinstellung},
     }, 10);
     std::vector<rahmen::Antwort> geraete;
-    ASSERT_EQ(bus.t->Aufzaehlen(10, geraete), 5);
-    for (const rahmen::Antwort& a : geraete)
-        EXPECT_EQ(a.rueckgabe, R_Leitungseinstellung);
+    EXPECT_EQ(bus.t->Aufzaehlen(10, geraete), R_Leitungseinstellung);
+    EXPECT_TRUE(geraete.empty());
     EXPECT_EQ(bus.Frage(1, F_ID, 0, {}, 8).rc, 0);
 }
 

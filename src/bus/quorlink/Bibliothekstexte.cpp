@@ -20,7 +20,7 @@ struct Eintrag {
 // --- Return codes ------------------------------------------------------------
 
 constexpr Eintrag kRueckgabetexte[] = {
-    {R_OK, {u8"Kein Fehler.",
+    {R_Erfolg, {u8"Kein Fehler.",
             u8"No error.",
             u8"Bez chyby.",
             u8"Sin errores."}},
@@ -65,6 +65,10 @@ constexpr Eintrag kRueckgabetexte[] = {
                         u8"The answer came from another instrument or belongs to a different request.",
                         u8"Odpověď přišla od jiného přístroje nebo patří k jinému dotazu.",
                         u8"La respuesta procede de otro instrumento o corresponde a otra consulta."}},
+    {R_AntwortUnpassend, {u8"Die Antwort des Messgeräts passt nicht zur Anfrage (Werte fehlen, sind zu viele oder keine gültigen Zahlen).",
+                          u8"The instrument's answer does not fit the request (values missing, too many, or not valid numbers).",
+                          u8"Odpověď přístroje neodpovídá dotazu (hodnoty chybí, je jich příliš mnoho nebo nejsou platnými čísly).",
+                          u8"La respuesta del instrumento no corresponde a la consulta (faltan valores, sobran o no son números válidos)."}},
     {R_PortBelegt, {u8"Die Schnittstelle wird von einem anderen Programm verwendet.",
                     u8"The interface is in use by another program.",
                     u8"Rozhraní používá jiný program.",

@@ -78,6 +78,7 @@ enum Rueckgabe : int16_t {
     R_AntwortUnvollstaendig = -26,// answer cut short
     R_FalscheAntwort = -27,       // answer from another device or function
     R_PortBelegt = -28,           // the port is used by another program
+    R_AntwortUnpassend = -29,     // the answer does not fit the request (values missing, too many, not numbers)
     R_Leitungseinstellung = -32,  // wrong line settings
     R_WertUngueltig = -36,        // no valid value at the moment (tolerated)
     R_NichtAngeboten = -38,       // the instrument does not offer the function

@@ -4,12 +4,17 @@
 #include "bus/quorlink/SeriellerTransport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QSettings>
 
+#include <fcntl.h>
 #include <map>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kovra::quorlink {
 namespace {
@@ -64,35 +69,71 @@ QString GespeicherterPfad(int16_t nummer)
     return Geraeteliste().value(kGeraete + QStringLiteral("/Device%1").arg(nummer)).toString();
 }
 
-bool IstGeraet(const QString& pfad)
+const QString kEcho = QStringLiteral("Echo");
+
+std::optional<bool>& EchoVorgabe()
 {
-    const QFileInfo info(pfad);
-    return info.exists() && !info.isDir() && !info.isFile();
+    static std::optional<bool> vorgabe;
+    return vorgabe;
+}
+
+// The number a key "Device<n>" stands for; 0 for anything else.
+int16_t NummerAusSchluessel(const QString& schluessel)
+{
+    if (!schluessel.startsWith(QLatin1String("Device")))
+        return 0;
+    bool ok = false;
+    const int n = schluessel.mid(6).toInt(&ok);
+    return ok && n >= kErsteFreieNummer && n <= kLetzteNummer ? int16_t(n) : 0;
 }
 
 } // namespace
 
+bool IstTerminal(const QString& pfad)
+{
+    const QByteArray name = QFile::encodeName(pfad);
+    struct stat st {};
+    if (pfad.isEmpty() || ::stat(name.constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    const int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // Not ours to open (another group, or held by another program): the
+        // name tells; opening it later says what is wrong.
+        static const QRegularExpression terminalname(QStringLiteral("^/dev/(tty|pts/|rfcomm)"));
+        return terminalname.match(QFileInfo(pfad).canonicalFilePath()).hasMatch();
+    }
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    return terminal;
+}
+
 int16_t NummerFuerPfad(const QString& pfad)
 {
-    if (pfad.isEmpty() || !IstGeraet(pfad))
+    if (!IstTerminal(pfad))
         return 0;
     if (const int16_t n = StandardNummer(pfad))
         return n;
     const QString name = StabilerName(pfad);
     QSettings liste = Geraeteliste();
     liste.beginGroup(kGeraete);
-    int16_t frei = kErsteFreieNummer;
+    std::set<int16_t> belegt;
     for (const QString& schluessel : liste.childKeys()) {
-        const int16_t n = int16_t(schluessel.mid(6).toInt());
+        const int16_t n = NummerAusSchluessel(schluessel);
+        if (n == 0)
+            continue;
         if (liste.value(schluessel).toString() == name)
             return n;
-        if (n >= frei)
-            frei = int16_t(n + 1);
+        belegt.insert(n);
     }
-    while (Simulierte().count(frei))
-        ++frei;
-    liste.setValue(QStringLiteral("Device%1").arg(frei), name);
-    return frei;
+    // The lowest free number: numbers of forgotten devices are used again,
+    // and none lies beyond the range of a port number.
+    for (int frei = kErsteFreieNummer; frei <= kLetzteNummer; ++frei) {
+        if (belegt.count(int16_t(frei)) || Simulierte().count(int16_t(frei)))
+            continue;
+        liste.setValue(QStringLiteral("Device%1").arg(frei), name);
+        return int16_t(frei);
+    }
+    return 0;
 }
 
 int16_t PortAusText(const QString& text)
@@ -106,30 +147,70 @@ int16_t PortAusText(const QString& text)
     return NummerFuerPfad(text);
 }
 
-QList<Portinfo> VerfuegbarePorts()
+QList<Portinfo> BekanntePorts()
 {
     std::map<int16_t, Portinfo> ports;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         const QString pfad = info.systemLocation();
         const int16_t n = NummerFuerPfad(pfad);
         if (n > 0)
-            ports[n] = Portinfo{n, pfad, info.description(), false};
+            ports[n] = Portinfo{n, pfad, info.description(), false, false};
     }
-    // Devices the user named earlier (a simulator's pty, say) that exist now.
+    // Devices the user named earlier (a simulator's pty, say).
     QSettings liste = Geraeteliste();
     liste.beginGroup(kGeraete);
     for (const QString& schluessel : liste.childKeys()) {
-        const int16_t n = int16_t(schluessel.mid(6).toInt());
+        const int16_t n = NummerAusSchluessel(schluessel);
         const QString pfad = liste.value(schluessel).toString();
-        if (n > 0 && !ports.count(n) && IstGeraet(pfad))
-            ports[n] = Portinfo{n, pfad, QString(), false};
+        if (n > 0 && !ports.count(n))
+            ports[n] = Portinfo{n, pfad, QString(), false, !IstTerminal(pfad)};
     }
     for (const auto& [n, sim] : Simulierte())
-        ports[n] = Portinfo{n, QString(), sim.beschreibung, true};
-    QList<Portinfo> liste2;
+        ports[n] = Portinfo{n, QString(), sim.beschreibung, true, false};
+    QList<Portinfo> ergebnis;
     for (const auto& [n, info] : ports)
-        liste2 << info;
-    return liste2;
+        ergebnis << info;
+    return ergebnis;
+}
+
+QList<Portinfo> VerfuegbarePorts()
+{
+    QList<Portinfo> ports = BekanntePorts();
+    ports.removeIf([](const Portinfo& p) { return p.fehlt; });
+    return ports;
+}
+
+bool VergissPort(int16_t nummer)
+{
+    QSettings liste = Geraeteliste();
+    const QString schluessel = kGeraete + QStringLiteral("/Device%1").arg(nummer);
+    if (!liste.contains(schluessel))
+        return false;
+    liste.remove(schluessel);
+    liste.remove(kEcho + QStringLiteral("/Port%1").arg(nummer));
+    return true;
+}
+
+bool Echounterdrueckung(int16_t nummer)
+{
+    if (EchoVorgabe())
+        return *EchoVorgabe();
+    return Geraeteliste().value(kEcho + QStringLiteral("/Port%1").arg(nummer), false).toBool();
+}
+
+void SetzeEchounterdrueckung(int16_t nummer, bool an)
+{
+    QSettings liste = Geraeteliste();
+    const QString schluessel = kEcho + QStringLiteral("/Port%1").arg(nummer);
+    if (an)
+        liste.setValue(schluessel, true);
+    else
+        liste.remove(schluessel);
+}
+
+void ErzwingeEchounterdrueckung(std::optional<bool> an)
+{
+    EchoVorgabe() = an;
 }
 
 std::optional<Portinfo> PortFuer(int16_t nummer)
@@ -168,7 +249,11 @@ std::unique_ptr<Transport> OeffneTransport(int16_t nummer, int baud, int16_t& fe
         fehler = R_PortFehlt;
         return nullptr;
     }
-    return SeriellerTransport::Oeffnen(port->geraetepfad, baud, fehler);
+    if (!IstTerminal(port->geraetepfad)) {
+        fehler = R_PortFehlt;
+        return nullptr;
+    }
+    return SeriellerTransport::Oeffnen(port->geraetepfad, baud, fehler, Echounterdrueckung(nummer));
 }
 
 } // namespace kovra::quorlink

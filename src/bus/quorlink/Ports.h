@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 namespace kovra::quorlink {
@@ -21,18 +22,38 @@ struct Portinfo {
     QString geraetepfad;   // empty for a simulated bus
     QString beschreibung;
     bool simuliert = false;
+    bool fehlt = false;    // a remembered device that is not there now
 };
 
 inline constexpr int16_t kErsteFreieNummer = 20;
+inline constexpr int16_t kLetzteNummer = 32767;
 
 // Every port that can be opened now, in ascending number order.
 QList<Portinfo> VerfuegbarePorts();
+
+// The same with the remembered devices that are not there now (unplugged
+// adapters, a simulator that ended), marked as missing.
+QList<Portinfo> BekanntePorts();
+
+// Forgets the number of a remembered device; false when it has none.
+bool VergissPort(int16_t nummer);
+
+// Whether a path is a terminal device, the only kind a bus can run on.
+bool IstTerminal(const QString& pfad);
+
+// RS-485 adapters that hear their own transmission: the master then skips
+// its own request bytes before each answer. Remembered per port; a run may
+// set it for every port it opens (the command line's option).
+bool Echounterdrueckung(int16_t nummer);
+void SetzeEchounterdrueckung(int16_t nummer, bool an);
+void ErzwingeEchounterdrueckung(std::optional<bool> an);
 
 // The port of a number, if it is known.
 std::optional<Portinfo> PortFuer(int16_t nummer);
 
 // The number of a device path; a path seen for the first time gets a new
-// number, which is stored. 0 when the path is no device.
+// number, which is stored. 0 when the path is no terminal device or every
+// number is taken.
 int16_t NummerFuerPfad(const QString& pfad);
 
 // A port as users write it: "3", "COM3" or a device path. 0 when it names

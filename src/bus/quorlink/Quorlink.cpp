@@ -2,6 +2,7 @@
 
 #include "app/Programmversion.h"
 #include "bus/quorlink/Bibliothekstexte.h"
+#include "bus/quorlink/Funktionstabelle.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Transport.h"
 #include "text/Texte.h"
@@ -34,18 +35,40 @@ bool IstUhrfunktion(int16_t funktion)
     return funktion == F_UhrLesen || funktion == F_UhrStellen;
 }
 
+// Every request is tried this often when it only reads; one lost or
+// garbled answer on a noisy line then costs time, not the operation.
+constexpr int kVersuche = 4;
+
+// Sends a request and returns its answer only when it fits the request;
+// reads are repeated after a line fault, writes never (the caller reads the
+// state again instead).
 int16_t Uebertrage(const rahmen::Anfrage& anfrage, rahmen::Antwort& antwort)
 {
     Zustand& bus = Bus();
     if (!bus.transport)
         return R_PortNichtOffen;
-    int16_t rc = bus.transport->Austausch(anfrage, antwort);
+    const int versuche = Wiederholbar(anfrage) ? kVersuche : 1;
+    int16_t rc = R_KeineAntwort;
+    for (int versuch = 0; versuch < versuche; ++versuch) {
+        antwort = {};
+        rc = bus.transport->Austausch(anfrage, antwort);
+        if (rc == R_Erfolg)
+            rc = PruefeAntwort(anfrage, antwort);
+        if (!IstLeitungsfehler(rc))
+            break;
+    }
     if (rc == R_KeineAntwort && IstUhrfunktion(anfrage.funktion))
         rc = R_UhrAntwortFehlt;
     return rc;
 }
 
 } // namespace
+
+bool IstLeitungsfehler(int16_t rc)
+{
+    return rc == R_KeineAntwort || rc == R_UhrAntwortFehlt || rc == R_AntwortGestoert
+           || rc == R_AntwortUnvollstaendig || rc == R_FalscheAntwort || rc == R_AntwortUnpassend;
+}
 
 int16_t QLOpenCom(int16_t port, int16_t p1, int16_t p2)
 {
@@ -83,16 +106,17 @@ int16_t QLTransmit(int16_t adresse, int16_t funktion, Austauschblock& block)
     anfrage.r = block.r;
     anfrage.leitung = Bus().leitung;
     anfrage.werte.zahlen.assign(1, block.b[0]);
+    // Nothing of an earlier answer may pass for part of this one.
+    block.b.fill(0.0);
     rahmen::Antwort antwort;
     const int16_t rc = Uebertrage(anfrage, antwort);
     if (rc != R_Erfolg)
         return rc;
     // Instruments fill the buffer also with an error code (the last record's
-    // date, say), so it is taken in any case.
+    // date, say), so it is taken in any case; its size was checked.
     block.param = antwort.param;
     block.r = antwort.r;
-    const std::size_t n = std::min(antwort.werte.zahlen.size(), block.b.size());
-    std::copy_n(antwort.werte.zahlen.begin(), n, block.b.begin());
+    std::copy(antwort.werte.zahlen.begin(), antwort.werte.zahlen.end(), block.b.begin());
     return antwort.rueckgabe;
 }
 
@@ -104,6 +128,7 @@ int16_t QLTransmitString(int16_t adresse, int16_t funktion, int16_t& param, QByt
     anfrage.param = param;
     anfrage.r = uint32_t(r);
     anfrage.leitung = Bus().leitung;
+    puffer.fill('\0');
     rahmen::Antwort antwort;
     const int16_t rc = Uebertrage(anfrage, antwort);
     if (rc != R_Erfolg)

@@ -30,7 +30,10 @@ void QLCloseCom();
 
 // One request to an instrument: address, function and the exchange block,
 // which the answer fills. Returns the instrument's return code or a
-// transport error.
+// transport error. The answer is held against the request first (see
+// PruefeAntwort); the block's buffer is cleared before each request, so
+// nothing of an earlier answer stays in it. Requests that only read are
+// tried up to four times on a line fault; writes once.
 int16_t QLTransmit(int16_t adresse, int16_t funktion, Austauschblock& block);
 
 // The same with a byte buffer, for the text function 3. `r` carries the
@@ -62,6 +65,10 @@ QString GetType(int32_t id);
 void ConvertIntsToDate(int32_t wort1, int32_t wort2, double& datum);
 
 // --- For the program ------------------------------------------------------------
+
+// A fault of the line (no, garbled, cut, foreign or unfitting answer), not
+// an answer of the instrument.
+bool IstLeitungsfehler(int16_t rc);
 
 // FehlerPraefix + code + ": " + the library's text for the code.
 QString FehlerText(int32_t code);

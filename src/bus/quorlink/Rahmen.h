@@ -19,9 +19,17 @@ inline constexpr qsizetype kAntwortKopf = 16;
 inline constexpr qsizetype kCrcLaenge = 2;
 inline constexpr int kMaxWerte = 4096;
 
-// Enumerates the bus: sent to address 0, answered by every device in
-// ascending address order with its base address and ID.
+// Enumerates the bus: sent to address 0 with r = the first base address
+// and param = the number of slots; the device with base address a answers
+// in slot a - r with its base address and ID. Slot k begins k + 1 slot
+// lengths after the request's last byte, so answers never collide.
 inline constexpr int16_t kFunktionAufzaehlen = 0x7F00;
+inline constexpr int kScanErsteAdresse = 1;
+inline constexpr int kScanSchlitze = 127;
+// A slot is 32 byte times: a scan answer (21 bytes) and room for clocks
+// that run slightly apart.
+inline constexpr int kScanSchlitzBytes = 32;
+inline constexpr double ScanSchlitzMs(int baud) { return kScanSchlitzBytes * 10.0 * 1000.0 / baud; }
 
 enum Kodierung : uint8_t {
     K_Leer = 0,

@@ -1,41 +1,55 @@
 #include "bus/quorlink/SeriellerTransport.h"
 
 #include "bus/quorlink/Codes.h"
+#include "bus/quorlink/Funktionstabelle.h"
 
+#include <QFile>
+
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <unistd.h>
 
 namespace kovra::quorlink {
 namespace {
 
 // An instrument answers within this time after a request has reached it.
 constexpr qint64 kAntwortzeitMs = 100;
-// Once a frame has begun, its rest may take twice its wire time and this
-// much more: USB adapters hand bytes on in bursts, and a busy computer
-// reads late.
+// A frame's rest may take twice its wire time and this much more: USB
+// adapters hand bytes on in bursts, and a busy computer reads late. The
+// line counts as quiet after this long without a byte.
 constexpr qint64 kNachlaufMs = 100;
 
-qint64 Restzeit(const QElapsedTimer& uhr, qint64 fristMs)
+// QSerialPort reports a port that another program holds exclusively like a
+// missing permission; telling them apart needs the file's own permissions.
+int16_t OeffnungsfehlerCode(const QSerialPort& port, const QString& pfad)
 {
-    return std::max<qint64>(0, fristMs - uhr.elapsed());
+    switch (port.error()) {
+    case QSerialPort::PermissionError:
+        return ::access(QFile::encodeName(pfad).constData(), R_OK | W_OK) == 0 ? int16_t(R_PortBelegt)
+                                                                               : int16_t(R_KeinZugriff);
+    case QSerialPort::OpenError:
+        return R_PortBelegt;
+    default:
+        return R_PortFehlt;
+    }
 }
 
 } // namespace
 
-SeriellerTransport::SeriellerTransport(int baud)
+SeriellerTransport::SeriellerTransport(int baud, bool echo)
     : m_baud(baud > 0 ? baud : 38400)
+    , m_echo(echo)
 {
 }
 
-std::unique_ptr<SeriellerTransport> SeriellerTransport::Oeffnen(const QString& pfad, int baud, int16_t& fehler)
+std::unique_ptr<SeriellerTransport> SeriellerTransport::Oeffnen(const QString& pfad, int baud, int16_t& fehler,
+                                                                bool echo)
 {
-    std::unique_ptr<SeriellerTransport> t(new SeriellerTransport(baud));
+    std::unique_ptr<SeriellerTransport> t(new SeriellerTransport(baud, echo));
     t->m_port.setPortName(pfad);
     if (!t->m_port.open(QIODevice::ReadWrite)) {
-        switch (t->m_port.error()) {
-        case QSerialPort::PermissionError: fehler = R_KeinZugriff; break;
-        case QSerialPort::OpenError: fehler = R_PortBelegt; break;
-        default: fehler = R_PortFehlt; break;
-        }
+        fehler = OeffnungsfehlerCode(t->m_port, pfad);
         return nullptr;
     }
     // A pseudo-terminal ignores these; a real line needs them.
@@ -49,6 +63,11 @@ std::unique_ptr<SeriellerTransport> SeriellerTransport::Oeffnen(const QString& p
     return t;
 }
 
+qint64 SeriellerTransport::Drahtzeit(qsizetype bytes) const
+{
+    return qint64(std::ceil(double(bytes) * 10.0 * 1000.0 / m_baud));
+}
+
 bool SeriellerTransport::Senden(const QByteArray& rahmen)
 {
     // Whatever is left from an earlier exchange would be taken for the answer.
@@ -58,71 +77,104 @@ bool SeriellerTransport::Senden(const QByteArray& rahmen)
     if (m_port.write(rahmen) != rahmen.size())
         return false;
     m_gesendet += rahmen.size();
-    const qint64 frist = kAntwortzeitMs + qint64(std::ceil(rahmen.size() * Bytezeit()));
+    const QDeadlineTimer frist(kAntwortzeitMs + Drahtzeit(rahmen.size()));
     while (m_port.bytesToWrite() > 0) {
-        if (!m_port.waitForBytesWritten(int(frist)))
+        if (frist.hasExpired() || !m_port.waitForBytesWritten(int(frist.remainingTime())))
             return false;
     }
     return true;
 }
 
-void SeriellerTransport::Leeren()
+bool SeriellerTransport::LeseBis(qsizetype anzahl, const QDeadlineTimer& frist)
 {
-    m_puffer.clear();
-    while (m_port.waitForReadyRead(int(kNachlaufMs)))
-        m_port.readAll();
-}
-
-int16_t SeriellerTransport::AntwortLesen(rahmen::Antwort& antwort, qint64 fristMs)
-{
-    QElapsedTimer uhr;
-    uhr.start();
-    bool kopfDa = false;
-    for (;;) {
-        qsizetype laenge = 0;
-        if (!m_puffer.isEmpty()) {
-            switch (rahmen::Dekodiere(m_puffer, antwort, laenge)) {
-            case rahmen::Lage::Vollstaendig:
-                m_puffer.remove(0, laenge);
-                return R_Erfolg;
-            case rahmen::Lage::Gestoert:
-                Leeren();
-                return R_AntwortGestoert;
-            case rahmen::Lage::BrauchtMehr:
-                if (!kopfDa && m_puffer.size() >= rahmen::kAntwortKopf) {
-                    // The header tells how long the frame is: allow its wire time.
-                    kopfDa = true;
-                    const qint64 rest = laenge - m_puffer.size();
-                    fristMs = uhr.elapsed() + qint64(std::ceil(rest * Bytezeit() * 2)) + kNachlaufMs;
-                }
-                break;
-            }
-        }
-        const qint64 rest = Restzeit(uhr, fristMs);
-        if (rest == 0 || !m_port.waitForReadyRead(int(rest))) {
-            const bool angefangen = !m_puffer.isEmpty();
-            Leeren();
-            return angefangen ? R_AntwortUnvollstaendig : R_KeineAntwort;
-        }
+    while (m_puffer.size() < anzahl) {
+        if (frist.hasExpired() || !m_port.waitForReadyRead(int(std::max<qint64>(1, frist.remainingTime()))))
+            return false;
         const QByteArray neu = m_port.readAll();
         m_empfangen += neu.size();
         m_puffer += neu;
+    }
+    return true;
+}
+
+void SeriellerTransport::Leeren(qint64 maxMs)
+{
+    m_puffer.clear();
+    const QDeadlineTimer ende(maxMs);
+    // A line that never goes quiet (a babbling device) is left at the deadline.
+    while (!ende.hasExpired()
+           && m_port.waitForReadyRead(int(std::clamp<qint64>(ende.remainingTime(), 1, kNachlaufMs))))
+        m_port.readAll();
+}
+
+int16_t SeriellerTransport::EchoUeberspringen(const QByteArray& rahmen, const QDeadlineTimer& frist)
+{
+    if (!LeseBis(rahmen.size(), frist))
+        return m_puffer.isEmpty() ? R_KeineAntwort : R_AntwortUnvollstaendig;
+    // Another sender on the line at the same time garbles the echo.
+    if (!m_puffer.startsWith(rahmen))
+        return R_AntwortGestoert;
+    m_puffer.remove(0, rahmen.size());
+    return R_Erfolg;
+}
+
+int16_t SeriellerTransport::AntwortLesen(rahmen::Antwort& antwort, const QDeadlineTimer& erstesByte,
+                                         const QDeadlineTimer& ende, qsizetype maxLaenge)
+{
+    if (!LeseBis(1, erstesByte))
+        return R_KeineAntwort;
+    QDeadlineTimer frist = ende;
+    bool kopfDa = false;
+    for (;;) {
+        qsizetype laenge = 0;
+        switch (rahmen::Dekodiere(m_puffer, antwort, laenge)) {
+        case rahmen::Lage::Vollstaendig:
+            if (laenge > maxLaenge)
+                return R_AntwortUnpassend;
+            m_puffer.remove(0, laenge);
+            return R_Erfolg;
+        case rahmen::Lage::Gestoert:
+            return R_AntwortGestoert;
+        case rahmen::Lage::BrauchtMehr:
+            // A header announcing more than the request can bring is refused
+            // at once instead of waited for.
+            if (m_puffer.size() >= rahmen::kAntwortKopf && laenge > maxLaenge)
+                return R_AntwortUnpassend;
+            // Once the header tells the frame's length, its rest gets twice
+            // its own wire time, within the exchange's deadline.
+            if (!kopfDa && m_puffer.size() >= rahmen::kAntwortKopf) {
+                kopfDa = true;
+                frist = std::min(ende, QDeadlineTimer(2 * Drahtzeit(laenge - m_puffer.size()) + kNachlaufMs));
+            }
+            break;
+        }
+        if (!LeseBis(std::max(laenge, m_puffer.size() + 1), frist))
+            return R_AntwortUnvollstaendig;
     }
 }
 
 int16_t SeriellerTransport::Austausch(const rahmen::Anfrage& anfrage, rahmen::Antwort& antwort)
 {
     const QByteArray rahmen = rahmen::Kodiere(anfrage);
+    const qsizetype maxLaenge = MaxAntwortlaenge(anfrage);
+    // Both deadlines count from the request on its way: the first byte of the
+    // answer within the answer time after the request has crossed the line
+    // (twice, when the adapter echoes it), the whole answer within twice the
+    // wire time of the longest answer the request can bring after that.
+    const qint64 anfrageMs = Drahtzeit(rahmen.size()) * (m_echo ? 2 : 1);
+    const qint64 ersteMs = anfrageMs + kAntwortzeitMs + m_zusatzMs;
+    const qint64 gesamtMs = ersteMs + 2 * Drahtzeit(maxLaenge) + kNachlaufMs;
+    const QDeadlineTimer erstesByte(ersteMs), ende(gesamtMs);
     if (!Senden(rahmen))
         return R_KeineAntwort;
-    const int16_t rc = AntwortLesen(antwort, kAntwortzeitMs + m_zusatzMs);
-    if (rc != R_Erfolg)
-        return rc;
-    if (antwort.adresse != anfrage.adresse || antwort.funktion != anfrage.funktion) {
-        Leeren();
-        return R_FalscheAntwort;
-    }
-    return R_Erfolg;
+    int16_t rc = m_echo ? EchoUeberspringen(rahmen, erstesByte) : int16_t(R_Erfolg);
+    if (rc == R_Erfolg)
+        rc = AntwortLesen(antwort, erstesByte, ende, maxLaenge);
+    if (rc == R_Erfolg && (antwort.adresse != anfrage.adresse || antwort.funktion != anfrage.funktion))
+        rc = R_FalscheAntwort;
+    if (rc != R_Erfolg && rc != R_KeineAntwort)
+        Leeren(2 * Drahtzeit(maxLaenge) + kNachlaufMs);
+    return rc;
 }
 
 int16_t SeriellerTransport::Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antwort>& geraete)
@@ -131,21 +183,53 @@ int16_t SeriellerTransport::Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antw
     rahmen::Anfrage anfrage;
     anfrage.adresse = 0;
     anfrage.funktion = rahmen::kFunktionAufzaehlen;
+    anfrage.param = int16_t(rahmen::kScanSchlitze);
+    anfrage.r = uint32_t(rahmen::kScanErsteAdresse);
     anfrage.leitung = leitung;
-    if (!Senden(rahmen::Kodiere(anfrage)))
+    const QByteArray rahmen = rahmen::Kodiere(anfrage);
+    // Every device has its own slot; the scan ends when the last slot is over.
+    const double schlitzMs = rahmen::ScanSchlitzMs(m_baud);
+    const qint64 dauerMs = Drahtzeit(rahmen.size()) * (m_echo ? 2 : 1)
+                           + qint64(std::ceil((rahmen::kScanSchlitze + 1) * schlitzMs)) + kAntwortzeitMs
+                           + m_zusatzMs;
+    const QDeadlineTimer ende(dauerMs);
+    if (!Senden(rahmen))
         return R_KeineAntwort;
-    // Devices answer one after another; the scan ends when the line stays quiet.
-    for (;;) {
-        rahmen::Antwort antwort;
-        const int16_t rc = AntwortLesen(antwort, kAntwortzeitMs + m_zusatzMs);
-        if (rc == R_KeineAntwort)
-            break;
-        if (rc != R_Erfolg)
-            return rc;
-        if (antwort.rueckgabe < 0)
-            return antwort.rueckgabe;
-        geraete.push_back(antwort);
+    if (m_echo && EchoUeberspringen(rahmen, ende) != R_Erfolg)
+        return R_AntwortGestoert;
+    const qsizetype hoechstens = rahmen::kScanSchlitze * MaxAntwortlaenge(anfrage);
+    LeseBis(hoechstens, ende);
+
+    // Frames are picked out of what came; bytes that are no frame (a
+    // garbled answer, noise) cost the device of that slot, not the scan.
+    std::set<uint16_t> gesehen;
+    int16_t leitungsfehler = R_Erfolg;
+    bool stoerung = false;
+    for (qsizetype pos = 0; pos < m_puffer.size();) {
+        rahmen::Antwort a;
+        qsizetype laenge = 0;
+        const auto lage = rahmen::Dekodiere(QByteArrayView(m_puffer).sliced(pos), a, laenge);
+        const uint32_t erste = anfrage.r;
+        const bool imBereich = a.adresse >= erste && a.adresse < erste + rahmen::kScanSchlitze;
+        if (lage != rahmen::Lage::Vollstaendig || a.funktion != anfrage.funktion || !imBereich
+            || !a.werte.zahlen.empty() || a.werte.alsBytes) {
+            stoerung = true;
+            ++pos;
+            continue;
+        }
+        pos += laenge;
+        if (a.rueckgabe < 0)
+            leitungsfehler = a.rueckgabe;
+        else if (gesehen.insert(a.adresse).second)
+            geraete.push_back(a);
     }
+    m_puffer.clear();
+    if (geraete.empty() && leitungsfehler != R_Erfolg)
+        return leitungsfehler;
+    if (geraete.empty() && stoerung)
+        return R_AntwortGestoert;
+    std::sort(geraete.begin(), geraete.end(),
+              [](const rahmen::Antwort& a, const rahmen::Antwort& b) { return a.adresse < b.adresse; });
     return int16_t(geraete.size());
 }
 

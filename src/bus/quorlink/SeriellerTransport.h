@@ -2,7 +2,7 @@
 
 #include "bus/quorlink/Transport.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QSerialPort>
 
 #include <memory>
@@ -10,13 +10,16 @@
 namespace kovra::quorlink {
 
 // The bus over a serial port (a real one or a pseudo-terminal). Requests and
-// answers are frames of docs/quorlink-protocol.md; every wait is bounded by
-// the answer time of the line.
+// answers are frames of docs/quorlink-protocol.md. Every exchange, every
+// drain of the line and the scan end at an absolute deadline, whatever the
+// line brings.
 class SeriellerTransport : public Transport {
 public:
     // Opens the device; on failure returns nothing and sets `fehler`
-    // (R_PortFehlt, R_KeinZugriff, R_PortBelegt).
-    static std::unique_ptr<SeriellerTransport> Oeffnen(const QString& pfad, int baud, int16_t& fehler);
+    // (R_PortFehlt, R_KeinZugriff, R_PortBelegt). `echo`: the adapter hears
+    // its own transmission (RS-485), so each request comes back first.
+    static std::unique_ptr<SeriellerTransport> Oeffnen(const QString& pfad, int baud, int16_t& fehler,
+                                                       bool echo = false);
 
     int16_t Austausch(const rahmen::Anfrage& anfrage, rahmen::Antwort& antwort) override;
     int16_t Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antwort>& geraete) override;
@@ -27,18 +30,25 @@ public:
     qint64 BytesEmpfangen() const { return m_empfangen; }
 
 private:
-    explicit SeriellerTransport(int baud);
+    SeriellerTransport(int baud, bool echo);
 
     bool Senden(const QByteArray& rahmen);
-    // Reads one answer frame; returns 0 or a transport error.
-    int16_t AntwortLesen(rahmen::Antwort& antwort, qint64 fristMs);
-    // Drops what the line still brings until it has been quiet for a while.
-    void Leeren();
-    double Bytezeit() const { return 10.0 / m_baud * 1000.0; } // ms per byte
+    // Reads until the buffer holds `anzahl` bytes or the deadline passes.
+    bool LeseBis(qsizetype anzahl, const QDeadlineTimer& frist);
+    // Takes the request's own bytes off the front of the buffer.
+    int16_t EchoUeberspringen(const QByteArray& rahmen, const QDeadlineTimer& frist);
+    // Reads one answer frame of at most `maxLaenge` bytes; 0 or a transport error.
+    int16_t AntwortLesen(rahmen::Antwort& antwort, const QDeadlineTimer& erstesByte, const QDeadlineTimer& ende,
+                         qsizetype maxLaenge);
+    // Drops what the line still brings until it has been quiet for a while,
+    // at most for `maxMs`.
+    void Leeren(qint64 maxMs);
+    qint64 Drahtzeit(qsizetype bytes) const; // ms on the line, rounded up
 
     QSerialPort m_port;
     QByteArray m_puffer;
     int m_baud;
+    bool m_echo;
     int m_zusatzMs = 0;
     qint64 m_gesendet = 0;
     qint64 m_empfangen = 0;

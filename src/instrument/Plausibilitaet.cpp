@@ -1,0 +1,51 @@
+#include "instrument/Plausibilitaet.h"
+
+#include "common/Datum.h"
+#include "text/Texte.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace kovra {
+namespace {
+
+QString Zahltext(double wert)
+{
+    return std::isfinite(wert) ? QString::number(wert, 'g', 12) : QStringLiteral("?");
+}
+
+QString Datumstext(double datum)
+{
+    return QLocale::system().toString(Datum::ZuQDateTime(datum).date(), QLocale::ShortFormat);
+}
+
+} // namespace
+
+bool Plausibilitaet::Melde(Pruefgegenstand was, const QString& wert, const QString& min, const QString& max)
+{
+    if (m_text.isEmpty())
+        m_text = LadeText(1500).arg(LadeText(int(was)), wert, min, max);
+    return false;
+}
+
+bool Plausibilitaet::Ganzzahl(Pruefgegenstand was, double wert, int64_t min, int64_t max, int32_t& ziel)
+{
+    // Compared as doubles first: converting an out-of-range double is undefined.
+    if (!(wert >= double(min) && wert <= double(max)) || wert != std::floor(wert))
+        return Melde(was, Zahltext(wert), QString::number(min), QString::number(max));
+    ziel = int32_t(wert);
+    return true;
+}
+
+bool Plausibilitaet::Datum(double wert, bool keinesErlaubt)
+{
+    if (keinesErlaubt && wert == 0)
+        return true;
+    if (wert >= kFruehestesDatum && wert < kSpaetestesDatum)
+        return true;
+    const QString text = wert >= 1.0 && wert < 2958466.0 ? Datumstext(wert) : Zahltext(wert);
+    return Melde(Pruefgegenstand::Datum, text, Datumstext(kFruehestesDatum), Datumstext(kSpaetestesDatum - 1));
+}
+
+} // namespace kovra
