@@ -2,6 +2,8 @@
 
 #include "bus/quorlink/Codes.h"
 
+#include <limits>
+
 namespace kovra::sim {
 
 using namespace quorlink;
@@ -75,9 +77,55 @@ void Busserver::Bearbeite(const rahmen::Anfrage& anfrage, qsizetype laenge, std:
     }
 }
 
-void Busserver::Sende(const rahmen::Antwort& antwort, std::vector<Sendung>& aus, int schlitz,
-                      qsizetype anfrageBytes)
+namespace {
+
+// The answer as a lying device sends it; false when it sends `kopf` instead
+// of a frame (a header that announces more than ever comes).
+bool Luegen(const std::vector<Luege>& luegen, rahmen::Antwort& a, QByteArray& kopf)
 {
+    for (const Luege& l : luegen) {
+        if (l.funktion != a.funktion)
+            continue;
+        switch (l.art) {
+        case Luege::R:
+            a.r = uint32_t(int64_t(l.wert));
+            break;
+        case Luege::B0:
+            a.werte.alsBytes = false;
+            if (a.werte.zahlen.empty())
+                a.werte.zahlen.resize(1);
+            a.werte.zahlen[0] = l.wert;
+            break;
+        case Luege::OhneWerte:
+            a.werte = {};
+            break;
+        case Luege::KeineZahl:
+            for (double& v : a.werte.zahlen)
+                v = std::numeric_limits<double>::quiet_NaN();
+            break;
+        case Luege::Kopf4096: {
+            rahmen::Antwort gross = a;
+            gross.werte = {};
+            gross.werte.zahlen.assign(rahmen::kMaxWerte, 0.5);
+            kopf = rahmen::Kodiere(gross).left(rahmen::kAntwortKopf);
+            return false;
+        }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void Busserver::Sende(const rahmen::Antwort& echt, std::vector<Sendung>& aus, int schlitz, qsizetype anfrageBytes)
+{
+    rahmen::Antwort antwort = echt;
+    QByteArray kopf;
+    if (!Luegen(m_st.luegen, antwort, kopf)) {
+        aus.push_back(Sendung{kopf, m_st.langsamMs, schlitz, anfrageBytes});
+        return;
+    }
+
     // Always the same draws per frame, so one fault setting does not shift
     // the random sequence of the others.
     std::uniform_real_distribution<double> gleich(0.0, 1.0);

@@ -45,7 +45,7 @@ public:
 private:
     void Bearbeite(const quorlink::rahmen::Anfrage& anfrage, qsizetype laenge, std::vector<Sendung>& aus);
     bool Antwortet(const quorlink::rahmen::Anfrage& anfrage, int basisadresse);
-    void Sende(const quorlink::rahmen::Antwort& antwort, std::vector<Sendung>& aus, int schlitz,
+    void Sende(const quorlink::rahmen::Antwort& echt, std::vector<Sendung>& aus, int schlitz,
                qsizetype anfrageBytes);
 
     Simulator& m_sim;

@@ -635,7 +635,7 @@ Geraetevorgabe LeseGeraet(const QJsonValue& v, const QString& pfad, double jetzt
 Stoerungen LeseStoerungen(const QJsonValue& v, const QString& pfad)
 {
     const QJsonObject o = Objekt(v, pfad);
-    NurBekannte(o, pfad, {"drop", "garble", "truncate", "wrongAddress", "slowMs", "vanish"});
+    NurBekannte(o, pfad, {"drop", "garble", "truncate", "wrongAddress", "slowMs", "vanish", "lies", "babble"});
     Stoerungen s;
     s.verwerfen = ZahlOder(o, "drop", pfad, 0.0, 0.0, 1.0);
     s.verfaelschen = ZahlOder(o, "garble", pfad, 0.0, 0.0, 1.0);
@@ -658,6 +658,18 @@ Stoerungen LeseStoerungen(const QJsonValue& v, const QString& pfad)
             s.verschwinden.push_back(w);
         }
     }
+    if (o.contains("lies")) {
+        const QString p = Unter(pfad, "lies");
+        const QJsonArray f = Feld(o["lies"], p);
+        for (qsizetype i = 0; i < f.size(); ++i) {
+            QString fehler;
+            const auto luege = LeseLuege(f[i].toString(), fehler);
+            if (!luege)
+                Wirf(Element(p, i), fehler);
+            s.luegen.push_back(*luege);
+        }
+    }
+    s.geschwaetz = o["babble"].toBool(false);
     return s;
 }
 
@@ -691,6 +703,37 @@ Szenario LeseWurzel(const QJsonObject& o, double jetzt)
 }
 
 } // namespace
+
+std::optional<Luege> LeseLuege(const QString& text, QString& fehler)
+{
+    const qsizetype doppelpunkt = text.indexOf(QLatin1Char(':'));
+    bool ok = false;
+    Luege l;
+    l.funktion = text.left(doppelpunkt).toInt(&ok);
+    if (doppelpunkt < 1 || !ok || l.funktion < 0 || l.funktion > 32767) {
+        fehler = QStringLiteral("\"%1\": expected FUNCTION:WHAT").arg(text);
+        return std::nullopt;
+    }
+    const QString was = text.mid(doppelpunkt + 1);
+    if (was == QLatin1String("novalues")) {
+        l.art = Luege::OhneWerte;
+    } else if (was == QLatin1String("nan")) {
+        l.art = Luege::KeineZahl;
+    } else if (was == QLatin1String("header4096")) {
+        l.art = Luege::Kopf4096;
+    } else if (was.startsWith(QLatin1String("r=")) || was.startsWith(QLatin1String("b0="))) {
+        l.art = was.startsWith(QLatin1Char('r')) ? Luege::R : Luege::B0;
+        l.wert = was.mid(was.indexOf(QLatin1Char('=')) + 1).toDouble(&ok);
+        if (!ok || (l.art == Luege::R && (l.wert < INT32_MIN || l.wert > UINT32_MAX))) {
+            fehler = QStringLiteral("\"%1\": not a number for %2").arg(was, was.section(QLatin1Char('='), 0, 0));
+            return std::nullopt;
+        }
+    } else {
+        fehler = QStringLiteral("\"%1\": expected novalues, nan, header4096, r=N or b0=X").arg(was);
+        return std::nullopt;
+    }
+    return l;
+}
 
 std::optional<Szenario> LeseSzenario(QByteArrayView json, QString& fehler, double jetzt)
 {

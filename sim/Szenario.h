@@ -130,6 +130,25 @@ struct Verschwinden {
     int nachBloecken = -1;   // silent after this many logger blocks (224, 260)
 };
 
+// A device that lies: every answer to one function is rewritten, with a
+// valid checksum, the way a broken or hostile device would send it.
+struct Luege {
+    enum Art {
+        R,            // r becomes `wert`
+        B0,           // b(0) becomes `wert`
+        OhneWerte,    // the values are left out, r stays
+        KeineZahl,    // every value becomes NaN
+        Kopf4096,     // a header announcing 4096 doubles, then nothing
+    };
+    int funktion = 0;
+    Art art = R;
+    double wert = 0;
+};
+
+// "224:novalues", "224:nan", "224:header4096", "208:r=2147483647",
+// "231:b0=1e300"; nothing and a text in `fehler` when it is none of them.
+std::optional<Luege> LeseLuege(const QString& text, QString& fehler);
+
 struct Stoerungen {
     double verwerfen = 0.0;       // probability that an answer is lost
     double verfaelschen = 0.0;    // ... that one byte of it is flipped
@@ -137,6 +156,8 @@ struct Stoerungen {
     double fremdadresse = 0.0;    // ... that it comes with another address
     int langsamMs = 0;            // every answer comes this late
     std::vector<Verschwinden> verschwinden;
+    std::vector<Luege> luegen;
+    bool geschwaetz = false;      // noise instead of answers, never quiet (served by qdxsim)
 };
 
 struct Szenario {

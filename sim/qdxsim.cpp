@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <termios.h>
@@ -58,6 +59,12 @@ const char* const kHilfe =
     "                    requests to it (repeatable)\n"
     "  --vanish-blocks ADDR:N\n"
     "                    ... after N logger blocks (224, 260), i.e. in a read-out\n"
+    "  --lie F:WHAT      every answer to function F lies, with a valid checksum:\n"
+    "                    novalues (values left out), nan, header4096 (a header\n"
+    "                    announcing 4096 values, then silence), r=N, b0=X\n"
+    "                    (repeatable)\n"
+    "  --babble          the line never goes quiet and carries no answer, like\n"
+    "                    another kind of device talking on the port\n"
     "  --help            this text\n";
 
 [[noreturn]] void Abbruch(const std::string& text)
@@ -159,6 +166,8 @@ int main(int argc, char** argv)
     double drop = -1, garble = -1, truncate = -1, wrong = -1;
     int slow = -1;
     std::vector<Verschwinden> verschwinden;
+    std::vector<Luege> luegen;
+    bool geschwaetz = false;
 
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -196,6 +205,14 @@ int main(int argc, char** argv)
             verschwinden.push_back(LeseVerschwinden("--vanish", wert(), false));
         } else if (a == "--vanish-blocks") {
             verschwinden.push_back(LeseVerschwinden("--vanish-blocks", wert(), true));
+        } else if (a == "--lie") {
+            QString fehler;
+            const auto luege = LeseLuege(QString::fromLocal8Bit(wert()), fehler);
+            if (!luege)
+                Abbruch("--lie: " + fehler.toStdString());
+            luegen.push_back(*luege);
+        } else if (a == "--babble") {
+            geschwaetz = true;
         } else {
             std::fprintf(stderr, "qdxsim: unknown option %s\n\n%s", a.c_str(), kHilfe);
             return 2;
@@ -227,6 +244,8 @@ int main(int argc, char** argv)
     if (slow >= 0)
         st.langsamMs = slow;
     st.verschwinden.insert(st.verschwinden.end(), verschwinden.begin(), verschwinden.end());
+    st.luegen.insert(st.luegen.end(), luegen.begin(), luegen.end());
+    st.geschwaetz = st.geschwaetz || geschwaetz;
 
     Simulator sim(*szenario, jetzt);
     if (speed > 0)
@@ -283,9 +302,17 @@ int main(int argc, char** argv)
     std::vector<Sendung> sendungen;
     std::vector<char> puffer(1 << 16);
     int rc = 0;
+    std::mt19937 rauschen(uint32_t(seed >= 0 ? seed : 1));
     while (!g_ende) {
+        if (st.geschwaetz) {
+            // Noise at about the line's rate, whatever else happens.
+            char laerm[40];
+            for (char& c : laerm)
+                c = char(rauschen() & 0xFF);
+            SchreibeAlles(master, laerm, sizeof laerm);
+        }
         pollfd p{master, POLLIN, 0};
-        const int n = ::poll(&p, 1, server.Wartet() ? kRuheMs : 500);
+        const int n = ::poll(&p, 1, st.geschwaetz ? 10 : server.Wartet() ? kRuheMs : 500);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -310,6 +337,8 @@ int main(int argc, char** argv)
         const auto ankunft = std::chrono::steady_clock::now();
         sendungen.clear();
         server.Empfange(QByteArrayView(puffer.data(), gelesen), sendungen);
+        if (st.geschwaetz)
+            sendungen.clear();
         for (const Sendung& s : sendungen) {
             std::this_thread::sleep_until(Sendezeit(ankunft, s, baud));
             if (g_ende || !SchreibeGetaktet(master, s.bytes, baud))

@@ -289,3 +289,34 @@ TEST_F(Stoerdauerlauf, InstrumentVanishingDuringAReadOut)
         EXPECT_TRUE(d.dialoge.boxen.isEmpty());
     }
 }
+
+// Ten minutes of the 800 ms poll over every instrument of the demo bus with
+// one answer in fifty lost: the poll rides through single misses, so no
+// instrument is taken for lost.
+class Pollausdauer : public test::Testfall {};
+
+TEST_F(Pollausdauer, TenMinutesOfPollingOnALossyLineLoseNoInstrument)
+{
+    ProgrammtexteBilden();
+    auto t = sim::SimTransport::Demo();
+    sim::SimTransport& bus = *t;
+    OeffneMitTransport(std::move(t), 8);
+    std::vector<rahmen::Antwort> gefunden;
+    ASSERT_GT(bus.Aufzaehlen(8, gefunden), 0);
+    std::vector<std::unique_ptr<QDXGeraet>> geraete;
+    for (const rahmen::Antwort& a : gefunden) {
+        auto g = std::make_unique<QDXGeraet>();
+        g->Basisadresse = int16_t(a.adresse);
+        ASSERT_TRUE(g->Laden()) << a.adresse;
+        geraete.push_back(std::move(g));
+    }
+    sim::Stoerungen verlustreich;
+    verlustreich.verwerfen = 0.02;
+    bus.Server().Fehlerbild() = verlustreich;
+    constexpr int kAbfragen = 10 * 60 * 1000 / 800;
+    for (int i = 0; i < kAbfragen; ++i) {
+        for (const auto& g : geraete)
+            ASSERT_EQ(g->LeseEchtzeit(), -1) << "address " << g->Basisadresse << " lost at poll " << i;
+    }
+    QLCloseCom();
+}
