@@ -20,7 +20,7 @@ namespace {
 // test tells it to: the right answer, silence, a garbled or a cut frame.
 class Gegenstelle {
 public:
-    enum class Verhalten { Antworten, Schweigen, Verfaelschen, Abschneiden, FremdeAdresse };
+    enum class Verhalten { Antworten, Schweigen, Verfaelschen, Abschneiden, FremdeAdresse, GrosserKopf, Geschwaetz };
     std::atomic<Verhalten> verhalten{Verhalten::Antworten};
 
     Gegenstelle()
@@ -33,6 +33,8 @@ public:
         cfmakeraw(&t);
         tcsetattr(m_master, TCSANOW, &t);
         m_pfad = QString::fromLocal8Bit(ptsname(m_master));
+        // Babble must not block the thread once nobody reads.
+        fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
         m_faden = std::thread([this] { Laufen(); });
     }
     ~Gegenstelle()
@@ -48,8 +50,12 @@ private:
     {
         QByteArray puffer;
         while (!m_ende) {
+            if (verhalten == Verhalten::Geschwaetz) {
+                const char laerm[] = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+                (void)write(m_master, laerm, sizeof laerm - 1);
+            }
             pollfd p{m_master, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0)
+            if (poll(&p, 1, verhalten == Verhalten::Geschwaetz ? 5 : 20) <= 0)
                 continue;
             char daten[4096];
             const ssize_t n = read(m_master, daten, sizeof daten);
@@ -88,9 +94,19 @@ private:
             antwort = rahmen::Kodiere(a);
         }
         switch (verhalten.load()) {
-        case Verhalten::Schweigen: return;
+        case Verhalten::Schweigen:
+        case Verhalten::Geschwaetz: return;
         case Verhalten::Verfaelschen: antwort[antwort.size() / 2] = char(antwort[antwort.size() / 2] ^ 0x10); break;
         case Verhalten::Abschneiden: antwort.chop(antwort.size() / 3); break;
+        case Verhalten::GrosserKopf: {
+            // Announces 4096 doubles, sends the header and falls silent.
+            rahmen::Antwort gross;
+            gross.adresse = anfrage.adresse;
+            gross.funktion = anfrage.funktion;
+            gross.werte.zahlen.assign(rahmen::kMaxWerte, 0.5);
+            antwort = rahmen::Kodiere(gross).left(rahmen::kAntwortKopf);
+            break;
+        }
         default: break;
         }
         (void)write(m_master, antwort.constData(), size_t(antwort.size()));
@@ -136,6 +152,23 @@ TEST_F(SeriellerTransportTest, BusScanCollectsEveryDevice)
     EXPECT_EQ(QLReadAddress(0), 1);
     EXPECT_EQ(QLReadID(1), 0x35500002);
     EXPECT_EQ(QLReadAddress(2), 0) << "past the last device";
+
+    // The second answer garbled: that device is missing from this scan, the
+    // first is still found.
+    gegenstelle.verhalten = Gegenstelle::Verhalten::Verfaelschen;
+    ASSERT_EQ(QLSysinit(0), 1);
+    EXPECT_EQ(QLReadAddress(0), 1);
+}
+
+TEST_F(SeriellerTransportTest, ALineThatNeverGoesQuietCostsBoundedTime)
+{
+    gegenstelle.verhalten = Gegenstelle::Verhalten::Geschwaetz;
+    QElapsedTimer uhr;
+    uhr.start();
+    Austauschblock block;
+    EXPECT_LT(QLTransmit(2, F_Messwert, block), 0);
+    EXPECT_LT(QLSysinit(0), 0) << "noise is no device";
+    EXPECT_LT(uhr.elapsed(), 5000);
 }
 
 TEST_F(SeriellerTransportTest, LineFaultsGiveTheirCodesInBoundedTime)
@@ -152,6 +185,7 @@ TEST_F(SeriellerTransportTest, LineFaultsGiveTheirCodesInBoundedTime)
         {V::Verfaelschen, F_LoggerBlock, R_AntwortGestoert},
         {V::Abschneiden, F_LoggerBlock, R_AntwortUnvollstaendig},
         {V::FremdeAdresse, F_Messwert, R_FalscheAntwort},
+        {V::GrosserKopf, F_LoggerBlock, R_AntwortUnpassend},
     };
     for (const Fall& f : faelle) {
         gegenstelle.verhalten = f.verhalten;
