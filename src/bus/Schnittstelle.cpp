@@ -38,22 +38,40 @@ void Schnittstellenwahl::Laden()
         ComPort = 2;
     m_eintraege.clear();
     m_auswahl = -1;
-    int16_t ports[256];
-    const int16_t anzahl = quorlink::SearchForComPorts(ports, 256);
-    for (int16_t i = 0; i < anzahl; ++i) {
-        const auto info = quorlink::PortFuer(ports[i]);
+    QList<Eintrag> fehlende;
+    for (const quorlink::Portinfo& info : quorlink::BekanntePorts()) {
         Eintrag e;
-        e.port = ports[i];
-        e.text = LadeText(400) + QString::number(ports[i]) + QStringLiteral(": ")
-                 + Einstellungen::LesePortname(ports[i]);
-        if (info)
-            e.geraetepfad = info->simuliert ? info->beschreibung : info->geraetepfad;
-        if (ports[i] == ComPort)
+        e.port = info.nummer;
+        e.text = LadeText(400) + QString::number(info.nummer) + QStringLiteral(": ")
+                 + Einstellungen::LesePortname(info.nummer);
+        e.geraetepfad = info.simuliert ? info.beschreibung : info.geraetepfad;
+        e.fehlt = info.fehlt;
+        if (e.fehlt) {
+            e.geraetepfad += QLatin1Char(' ') + LadeText(1509);
+            fehlende << e;
+            continue;
+        }
+        if (info.nummer == ComPort)
             m_auswahl = int(m_eintraege.size());
         m_eintraege << e;
     }
     if (m_auswahl < 0 && !m_eintraege.isEmpty())
         m_auswahl = 0;
+    m_eintraege << fehlende;
+}
+
+bool Schnittstellenwahl::Vergessen(int index)
+{
+    if (index < 0 || index >= m_eintraege.size() || !m_eintraege[index].fehlt)
+        return false;
+    quorlink::VergissPort(m_eintraege[index].port);
+    Laden();
+    return true;
+}
+
+bool Schnittstellenwahl::Echo(int index) const
+{
+    return index >= 0 && index < m_eintraege.size() && quorlink::Echounterdrueckung(m_eintraege[index].port);
 }
 
 QString Schnittstellenwahl::Name(int index) const
@@ -63,12 +81,16 @@ QString Schnittstellenwahl::Name(int index) const
     return Einstellungen::LesePortname(m_eintraege[index].port);
 }
 
-bool Schnittstellenwahl::Ok(int index, const QString& name)
+bool Schnittstellenwahl::Ok(int index, const QString& name, bool echo)
 {
     const int16_t port = index >= 0 && index < m_eintraege.size() ? m_eintraege[index].port : 0;
+    // The probe already needs the echo setting the user chose.
+    const bool vorher = quorlink::Echounterdrueckung(port);
+    quorlink::SetzeEchounterdrueckung(port, echo);
     const int16_t ergebnis = SchnittstelleOeffnen(port);
     quorlink::QLCloseCom();
     if (ergebnis < 0) {
+        quorlink::SetzeEchounterdrueckung(port, vorher);
         Dialoge().Meldung(Meldungsart::Fehler, LadeText(0),
                           LadeText(718) + QStringLiteral(": ") + quorlink::FehlerText(ergebnis));
         return false;

@@ -36,18 +36,26 @@ public:
         int16_t port = 0;
         QString text;         // "COM3: name"
         QString geraetepfad;  // shown beside it; what it is for a simulated bus
+        bool fehlt = false;   // a remembered adapter that is not plugged in
     };
 
-    // Lists the ports and preselects ComPort (COM2 on first start).
+    // Lists the ports, the remembered ones that are missing last, and
+    // preselects ComPort (COM2 on first start).
     void Laden();
+
+    // Forgets a missing entry's number and lists again; false for an entry
+    // that is there.
+    bool Vergessen(int index);
+    // Whether the adapter of an entry echoes what it sends.
+    bool Echo(int index) const;
 
     const QList<Eintrag>& Eintraege() const { return m_eintraege; }
     int Auswahl() const { return m_auswahl; }       // -1 with an empty list
     QString Name(int index) const;                  // the port's stored name
 
-    // Tests the chosen port and stores it with its name. False (and an error
-    // box) when the port cannot be opened: the dialog stays.
-    bool Ok(int index, const QString& name);
+    // Tests the chosen port and stores it with its name and echo setting.
+    // False (and an error box) when the port cannot be opened: the dialog stays.
+    bool Ok(int index, const QString& name, bool echo = false);
 
 private:
     QList<Eintrag> m_eintraege;

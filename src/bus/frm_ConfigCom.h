@@ -4,8 +4,10 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 namespace kovra {
 
@@ -20,10 +22,13 @@ public:
 private:
     void AuswahlGeaendert(int index);
     void OkGeklickt();
+    void Fuellen();
 
     Schnittstellenwahl m_wahl;
     QComboBox* m_ports = nullptr;
     QLineEdit* m_name = nullptr;
+    QCheckBox* m_echo = nullptr;
+    QPushButton* m_entfernen = nullptr;
     bool m_abbruchErlaubt = false;
 };
 

@@ -1,8 +1,12 @@
 #include "bus/quorlink/Codes.h"
+#include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"
 #include "bus/quorlink/SeriellerTransport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -211,4 +215,58 @@ TEST(SeriellerTransport, PortsThatCannotBeOpenedSaySo)
     QLCloseCom();
     EXPECT_EQ(QLTransmit(1, F_Messwert, block), R_PortNichtOffen);
     EXPECT_EQ(QLOpenCom(250, 4800, 8), R_PortFehlt);
+}
+
+namespace {
+
+QSettings Portdatei()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("CV_COMPorts"),
+                     QStringLiteral("CV_COMPorts"));
+}
+
+} // namespace
+
+TEST(Portnummern, OnlyTerminalsGetNumbersAndNumbersNeverWrap)
+{
+    QTemporaryDir ordner;
+    const QString datei = ordner.filePath(QStringLiteral("regular"));
+    QFile(datei).open(QIODevice::WriteOnly);
+    for (const QString& keinPort : {datei, QStringLiteral("/dev/null"), ordner.path(), QStringLiteral("/nonexistent")})
+        EXPECT_EQ(NummerFuerPfad(keinPort), 0) << qPrintable(keinPort);
+
+    Gegenstelle pty;
+    {
+        QSettings liste = Portdatei();
+        liste.setValue(QStringLiteral("Devices/Device32767"), QStringLiteral("/dev/some-old-adapter"));
+    }
+    const int16_t n = NummerFuerPfad(pty.Pfad());
+    EXPECT_GE(n, kErsteFreieNummer);
+    EXPECT_LT(n, kLetzteNummer) << "the lowest free number, not one past the highest";
+    EXPECT_EQ(NummerFuerPfad(pty.Pfad()), n) << "the same device keeps its number";
+
+    // The remembered adapter is listed as missing until it is forgotten.
+    const auto fehlt = [](int16_t nummer) {
+        for (const Portinfo& p : BekanntePorts())
+            if (p.nummer == nummer)
+                return std::optional<bool>(p.fehlt);
+        return std::optional<bool>();
+    };
+    EXPECT_EQ(fehlt(kLetzteNummer), std::optional<bool>(true));
+    EXPECT_EQ(fehlt(n), std::optional<bool>(false));
+    for (const Portinfo& p : VerfuegbarePorts())
+        EXPECT_NE(p.nummer, kLetzteNummer) << "a missing device cannot be chosen";
+    EXPECT_TRUE(VergissPort(kLetzteNummer));
+    EXPECT_FALSE(fehlt(kLetzteNummer).has_value());
+    EXPECT_FALSE(VergissPort(kLetzteNummer));
+}
+
+TEST(Portnummern, APortHeldByAnotherProgramIsBusy)
+{
+    Gegenstelle pty;
+    int16_t fehler = 0;
+    auto erster = SeriellerTransport::Oeffnen(pty.Pfad(), 38400, fehler);
+    ASSERT_TRUE(erster);
+    EXPECT_FALSE(SeriellerTransport::Oeffnen(pty.Pfad(), 38400, fehler));
+    EXPECT_EQ(fehler, R_PortBelegt);
 }
