@@ -6,13 +6,13 @@
 #include "common/Codepage.h"
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
+#include "common/Zieldatei.h"
 #include "data/BmdDatei.h"
 #include "settings/Regionalwerte.h"
 #include "text/Texte.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <charconv>
 #include <cmath>
@@ -364,20 +364,13 @@ Exportergebnis ExportSchreiben(const QString& pfad, const Exportquelle& quelle, 
         return Exportergebnis{bmd::kFehlerZugriff,
                               QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(pfad), grund)};
     };
-    QSaveFile datei(pfad);
-    if (!datei.open(QIODevice::WriteOnly))
-        return nichtSchreibbar(datei.errorString());
+    Zieldatei datei(pfad);
+    if (!datei.Oeffnen())
+        return nichtSchreibbar(datei.Fehler());
     const bool ok = ExportErzeugen(
-        quelle, format,
-        [&datei](QByteArrayView stueck) { return datei.write(stueck.data(), stueck.size()) == stueck.size(); },
-        fortschritt);
-    if (!ok) {
-        const QString grund = datei.errorString();
-        datei.cancelWriting();
-        return nichtSchreibbar(grund);
-    }
-    if (!datei.commit())
-        return nichtSchreibbar(datei.errorString());
+        quelle, format, [&datei](QByteArrayView stueck) { return datei.Schreiben(stueck); }, fortschritt);
+    if (!ok || !datei.Abschliessen())
+        return nichtSchreibbar(datei.Fehler());
     return {};
 }
 

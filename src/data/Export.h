@@ -76,8 +76,8 @@ struct Exportergebnis {
     QString beschreibung;
 };
 
-// Writes the file through a save file: a failed export leaves an existing
-// file as it was.
+// Writes the file as a Zieldatei: a failed export leaves an existing file as
+// it was; a FIFO or a device is written directly.
 Exportergebnis ExportSchreiben(const QString& pfad, const Exportquelle& quelle, const Exportformat& format,
                                const std::function<void(int prozent)>& fortschritt = {});
 
