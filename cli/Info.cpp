@@ -1,5 +1,7 @@
 #include "Info.h"
 
+#include "Ausgang.h"
+
 #include "app/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Datum.h"
@@ -118,17 +120,17 @@ int InfoBefehl(const QString& pfad, bool json)
     case bmd::Lesefehler::UnbekanntesFormat:
         std::fprintf(stderr, "%s: %s (%s)\n", qPrintable(QDir::toNativeSeparators(pfad)), qPrintable(LadeText(724)),
                      qPrintable(r.beschreibung));
-        return 2;
+        return kFehlgeschlagen;
     case bmd::Lesefehler::Beschaedigt:
         std::fprintf(stderr, "%s: %s%d: %s\n", qPrintable(QDir::toNativeSeparators(pfad)), qPrintable(FehlerPraefix),
                      r.nummer, qPrintable(r.beschreibung));
-        return 2;
+        return kFehlgeschlagen;
     }
     if (json)
         Ausgabe(QJsonDocument(AlsJson(r.inhalt)).toJson(QJsonDocument::Indented));
     else
         Ausgabe(AlsText(pfad, r.inhalt).toUtf8());
-    return 0;
+    return kErfolg;
 }
 
 } // namespace kovra::cli

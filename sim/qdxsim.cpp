@@ -57,7 +57,8 @@ const char* const kHilfe =
     "                    requests to it (repeatable)\n"
     "  --vanish-blocks ADDR:N\n"
     "                    ... after N logger blocks (224, 260), i.e. in a read-out\n"
-    "  --help            this text\n";
+    "  --help            this text\n"
+    "  --version         the version\n";
 
 [[noreturn]] void Abbruch(const std::string& text)
 {
@@ -153,6 +154,9 @@ int main(int argc, char** argv)
         };
         if (a == "--help" || a == "-h") {
             std::fputs(kHilfe, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::puts("qdxsim " KOVRA_VERSION_TEXT);
             return 0;
         } else if (a == "--scenario") {
             szenarioPfad = QString::fromLocal8Bit(wert());
