@@ -14,6 +14,10 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
 using namespace kovra;
 
 namespace {
@@ -30,6 +34,18 @@ QStringList Argumente(const QStringList& roh)
     return argumente;
 }
 
+// `--help` and `--version` print and end the program.
+std::optional<QString> Sofortantwort(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0)
+            return QStringLiteral("kovralog " KOVRA_VERSION_TEXT "\n");
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return StartHilfe();
+    }
+    return std::nullopt;
+}
+
 // The built-in demo bus is served in this process on a port of its own.
 constexpr int16_t kDemoPort = 99;
 
@@ -37,6 +53,11 @@ constexpr int16_t kDemoPort = 99;
 
 int main(int argc, char* argv[])
 {
+    // Answered before Qt starts: no display, socket or settings needed.
+    if (const std::optional<QString> antwort = Sofortantwort(argc, argv)) {
+        std::fputs(qPrintable(*antwort), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kovralog"));
     QApplication::setApplicationVersion(QStringLiteral(KOVRA_VERSION_TEXT));
@@ -46,9 +67,11 @@ int main(int argc, char* argv[])
     const bool demo = argumente.removeAll(QStringLiteral("--demo")) > 0;
     const QString befehlszeile = RoheBefehlszeile(Argumente(argumente));
     EinzelInstanz instanz;
-    if (instanz.AnErsteUebergeben(befehlszeile))
+    if (!instanz.Fehler().isEmpty())
+        std::fprintf(stderr, "kovralog: %s; files of a second start open in a program of their own\n",
+                     qPrintable(instanz.Fehler()));
+    if (instanz.UebergebenOderLauschen(befehlszeile))
         return 0;
-    instanz.Lauschen();
 
     QtBenutzerdialoge dialoge;
     SetzeDialoge(&dialoge);
@@ -80,5 +103,6 @@ int main(int argc, char* argv[])
         mdi.NachVorne();
         mdi.BefehlszeileVerarbeiten(zeile);
     });
+    instanz.Zustellen();
     return app.exec();
 }

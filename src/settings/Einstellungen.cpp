@@ -113,10 +113,11 @@ void LeseStarteinstellungen(const Startdialoge& dialoge)
     SetzeAktiveCodepage(CodepageFuerSprache(QLocale::system().language()));
     SpracheBeimStartWaehlen(dialoge.sprache);
     ComPort = LesePort();
-    if (ComPort == 0) {
+    // Only a start that asks for the port is a first start: without the
+    // dialog (the demo brings its port) the flag would stay set for the run.
+    if (ComPort == 0 && dialoge.schnittstelle) {
         ErsterStart = true;
-        if (dialoge.schnittstelle)
-            dialoge.schnittstelle();
+        dialoge.schnittstelle();
     }
 }
 
