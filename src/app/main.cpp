@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstring>
@@ -62,6 +63,12 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("kovralog"));
     QApplication::setApplicationVersion(QStringLiteral(KOVRA_VERSION_TEXT));
     QGuiApplication::setDesktopFileName(QStringLiteral("kovralog"));
+    // Every window, child windows too, carries the program's icon: the
+    // installed theme's, else the one built in.
+    QIcon symbol;
+    for (int groesse : {16, 32, 48, 64, 128, 256})
+        symbol.addFile(QStringLiteral(":/icons/%1/kovralog.png").arg(groesse));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kovralog"), symbol));
 
     QStringList argumente = QApplication::arguments().mid(1);
     const bool demo = argumente.removeAll(QStringLiteral("--demo")) > 0;

@@ -4,6 +4,7 @@
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Codepage.h"
+#include "common/Dateiwahl.h"
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
 #include "common/Zieldatei.h"
@@ -378,8 +379,10 @@ int16_t DateiExportieren(const QString& titel, const Geraetebeschreibung& geraet
                          const QString& kommentar, const Exporteinstellungen& einstellungen)
 {
     Dateidialog dialog;
-    dialog.titel = titel;
+    // "Export: <window>", from the menu item without its key marker and dots.
+    dialog.titel = LadeText(109).remove(QLatin1Char('&')).remove(QStringLiteral("...")) + QStringLiteral(": ") + titel;
     dialog.filter = LadeText(402);
+    dialog.dateiname = Dateivorschlag(titel, QDate::currentDate(), QStringLiteral("csv"));
     const std::optional<QString> pfad = Dialoge().DateiSpeichern(dialog);
     if (!pfad)
         return 0;

@@ -8,6 +8,7 @@
 #include "support/Testfall.h"
 #include "text/Texte.h"
 
+#include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -275,7 +276,10 @@ TEST_F(ExportTest, MenuCommandWritesAsksAndReports)
     DateiExportieren(QStringLiteral("Address 01"), m_geraet, daten, QString(), e);
     ASSERT_EQ(d.dialoge.dateidialoge.size(), 1);
     EXPECT_EQ(d.dialoge.dateidialoge[0].filter, LadeText(402));
-    EXPECT_EQ(d.dialoge.dateidialoge[0].titel, QStringLiteral("Address 01"));
+    // The title says what the dialog does; the name suggested names the window and the day.
+    EXPECT_EQ(d.dialoge.dateidialoge[0].titel, QStringLiteral("Export: Address 01"));
+    EXPECT_EQ(d.dialoge.dateidialoge[0].dateiname,
+              QStringLiteral("Address 01 %1.csv").arg(QDate::currentDate().toString(Qt::ISODate)));
     EXPECT_TRUE(d.dialoge.boxen.isEmpty());
 
     d.dialoge.dateien.push_back(ziel);
