@@ -56,6 +56,8 @@ QList<QCommandLineOption> AlleOptionen()
                           "with CR LF, as the format fixes it.", "eol"),
         Wertoption("date", "text (dates as the system writes them), iso (yyyy-MM-dd hh:mm:ss; "
                            "unix is the old name) or number (day numbers).", "date"),
+        Wertoption("encoding", "windows (the system's 8-bit code page, as the format has it) or utf8 "
+                               "(UTF-8 with a byte-order mark).", "encoding"),
         Wertoption("pdf", "The PDF file to write.", "file"),
         Wertoption("from", "First record's date and time.", "date time"),
         Wertoption("to", "Last record's date and time.", "date time"),
@@ -87,7 +89,8 @@ const QList<Befehl>& AlleBefehle()
         {QStringLiteral("export"), QStringLiteral("FILE.bmd OUT.csv|- [options]"),
          QStringLiteral("Writes delimited text as the export menu does; - writes to standard output. "
                         "Options left out come from the stored export settings."),
-         {QStringLiteral("divider"), QStringLiteral("decimal"), QStringLiteral("eol"), QStringLiteral("date")}},
+         {QStringLiteral("divider"), QStringLiteral("decimal"), QStringLiteral("eol"), QStringLiteral("date"),
+          QStringLiteral("encoding")}},
         {QStringLiteral("print-table"), QStringLiteral("FILE.bmd --pdf OUT.pdf [options]"),
          QStringLiteral("Prints the table report into a PDF. DATE as the program writes dates or yyyy-MM-dd; "
                         "options left out come from the stored print settings."),

@@ -65,7 +65,8 @@ int ExportBefehl(const Exportvorgabe& v)
         || !Waehle("date", v.datum,
                    {{"iso", int(Exportdatum::Unix)}, {"text", int(Exportdatum::Text)}, {"number", int(Exportdatum::Zahl)},
                     {"unix", int(Exportdatum::Unix)}},
-                   datum))
+                   datum)
+        || !Waehle("encoding", v.kodierung, {{"windows", 0}, {"utf8", -1}}, e.utf8))
         return kFalscheBenutzung;
     SetzeDatumsart(e, Exportdatum(datum));
 

@@ -155,7 +155,7 @@ int main(int argc, char* argv[])
         if (befehl.size() != 3)
             return FalscheBenutzung(QStringLiteral("export needs a .bmd file and the file to write (- for standard output)"));
         return cli::ExportBefehl({befehl.value(1), befehl.value(2), wert("divider"), wert("decimal"),
-                                  wert("eol"), wert("date")});
+                                  wert("eol"), wert("date"), wert("encoding")});
     }
     if (befehl.value(0) == QLatin1String("print-table") || befehl.value(0) == QLatin1String("print-diagram")) {
         const bool tabelle = befehl.value(0) == QLatin1String("print-table");

@@ -103,7 +103,7 @@ public:
             const QDate d = QDate(1899, 12, 30).addDays(tag);
             m_tagText = m_format.datum == Exportdatum::Unix
                             ? d.toString(QStringLiteral("yyyy-MM-dd")).toLatin1()
-                            : ZuAchtBit(m_format.locale.toString(d, m_datumsformat));
+                            : ExportKodiert(m_format, m_format.locale.toString(d, m_datumsformat));
         }
         ziel.append(Q).append(m_tagText);
         if (m_format.datum == Exportdatum::Unix) {
@@ -122,11 +122,12 @@ public:
             // Whole seconds repeat from day to day: each is formatted once.
             QByteArray& text = m_zeiten[std::size_t(ms / 1000)];
             if (text.isEmpty())
-                text = ZuAchtBit(m_format.locale.toString(QTime::fromMSecsSinceStartOfDay(ms / 1000 * 1000),
-                                                          m_zeitformat));
+                text = ExportKodiert(m_format, m_format.locale.toString(
+                                                   QTime::fromMSecsSinceStartOfDay(ms / 1000 * 1000), m_zeitformat));
             ziel.append(text);
         } else {
-            ziel.append(ZuAchtBit(m_format.locale.toString(QTime::fromMSecsSinceStartOfDay(ms), m_zeitformat)));
+            ziel.append(ExportKodiert(
+                m_format, m_format.locale.toString(QTime::fromMSecsSinceStartOfDay(ms), m_zeitformat)));
         }
         ziel.append(Q);
     }
@@ -189,7 +190,13 @@ Exportformat ExportformatAus(const Exporteinstellungen& e, const QLocale& locale
               : e.datumsformatUnix != 0 ? Exportdatum::Unix
                                         : Exportdatum::Zahl;
     f.locale = locale;
+    f.utf8 = e.utf8 != 0;
     return f;
+}
+
+QByteArray ExportKodiert(const Exportformat& format, const QString& text)
+{
+    return format.utf8 ? text.toUtf8() : ZuAchtBit(text);
 }
 
 QString FormelSicher(const QString& text)
@@ -287,7 +294,8 @@ bool ExportErzeugen(const Exportquelle& quelle, const Exportformat& format,
         kopf += D + Zitat(LadeText(956)) + crlf;
     kopf += E;
 
-    QByteArray puffer = ZuAchtBit(kopf);
+    QByteArray puffer = format.utf8 ? QByteArrayLiteral("\xEF\xBB\xBF") : QByteArray();
+    puffer += ExportKodiert(format, kopf);
     puffer.reserve(kStueck + 4096);
 
     // --- Records ------------------------------------------------------------------
@@ -316,7 +324,7 @@ bool ExportErzeugen(const Exportquelle& quelle, const Exportformat& format,
                 auto it = fehlertexte.find(wert);
                 if (it == fehlertexte.end()) {
                     const QString text = quorlink::GetErrorMessageFL(wert, DLLSprache);
-                    it = fehlertexte.emplace(wert, ZuAchtBit(Zitat(text))).first;
+                    it = fehlertexte.emplace(wert, ExportKodiert(format, Zitat(text))).first;
                 }
                 puffer.append(format.trenner).append(it->second);
             } else {
@@ -329,7 +337,7 @@ bool ExportErzeugen(const Exportquelle& quelle, const Exportformat& format,
             const long n = std::isfinite(w) && std::fabs(w) < 2e9 ? std::lround(w) : 0;
             auto it = lidTexte.find(n);
             if (it == lidTexte.end())
-                it = lidTexte.emplace(n, ZuAchtBit(FormelSicher(d.ZusLoggerKanal1Text(int(n))))).first;
+                it = lidTexte.emplace(n, ExportKodiert(format, FormelSicher(d.ZusLoggerKanal1Text(int(n))))).first;
             puffer.append(format.trenner).append(it->second);
         }
         puffer.append(format.zeilenende);

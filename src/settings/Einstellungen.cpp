@@ -260,6 +260,7 @@ Exporteinstellungen LeseExporteinstellungen()
     e.zeilenende = LeseZahl(ex, QStringLiteral("End of line"), e.zeilenende);
     e.datumsformat = LeseZahl(ex, QStringLiteral("Date format"), e.datumsformat);
     e.datumsformatUnix = LeseZahl(ex, QStringLiteral("Date format unix"), e.datumsformatUnix);
+    e.utf8 = LeseZahl(ex, QStringLiteral("Encoding UTF-8"), e.utf8);
     return e;
 }
 
@@ -271,6 +272,7 @@ void SchreibeExporteinstellungen(const Exporteinstellungen& e)
     Schreibe(ex, QStringLiteral("End of line"), e.zeilenende);
     Schreibe(ex, QStringLiteral("Date format"), e.datumsformat);
     Schreibe(ex, QStringLiteral("Date format unix"), e.datumsformatUnix);
+    Schreibe(ex, QStringLiteral("Encoding UTF-8"), e.utf8);
 }
 
 Kommentaroptionen LeseKommentaroptionen()

@@ -89,6 +89,7 @@ TEST_F(KommandozeileTest, ExitCodesFollowTheManualPage)
         {"unknown option", {QStringLiteral("info"), m_bmd, QStringLiteral("--frobnicate")}, 2},
         {"missing argument", {QStringLiteral("info")}, 2},
         {"bad option value", {QStringLiteral("export"), m_bmd, Pfad("x.csv"), QStringLiteral("--eol"), QStringLiteral("lfcr")}, 2},
+        {"unknown encoding", {QStringLiteral("export"), m_bmd, QStringLiteral("-"), QStringLiteral("--encoding"), QStringLiteral("latin9")}, 2},
         {"unreadable input: info", {QStringLiteral("info"), Pfad("missing.bmd")}, 1},
         {"unreadable input: export", {QStringLiteral("export"), Pfad("missing.bmd"), Pfad("x.csv")}, 1},
         {"unwritable output", {QStringLiteral("export"), m_bmd, Pfad("no/such/folder.csv")}, 1},

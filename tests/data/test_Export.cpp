@@ -237,6 +237,28 @@ TEST_F(ExportTest, UserTextsCannotBecomeFormulas)
         << "numbers keep their minus; the L-Id text is guarded but not quoted";
 }
 
+TEST_F(ExportTest, Utf8WithAByteOrderMarkKeepsWhatTheCodePageCannot)
+{
+    Messdaten d;
+    d.Anlegen(1, 1);
+    d.DatenMessart = {QStringLiteral("Měření")};   // Czech: not in Windows-1252
+    Exporteinstellungen e;
+    SetzeDatumsart(e, Exportdatum::Zahl);
+    const QString kommentar = QStringLiteral("Nádrž 3, 25 °C");
+
+    e.utf8 = -1;
+    const QByteArray utf8 = ExportText(Quelle(d, kommentar), ExportformatAus(e, kDeutsch));
+    ASSERT_TRUE(utf8.startsWith("\xEF\xBB\xBF"));
+    const QString text = QString::fromUtf8(utf8.mid(3));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"Měření\""))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(kommentar));
+
+    e.utf8 = 0;
+    const QByteArray achtBit = ExportText(Quelle(d, kommentar), ExportformatAus(e, kDeutsch));
+    EXPECT_FALSE(achtBit.startsWith("\xEF\xBB\xBF")) << "the design's format stays the default";
+    EXPECT_TRUE(achtBit.contains("25 \xB0""C")) << "the degree sign in Windows-1252";
+}
+
 TEST_F(ExportTest, StoredSettingsBecomeTheFormat)
 {
     const struct {
