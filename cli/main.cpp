@@ -17,6 +17,7 @@
 #include <QCommandLineParser>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -137,6 +138,10 @@ int main(int argc, char* argv[])
     if (befehl.value(0) == QLatin1String("read")) {
         if (!gesetzt("port") || !gesetzt("address") || !gesetzt("out"))
             return FalscheBenutzung(QStringLiteral("read needs --port, --address and --out"));
+        // A .bmd file is replaced in one piece, which would turn a FIFO or a
+        // device into a regular file.
+        if (const QFileInfo ziel(wert("out")); ziel.exists() && !ziel.isFile())
+            return FalscheBenutzung(wert("out") + QStringLiteral(": not a regular file"));
         cli::Auslesevorgabe v;
         v.port = wert("port");
         v.adresse = int16_t(wert("address").toInt());

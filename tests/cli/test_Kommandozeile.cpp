@@ -2,6 +2,8 @@
 #include "support/Testfall.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -90,6 +92,7 @@ TEST_F(KommandozeileTest, ExitCodesFollowTheManualPage)
         {"missing argument", {QStringLiteral("info")}, 2},
         {"bad option value", {QStringLiteral("export"), m_bmd, Pfad("x.csv"), QStringLiteral("--eol"), QStringLiteral("lfcr")}, 2},
         {"unknown encoding", {QStringLiteral("export"), m_bmd, QStringLiteral("-"), QStringLiteral("--encoding"), QStringLiteral("latin9")}, 2},
+        {"read into a device", {QStringLiteral("read"), QStringLiteral("--port"), QStringLiteral("/dev/null"), QStringLiteral("--address"), QStringLiteral("1"), QStringLiteral("--out"), QStringLiteral("/dev/null")}, 2},
         {"unreadable input: info", {QStringLiteral("info"), Pfad("missing.bmd")}, 1},
         {"unreadable input: export", {QStringLiteral("export"), Pfad("missing.bmd"), Pfad("x.csv")}, 1},
         {"unwritable output", {QStringLiteral("export"), m_bmd, Pfad("no/such/folder.csv")}, 1},
@@ -101,6 +104,17 @@ TEST_F(KommandozeileTest, ExitCodesFollowTheManualPage)
         if (f.code != 0)
             EXPECT_FALSE(r.fehler.isEmpty()) << f.name << ": a failure says why";
     }
+}
+
+TEST_F(KommandozeileTest, InfoAsJsonCarriesIsoTimesAndTheTypeName)
+{
+    const Lauf r = Aufruf({QStringLiteral("info"), m_bmd, QStringLiteral("--json")});
+    ASSERT_EQ(r.code, 0);
+    const QJsonObject o = QJsonDocument::fromJson(r.aus).object();
+    EXPECT_EQ(o.value(QStringLiteral("start_iso")).toString(), QStringLiteral("2023-03-15T00:01:00"));
+    EXPECT_EQ(o.value(QStringLiteral("stop_iso")).toString(), QStringLiteral("2023-03-15T00:03:00"));
+    EXPECT_DOUBLE_EQ(o.value(QStringLiteral("start")).toDouble(), 45000 + 1 / 1440.0) << "beside the day numbers";
+    EXPECT_FALSE(o.value(QStringLiteral("type_name")).toString().isEmpty());
 }
 
 TEST_F(KommandozeileTest, HelpNamesTheProgramAndTheCommand)
