@@ -7,6 +7,7 @@
 #include "Info.h"
 
 #include "app/Fensterregister.h"
+#include "app/Privatordner.h"
 #include "app/Programmversion.h"
 #include "bus/Instrumentsuche.h"
 #include "bus/Schnittstelle.h"
@@ -89,6 +90,7 @@ int main(int argc, char* argv[])
     }
     if (drucken && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    LaufzeitordnerSichern();
     std::unique_ptr<QCoreApplication> anwendung;
     if (diagramm)
         anwendung = std::make_unique<QApplication>(argc, argv);

@@ -44,6 +44,15 @@ Privatordner PrivatenOrdnerSichern(const QString& basis)
     return {pfad, {}};
 }
 
+void LaufzeitordnerSichern()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const Privatordner ordner = PrivatenOrdnerSichern(QDir::tempPath());
+    if (!ordner.pfad.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(ordner.pfad));
+}
+
 bool PartnerIstNutzer(qintptr socket)
 {
     struct ucred partner {};

@@ -18,6 +18,12 @@ Privatordner PrivatenOrdnerSichern(const QString& basis);
 // The runtime folder of the session, or the temporary folder without one.
 QString LaufzeitBasis();
 
+// Without a session's runtime folder (cron, su, ssh) this process takes a
+// private folder in the temporary folder as its runtime folder, as the XDG
+// rules ask of a program, so Qt finds one instead of warning at each start.
+// Call before the Qt application object exists.
+void LaufzeitordnerSichern();
+
 // Whether the process at the other end of a local socket runs as this user.
 bool PartnerIstNutzer(qintptr socket);
 

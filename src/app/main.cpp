@@ -2,6 +2,7 @@
 #include "app/EinzelInstanz.h"
 #include "app/Globales.h"
 #include "app/MDI.h"
+#include "app/Privatordner.h"
 #include "app/Programm.h"
 #include "common/QtBenutzerdialoge.h"
 #include "settings/Einstellungen.h"
@@ -59,6 +60,7 @@ int main(int argc, char* argv[])
         std::fputs(qPrintable(*antwort), stdout);
         return 0;
     }
+    LaufzeitordnerSichern();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kovralog"));
     QApplication::setApplicationVersion(QStringLiteral(KOVRA_VERSION_TEXT));

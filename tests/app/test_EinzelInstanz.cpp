@@ -133,3 +133,21 @@ TEST(Privatordner, WhatAnotherUserPutInItsPlaceIsRefused)
         EXPECT_TRUE(r.fehler.contains(QLatin1String("another user"))) << qPrintable(r.fehler);
     }
 }
+
+TEST(Privatordner, WithoutASessionTheProcessGetsAPrivateRuntimeFolder)
+{
+    // The environment as it was, for the tests after this one.
+    struct Variable {
+        const char* name;
+        bool gesetzt = qEnvironmentVariableIsSet(name);
+        QByteArray wert = qgetenv(name);
+        ~Variable() { gesetzt ? qputenv(name, wert) : qunsetenv(name); }
+    } laufzeit{"XDG_RUNTIME_DIR"}, temp{"TMPDIR"};
+    QTemporaryDir tmp;
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    LaufzeitordnerSichern();
+    const QString ordner = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    EXPECT_TRUE(ordner.startsWith(tmp.path() + QLatin1Char('/'))) << qPrintable(ordner);
+    EXPECT_EQ(Rechte(ordner), mode_t(0700));
+}
