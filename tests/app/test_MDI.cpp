@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include "text/Texte.h"
 
 #include <QAction>
@@ -199,6 +200,23 @@ TEST_F(Hauptfenster, TheFirstStartOpensLargeAStoredPlaceOnAScreenThatIsGoneComes
     Einstellungen::SchreibeFensterplatz(weit);
     auto mdi = Starte();
     EXPECT_TRUE(bildschirm.contains(mdi->normalGeometry().topLeft())) << mdi->normalGeometry().x();
+}
+
+TEST_F(Hauptfenster, NewWindowsOpenInsideTheWorkArea)
+{
+    auto mdi = Starte();
+    mdi->showNormal();
+    mdi->resize(900, 600);
+    // Long captions and more windows than fit: each still lies wholly inside.
+    for (int i = 0; i < 5; ++i)
+        mdi->DiagrammFensterOeffnen(QString(199, QLatin1Char('x')));
+    const QRect flaeche(QPoint(), mdi->Arbeitsflaeche()->viewport()->size());
+    ASSERT_EQ(mdi->Arbeitsflaeche()->subWindowList().size(), 5);
+    for (const QMdiSubWindow* sub : mdi->Arbeitsflaeche()->subWindowList())
+        EXPECT_TRUE(flaeche.contains(sub->geometry())) << sub->x() << "," << sub->y() << " " << sub->width() << "x"
+                                                       << sub->height();
+    for (QMdiSubWindow* sub : mdi->Arbeitsflaeche()->subWindowList())
+        sub->close();
 }
 
 TEST_F(Hauptfenster, LoggerCommandsReachTheirDialogs)
