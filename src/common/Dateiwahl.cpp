@@ -22,6 +22,13 @@ QString Startpfad(const Dateidialog& dialog, const QString& letzterOrdner, const
     return dialog.dateiname.isEmpty() ? ordner : QDir(ordner).filePath(dialog.dateiname);
 }
 
+QString MitEndung(const QString& pfad, const QString& endung)
+{
+    if (endung.isEmpty() || !QFileInfo(pfad).suffix().isEmpty())
+        return pfad;
+    return pfad + QLatin1Char('.') + endung;
+}
+
 QString Dateivorschlag(const QString& titel, const QDate& tag, const QString& endung)
 {
     const QFileInfo datei(titel);

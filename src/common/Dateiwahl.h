@@ -19,6 +19,10 @@ QString Dateiendung(const QString& filter);
 // none) in the folder last used for this kind of file, else in `dokumente`.
 QString Startpfad(const Dateidialog& dialog, const QString& letzterOrdner, const QString& dokumente);
 
+// A chosen file name with `endung` added when it has no extension of its own
+// ("ph-today" becomes "ph-today.bmd"), so Open lists it later.
+QString MitEndung(const QString& pfad, const QString& endung);
+
 // A file name to suggest for data of the window `titel`: a file window's
 // file name with the new extension; else the caption and the day, without
 // characters a file name cannot hold ("QDX 01 2026-03-15.csv").

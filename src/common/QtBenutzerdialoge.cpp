@@ -66,7 +66,9 @@ std::optional<QString> Dateiwahl(QWidget* eltern, const Dateidialog& dialog, QFi
     }
     if (dateidialog.exec() != QDialog::Accepted || dateidialog.selectedFiles().isEmpty())
         return std::nullopt;
-    const QString pfad = dateidialog.selectedFiles().constFirst();
+    // A desktop's own dialog may leave the default extension out.
+    const QString gewaehlt = dateidialog.selectedFiles().constFirst();
+    const QString pfad = art == QFileDialog::AcceptSave ? MitEndung(gewaehlt, endung) : gewaehlt;
     Einstellungen::Schreibe(kOrdnerAbschnitt, schluessel, QFileInfo(pfad).absolutePath());
     return pfad;
 }

@@ -42,6 +42,24 @@ TEST(Dateiwahl, DialogsStartInAFolderOfTheUsers)
     }
 }
 
+TEST(Dateiwahl, ANameWithoutExtensionGetsTheFiltersOne)
+{
+    const struct {
+        const char* pfad;
+        const char* endung;
+        const char* ergebnis;
+    } faelle[] = {
+        {"/home/ana/ph-today", "bmd", "/home/ana/ph-today.bmd"},
+        {"/home/ana/ph-today.bmd", "bmd", "/home/ana/ph-today.bmd"},
+        {"/home/ana/ph.old", "bmd", "/home/ana/ph.old"},           // an extension of the user's own stays
+        {"/home/ana/v1.2/ph", "bmd", "/home/ana/v1.2/ph.bmd"},     // a dot in a folder is no extension
+        {"/home/ana/notes", "", "/home/ana/notes"},                // "all files" adds nothing
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ(MitEndung(QString::fromUtf8(f.pfad), QString::fromUtf8(f.endung)), QString::fromUtf8(f.ergebnis))
+            << f.pfad;
+}
+
 TEST(Dateiwahl, SuggestedNamesComeFromTheWindowAndTheDay)
 {
     const QDate tag(2026, 3, 15);
