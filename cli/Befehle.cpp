@@ -5,8 +5,6 @@
 namespace kovra::cli {
 namespace {
 
-const QString kProgramm = QStringLiteral("kovralog-cli");
-
 QCommandLineOption Wertoption(const char* name, const char* text, const char* wertname)
 {
     return QCommandLineOption(QLatin1String(name), QLatin1String(text), QLatin1String(wertname));
@@ -120,7 +118,7 @@ QString Hilfe(const QString& beschreibung)
     parser.addOptions(AlleOptionen());
     return QStringLiteral("Usage: %1 COMMAND [options]\n\n%2\n\nCommands:\n%3\n"
                           "'%1 COMMAND --help' shows a command's own help.\n\n")
-               .arg(kProgramm, beschreibung, befehle)
+               .arg(QLatin1String(kProgramm), beschreibung, befehle)
            + Optionsliste(parser);
 }
 
@@ -132,7 +130,7 @@ QString BefehlsHilfe(const Befehl& befehl)
         if (befehl.optionen.contains(o.names().constFirst()))
             parser.addOption(o);
     return QStringLiteral("Usage: %1 %2\n\n%3\n\n")
-               .arg(kProgramm, (befehl.name + QLatin1Char(' ') + befehl.aufruf).trimmed(), befehl.zweck)
+               .arg(QLatin1String(kProgramm), (befehl.name + QLatin1Char(' ') + befehl.aufruf).trimmed(), befehl.zweck)
            + Optionsliste(parser);
 }
 

@@ -7,6 +7,10 @@
 
 namespace kovra::cli {
 
+// The name the user types, in usage lines and messages (never the path the
+// program was started with).
+inline constexpr char kProgramm[] = "kovralog-cli";
+
 // One command of the tool: how it is called, what it does, which options it
 // reads. The overall help and each command's own help come from this table.
 struct Befehl {

@@ -29,8 +29,6 @@ using namespace kovra;
 
 namespace {
 
-const QString kProgramm = QStringLiteral("kovralog-cli");
-
 void Ausgabe(const QString& zeile)
 {
     std::printf("%s\n", qPrintable(zeile));
@@ -39,8 +37,8 @@ void Ausgabe(const QString& zeile)
 // GNU style: the program's name, the reason, and where to read more.
 int FalscheBenutzung(const QString& grund)
 {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", qPrintable(kProgramm),
-                 qPrintable(grund), qPrintable(kProgramm));
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", cli::kProgramm, qPrintable(grund),
+                 cli::kProgramm);
     return cli::kFalscheBenutzung;
 }
 
@@ -52,7 +50,7 @@ int Ports()
             zeile += QLatin1Char('\t') + port.beschreibung;
         Ausgabe(zeile);
     }
-    return 0;
+    return cli::kErfolg;
 }
 
 int Scan(const QString& portText)
@@ -98,8 +96,7 @@ int main(int argc, char* argv[])
         anwendung = std::make_unique<QGuiApplication>(argc, argv);
     else
         anwendung = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication& app = *anwendung;
-    QCoreApplication::setApplicationName(QStringLiteral("kovralog-cli"));
+    QCoreApplication::setApplicationName(QLatin1String(cli::kProgramm));
     QCoreApplication::setApplicationVersion(QStringLiteral(KOVRA_VERSION_TEXT));
     cli::CliDialoge dialoge;
     SetzeDialoge(&dialoge);
@@ -124,7 +121,7 @@ int main(int argc, char* argv[])
         return cli::kErfolg;
     }
     if (parser.isSet(version)) {
-        Ausgabe(kProgramm + QLatin1Char(' ') + QCoreApplication::applicationVersion());
+        Ausgabe(QLatin1String(cli::kProgramm) + QLatin1Char(' ') + QCoreApplication::applicationVersion());
         return cli::kErfolg;
     }
     if (!bekannt)
