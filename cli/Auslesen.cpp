@@ -1,5 +1,6 @@
 #include "Auslesen.h"
 
+#include "Ausgang.h"
 #include "CliDialoge.h"
 
 #include "bus/Schnittstelle.h"
@@ -19,7 +20,7 @@ namespace {
 int Fehler(const QString& text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
-    return 1;
+    return kFehlgeschlagen;
 }
 
 } // namespace
@@ -27,8 +28,10 @@ int Fehler(const QString& text)
 int AuslesenBefehl(const Auslesevorgabe& v, CliDialoge& dialoge)
 {
     ComPort = quorlink::PortAusText(v.port);
-    if (ComPort <= 0)
-        return Fehler(v.port + QStringLiteral(": no such port"));
+    if (ComPort <= 0) {
+        Fehler(v.port + QStringLiteral(": no such port"));
+        return kFalscheBenutzung;
+    }
     const int16_t geoeffnet = SchnittstelleOeffnen(ComPort);
     if (geoeffnet < 0)
         return Fehler(LadeText(718) + QStringLiteral(": ") + quorlink::FehlerText(geoeffnet));
@@ -59,9 +62,10 @@ int AuslesenBefehl(const Auslesevorgabe& v, CliDialoge& dialoge)
     quorlink::QLCloseCom();
     if (ergebnis.nummer != 0)
         return Fehler(v.ausgabe + QStringLiteral(": ") + ergebnis.beschreibung);
-    std::printf("%d records of %d channels written to %s\n", daten.Datensaetze(), daten.DatenKanalzahl(),
-                qPrintable(v.ausgabe));
-    return 0;
+    // A note, not a result: the result is the file.
+    std::fprintf(stderr, "%d records of %d channels written to %s\n", daten.Datensaetze(), daten.DatenKanalzahl(),
+                 qPrintable(v.ausgabe));
+    return kErfolg;
 }
 
 } // namespace kovra::cli

@@ -1,6 +1,7 @@
 #include "CliDialoge.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace kovra::cli {
 namespace {
@@ -12,7 +13,7 @@ void Zeile(const QString& text)
 
 class CliFortschritt : public Fortschritt {
 public:
-    explicit CliFortschritt(const QString& titel) : m_titel(titel) {}
+    CliFortschritt(const QString& titel, bool terminal) : m_titel(titel), m_terminal(terminal) {}
     ~CliFortschritt() override
     {
         if (m_gezeigt >= 0)
@@ -21,7 +22,7 @@ public:
     void SetzeTitel(const QString& titel) override { m_titel = titel; }
     void SetzeWert(int prozent) override
     {
-        if (prozent == m_gezeigt)
+        if (!m_terminal || prozent == m_gezeigt)
             return;
         m_gezeigt = prozent;
         std::fprintf(stderr, "\r%s: %3d %%", qPrintable(m_titel), prozent);
@@ -32,6 +33,7 @@ public:
 
 private:
     QString m_titel;
+    bool m_terminal;
     int m_gezeigt = -1;
 };
 
@@ -57,7 +59,8 @@ std::optional<QString> CliDialoge::DateiSpeichern(const Dateidialog&)
 
 std::unique_ptr<Fortschritt> CliDialoge::ZeigeFortschritt(const QString& titel)
 {
-    return std::make_unique<CliFortschritt>(titel);
+    // A log file or a pipe would collect every step of the counter.
+    return std::make_unique<CliFortschritt>(titel, isatty(fileno(stderr)) != 0);
 }
 
 } // namespace kovra::cli

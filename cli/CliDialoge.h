@@ -6,7 +6,7 @@ namespace kovra::cli {
 
 // The user dialogs of the command-line tool: messages go to stderr, questions
 // take their default answer, file dialogs are never shown (paths come as
-// options), progress is a percentage on stderr.
+// options), progress is a percentage on stderr when that is a terminal.
 class CliDialoge : public Benutzerdialoge {
 public:
     Antwort Meldung(Meldungsart art, const QString& titel, const QString& text, Knoepfe knoepfe) override;

@@ -1,5 +1,7 @@
 #include "Drucken.h"
 
+#include "Ausgang.h"
+
 #include "app/Programmversion.h"
 #include "bus/quorlink/Codes.h"
 #include "common/Datum.h"
@@ -121,10 +123,10 @@ int TabelleDrucken(const Druckvorgabe& v)
     bool hochformat = true;
     const std::optional<Druckoptionen> o = Optionen(v, hochformat);
     if (!o)
-        return 2;
+        return kFalscheBenutzung;
     const std::optional<bmd::Leseergebnis> r = Lesen(v.eingabe);
     if (!r)
-        return 2;
+        return kFehlgeschlagen;
     QDXGeraet geraet;
     geraet.SetzeBeschreibung(r->inhalt.geraet);
     const Messdaten& daten = r->inhalt.daten;
@@ -137,14 +139,14 @@ int TabelleDrucken(const Druckvorgabe& v)
     const Bereichspruefung bereich = PruefeBereich(b.startDatum, b.startZeit, b.stoppDatum, b.stoppZeit, daten);
     if (!bereich.text.isEmpty()) {
         Fehler(QStringLiteral("--from/--to: ") + bereich.text);
-        return 2;
+        return kFalscheBenutzung;
     }
 
     const Druckquelle quelle{Fenstertitel(v.eingabe), r->inhalt.kommentar, true, geraet.IDNummer, geraet.P_LoggerTyp,
                              geraet.P_ProgVersion, DatenAnzeigebereich(geraet, daten)};
     QPdfWriter pdf(v.pdf);
     Seite(pdf, hochformat);
-    return ReportTabelle(pdf, *o, quelle, daten, bereich.startIndex, bereich.stopIndex) ? 0 : 1;
+    return ReportTabelle(pdf, *o, quelle, daten, bereich.startIndex, bereich.stopIndex) ? kErfolg : kFehlgeschlagen;
 }
 
 int DiagrammDrucken(const Druckvorgabe& v)
@@ -152,17 +154,17 @@ int DiagrammDrucken(const Druckvorgabe& v)
     bool hochformat = true;
     std::optional<Druckoptionen> o = Optionen(v, hochformat);
     if (!o)
-        return 2;
+        return kFalscheBenutzung;
     o->pfad = false;   // diagrams print their name only
     const std::optional<bmd::Leseergebnis> r = Lesen(v.eingabe);
     if (!r)
-        return 2;
+        return kFehlgeschlagen;
     QDXGeraet geraet;
     geraet.SetzeBeschreibung(r->inhalt.geraet);
     const Messdaten& daten = r->inhalt.daten;
     if (daten.Leer()) {
         Fehler(QDir::toNativeSeparators(v.eingabe) + QStringLiteral(": no records to draw"));
-        return 2;
+        return kFehlgeschlagen;
     }
 
     std::vector<int> kanaele;
@@ -171,7 +173,7 @@ int DiagrammDrucken(const Druckvorgabe& v)
         const int kanal = k.trimmed().toInt(&ok);
         if (!ok || kanal < 1 || kanal > daten.DatenKanalzahl()) {
             Fehler(QStringLiteral("--channels: no channel %1 (the file has %2)").arg(k.trimmed()).arg(daten.DatenKanalzahl()));
-            return 2;
+            return kFalscheBenutzung;
         }
         kanaele.push_back(kanal);
     }
@@ -195,7 +197,7 @@ int DiagrammDrucken(const Druckvorgabe& v)
                 w = diagramm::kLuecke;
         if (!chart.AddSeries(titel, 0, kModul, k, daten.Datensaetze(), daten.Zeiten(), werte,
                              daten.DatenEinheit.value(k - 1), daten.DatenMessart.value(k - 1)))
-            return 1;
+            return kFehlgeschlagen;
     }
     chart.ZoomAll();
     chart.SetBatchMode(false);
@@ -220,7 +222,7 @@ int DiagrammDrucken(const Druckvorgabe& v)
 
     QPdfWriter pdf(v.pdf);
     Seite(pdf, hochformat);
-    return ReportDiagramm(pdf, *o, rahmen, d) == -1 ? 0 : 1;
+    return ReportDiagramm(pdf, *o, rahmen, d) == -1 ? kErfolg : kFehlgeschlagen;
 }
 
 } // namespace kovra::cli

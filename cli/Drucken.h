@@ -17,9 +17,9 @@ struct Druckvorgabe {
 };
 
 // `kovralog-cli print-table FILE.bmd --pdf OUT.pdf ...`: the table report of
-// the whole file or of a range. 0; 1 when the report fails; 2 for a bad
-// option or an unreadable input (the reason goes to stderr). Needs a
-// QGuiApplication.
+// the whole file or of a range. An exit status of Ausgang.h: 1 when the
+// input cannot be read or the report fails, 2 for a bad option (the reason
+// goes to stderr). Needs a QGuiApplication.
 int TabelleDrucken(const Druckvorgabe& vorgabe);
 
 // `kovralog-cli print-diagram FILE.bmd --pdf OUT.pdf [--channels 1,2]`: the

@@ -1,5 +1,7 @@
 #include "Export.h"
 
+#include "Ausgang.h"
+
 #include "app/Programmversion.h"
 #include "common/Hilfsfunktionen.h"
 #include "data/BmdDatei.h"
@@ -9,7 +11,9 @@
 
 #include <QDir>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -35,6 +39,19 @@ bool Waehle(const char* option, const QString& wert, std::initializer_list<std::
     return false;
 }
 
+// `export FILE.bmd -`: for a pipe. A reader that went away or a full disk
+// ends the export with the system's reason.
+int AufStandardausgabe(const Exportquelle& quelle, const Exportformat& format)
+{
+    const bool ok = ExportErzeugen(quelle, format, [](QByteArrayView stueck) {
+        return std::fwrite(stueck.data(), 1, std::size_t(stueck.size()), stdout) == std::size_t(stueck.size());
+    });
+    if (ok && std::fflush(stdout) == 0)
+        return kErfolg;
+    std::fprintf(stderr, "kovralog-cli: standard output: %s\n", std::strerror(errno));
+    return kFehlgeschlagen;
+}
+
 } // namespace
 
 int ExportBefehl(const Exportvorgabe& v)
@@ -46,9 +63,11 @@ int ExportBefehl(const Exportvorgabe& v)
         || !Waehle("decimal", v.dezimal, {{"comma", 1}, {"point", 2}}, e.dezimalzeichen)
         || !Waehle("eol", v.zeilenende, {{"none", 0}, {"cr", 1}, {"lf", 2}, {"crlf", 3}}, e.zeilenende)
         || !Waehle("date", v.datum,
-                   {{"unix", int(Exportdatum::Unix)}, {"text", int(Exportdatum::Text)}, {"number", int(Exportdatum::Zahl)}},
-                   datum))
-        return 2;
+                   {{"iso", int(Exportdatum::Unix)}, {"text", int(Exportdatum::Text)}, {"number", int(Exportdatum::Zahl)},
+                    {"unix", int(Exportdatum::Unix)}},
+                   datum)
+        || !Waehle("encoding", v.kodierung, {{"windows", 0}, {"utf8", -1}}, e.utf8))
+        return kFalscheBenutzung;
     SetzeDatumsart(e, Exportdatum(datum));
 
     const bmd::Leseergebnis r = bmd::Lesen(v.eingabe);
@@ -58,24 +77,26 @@ int ExportBefehl(const Exportvorgabe& v)
         break;
     case bmd::Lesefehler::UnbekanntesFormat:
         std::fprintf(stderr, "%s: %s (%s)\n", qPrintable(name), qPrintable(LadeText(724)), qPrintable(r.beschreibung));
-        return 2;
+        return kFehlgeschlagen;
     case bmd::Lesefehler::Beschaedigt:
         std::fprintf(stderr, "%s: %s%d: %s\n", qPrintable(name), qPrintable(FehlerPraefix), r.nummer,
                      qPrintable(r.beschreibung));
-        return 2;
+        return kFehlgeschlagen;
     }
 
     // The caption a file window would have.
     const Exportquelle quelle{PfadGekuerzt(name, 100), &r.inhalt.geraet, &r.inhalt.daten, r.inhalt.kommentar};
     const Exportformat format = ExportformatAus(e);
     ExportDezimalzeichen = QLatin1Char(format.dezimalzeichen);
+    if (v.ausgabe == QLatin1String("-"))
+        return AufStandardausgabe(quelle, format);
     const Exportergebnis ergebnis = ExportSchreiben(v.ausgabe, quelle, format);
     if (ergebnis.nummer != 0) {
         std::fprintf(stderr, "%s: %s%d: %s\n", qPrintable(QDir::toNativeSeparators(v.ausgabe)),
                      qPrintable(FehlerPraefix), ergebnis.nummer, qPrintable(ergebnis.beschreibung));
-        return 1;
+        return kFehlgeschlagen;
     }
-    return 0;
+    return kErfolg;
 }
 
 } // namespace kovra::cli

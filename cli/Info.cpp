@@ -1,5 +1,7 @@
 #include "Info.h"
 
+#include "Ausgang.h"
+
 #include "app/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Datum.h"
@@ -26,11 +28,26 @@ QString Tageszahl(double tag)
     return QString::number(tag, 'g', 15);
 }
 
-QString Zeitpunkt(double tag)
+// ISO 8601 without a zone (the instruments keep local time); empty for a
+// day number that is no calendar date.
+QString Iso(double tag)
 {
     const QDateTime zeit = Datum::ZuQDateTime(tag);
-    return zeit.isValid() ? Tageszahl(tag) + QStringLiteral(" (") + zeit.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(')')
-                          : Tageszahl(tag);
+    return zeit.isValid() ? zeit.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
+}
+
+QString Zeitpunkt(double tag)
+{
+    const QString iso = Iso(tag);
+    return iso.isEmpty() ? Tageszahl(tag) : Tageszahl(tag) + QStringLiteral(" (") + iso + QLatin1Char(')');
+}
+
+// What kind of file it is, in the user's language: the file filter's
+// description, with L-Ids named.
+QString Dateiart(const Messdaten& d)
+{
+    const QString art = LadeText(403).section(QLatin1Char('('), 0, 0).trimmed();
+    return d.ZusLoggerKanaele ? art + QStringLiteral(", ") + LadeText(956) : art;
 }
 
 // "No unit" is a single blank in the data set; scripts get an empty text.
@@ -55,12 +72,15 @@ QJsonObject AlsJson(const bmd::Inhalt& inhalt)
         {QStringLiteral("version"), inhalt.version},
         {QStringLiteral("instrument_channels"), qint64(inhalt.geraet.kanaele.size())},
         {QStringLiteral("id"), inhalt.geraet.IDNummer},
+        {QStringLiteral("type_name"), quorlink::GeraeteTyp(inhalt.geraet.IDNummer)},
         {QStringLiteral("channels"), kanaele},
         {QStringLiteral("records"), d.Datensaetze()},
         {QStringLiteral("cyclic"), d.DatenZyklisch},
         {QStringLiteral("interval"), d.DatenZykluszeit},
         {QStringLiteral("start"), d.LoggerdatenStart},
+        {QStringLiteral("start_iso"), Iso(d.LoggerdatenStart)},
         {QStringLiteral("stop"), d.LoggerdatenStopp},
+        {QStringLiteral("stop_iso"), Iso(d.LoggerdatenStopp)},
         {QStringLiteral("comment"), inhalt.kommentar},
         {QStringLiteral("lid"), QJsonObject{
                                     {QStringLiteral("count"), d.LoggerLIDZahl},
@@ -78,7 +98,7 @@ QString AlsText(const QString& pfad, const bmd::Inhalt& inhalt)
     };
     QString t;
     t += feld("File:", QDir::toNativeSeparators(pfad));
-    t += feld("Type:", QString::fromLatin1(d.ZusLoggerKanaele ? bmd::kTypTextLid : bmd::kTypText));
+    t += feld("Type:", Dateiart(d));
     t += feld("Version:", QString::number(inhalt.version));
     t += feld("Instrument channels:", QString::number(inhalt.geraet.kanaele.size()));
     t += feld("ID:", QStringLiteral("%1 (0x%2)").arg(inhalt.geraet.IDNummer).arg(uint32_t(inhalt.geraet.IDNummer), 8, 16, QLatin1Char('0')));
@@ -118,17 +138,17 @@ int InfoBefehl(const QString& pfad, bool json)
     case bmd::Lesefehler::UnbekanntesFormat:
         std::fprintf(stderr, "%s: %s (%s)\n", qPrintable(QDir::toNativeSeparators(pfad)), qPrintable(LadeText(724)),
                      qPrintable(r.beschreibung));
-        return 2;
+        return kFehlgeschlagen;
     case bmd::Lesefehler::Beschaedigt:
         std::fprintf(stderr, "%s: %s%d: %s\n", qPrintable(QDir::toNativeSeparators(pfad)), qPrintable(FehlerPraefix),
                      r.nummer, qPrintable(r.beschreibung));
-        return 2;
+        return kFehlgeschlagen;
     }
     if (json)
         Ausgabe(QJsonDocument(AlsJson(r.inhalt)).toJson(QJsonDocument::Indented));
     else
         Ausgabe(AlsText(pfad, r.inhalt).toUtf8());
-    return 0;
+    return kErfolg;
 }
 
 } // namespace kovra::cli

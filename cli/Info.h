@@ -5,7 +5,7 @@
 namespace kovra::cli {
 
 // `kovralog-cli info FILE.bmd [--json]`: what a measurement data file holds,
-// as text or as one JSON object. 0, or 2 when the file cannot be read (the
+// as text or as one JSON object. 0, or 1 when the file cannot be read (the
 // reason goes to stderr).
 int InfoBefehl(const QString& pfad, bool json);
 

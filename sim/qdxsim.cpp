@@ -65,7 +65,8 @@ const char* const kHilfe =
     "                    (repeatable)\n"
     "  --babble          the line never goes quiet and carries no answer, like\n"
     "                    another kind of device talking on the port\n"
-    "  --help            this text\n";
+    "  --help            this text\n"
+    "  --version         the version\n";
 
 [[noreturn]] void Abbruch(const std::string& text)
 {
@@ -178,6 +179,9 @@ int main(int argc, char** argv)
         };
         if (a == "--help" || a == "-h") {
             std::fputs(kHilfe, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::puts("qdxsim " KOVRA_VERSION_TEXT);
             return 0;
         } else if (a == "--scenario") {
             szenarioPfad = QString::fromLocal8Bit(wert());

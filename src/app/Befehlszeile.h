@@ -14,9 +14,12 @@ int BefehlsZeileAbrufen(const QString& befehlszeile, QStringList& rueckgabe, int
 // in double quotes, joined by tabs.
 QString RoheBefehlszeile(const QStringList& argumente);
 
-// The measurement-data and view files named on a raw command line: of at
-// most two arguments, those ending in `.bmd"` or `.kaf"` (case-sensitive),
-// without their quotes.
+// The measurement-data and view files named on a raw command line: of all
+// arguments, those ending in `.bmd"` or `.kaf"` (case-sensitive), without
+// their quotes.
 QStringList BefehlszeilenDateien(const QString& befehlszeile);
+
+// What `kovralog --help` prints.
+QString StartHilfe();
 
 } // namespace kovra

@@ -29,7 +29,7 @@ inline constexpr std::array<Werkzeugknopf, 17> kWerkzeugleiste = {{
     {7, "start", 319, false, true},
     {8, "stop", 318, false, true},
     {9, "read", 313, false, true},
-    {10, "read_add", 0, true, true},
+    {10, "read_add", 0, true, false},   // no action: hidden, not a dead button
     {11, "clear", 322, false, true},
     {12, nullptr, 0, true, true},
     {13, "diagram", 321, true, true},

@@ -1,7 +1,9 @@
 #include "app/MDI.h"
 
 #include "app/Befehlszeile.h"
+#include "app/Fensterlage.h"
 #include "app/Globales.h"
+#include "app/Handbuch.h"
 #include "app/MDIKind.h"
 #include "app/Programmversion.h"
 #include "app/Menueleiste.h"
@@ -16,6 +18,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QLocale>
@@ -27,6 +30,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 
 namespace kovra {
 
@@ -59,6 +63,17 @@ MDI::MDI(QWidget* parent)
         else
             MenueleisteZeigen(nullptr);
     });
+    // F1 opens the user guide wherever the focus is, as in every desktop program.
+    auto* hilfe = new QAction(this);
+    hilfe->setObjectName(QStringLiteral("act_Handbuch"));
+    hilfe->setShortcuts(QKeySequence::HelpContents);
+    hilfe->setShortcutContext(Qt::ApplicationShortcut);
+    connect(hilfe, &QAction::triggered, this, [] {
+        const QString handbuch = HandbuchPfad(QCoreApplication::applicationDirPath());
+        if (handbuch.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(handbuch)))
+            Dialoge().Signalton();
+    });
+    addAction(hilfe);
     m_befehle.Registriere(Befehle::Starten, [this] { LoggerStarten(); });
     m_befehle.Registriere(Befehle::Stoppen, [this] { LoggerStoppen(); });
     m_befehle.Registriere(Befehle::Lesen, [this] { LoggerLesen(); });
@@ -340,8 +355,17 @@ void MDI::FensterplatzWiederherstellen()
 {
     const Einstellungen::Fensterplatz platz = Einstellungen::LeseFensterplatz();
     const double dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
-    resize(int(TwipsZuPixel(platz.breite, dpi)), int(TwipsZuPixel(platz.hoehe, dpi)));
-    move(int(TwipsZuPixel(platz.links, dpi)), int(TwipsZuPixel(platz.oben, dpi)));
+    const QRect arbeitsbereich = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    // Without a stored size (the first start) the window takes most of the
+    // screen, so it still looks right where maximising is not possible; a
+    // stored place on a screen that is gone moves onto this one.
+    const QRect gespeichert(int(TwipsZuPixel(platz.links, dpi)), int(TwipsZuPixel(platz.oben, dpi)),
+                            int(TwipsZuPixel(platz.breite, dpi)), int(TwipsZuPixel(platz.hoehe, dpi)));
+    const QRect rechteck = Einstellungen::Vorhanden(QStringLiteral("MDI Settings"), QStringLiteral("SizeX"))
+                               ? InFlaeche(gespeichert, arbeitsbereich)
+                               : ErsterStartRechteck(arbeitsbereich);
+    resize(rechteck.size());
+    move(rechteck.topLeft());
     // A minimised state is not restored: the window opens normal.
     setWindowState(platz.zustand == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
 }

@@ -3,12 +3,31 @@
 #include "text/Texte.h"
 
 #include <QAction>
+#include <QHash>
+#include <QKeySequence>
 #include <QMenu>
 #include <QWidget>
 
 namespace kovra {
 namespace {
 const char* const kTextNr = "text_nr";
+
+// The keys desktop users know for these commands; the menus show them.
+// Spelled out, as not every platform theme knows Quit or Close.
+QKeySequence Taste(const QString& name)
+{
+    static const QHash<QString, QKeySequence> tasten = {
+        {QStringLiteral("mnu_DOeffnen"), QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {QStringLiteral("mnu_DSpeichern"), QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {QStringLiteral("mnu_DSpeichernUnter"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {QStringLiteral("mnu_DDrucken"), QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {QStringLiteral("mnu_DSchliessen"), QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {QStringLiteral("mnu_DEnde"), QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {QStringLiteral("mnu_DZoomAlles"), QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {QStringLiteral("mnu_DZoomZurueck"), QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+    };
+    return tasten.value(name);
+}
 } // namespace
 
 Menueleiste::Menueleiste(QWidget* besitzer)
@@ -34,6 +53,7 @@ QAction* Menueleiste::Punkt(QMenu* menue, const QString& name, int text, std::fu
     QAction* punkt = menue->addAction(QString());
     punkt->setObjectName(name);
     punkt->setProperty(kTextNr, text);
+    punkt->setShortcut(Taste(name));
     if (aktion)
         connect(punkt, &QAction::triggered, this, std::move(aktion));
     m_aktionen.insert(name, punkt);

@@ -1,5 +1,6 @@
 #include "app/Programm.h"
 
+#include "app/Fensterlage.h"
 #include "app/Fensterregister.h"
 #include "app/Globales.h"
 #include "app/MDI.h"
@@ -24,6 +25,16 @@
 #include "text/frm_ConfigSprache.h"
 
 namespace kovra {
+namespace {
+
+// A new child window inside what the user sees of the work area, whatever
+// its caption's length or the place the area would give it.
+void ImArbeitsbereich(QMdiSubWindow& sub, const QMdiArea& flaeche, const QSize& wunsch)
+{
+    sub.setGeometry(InFlaeche(QRect(sub.pos(), wunsch), QRect(QPoint(), flaeche.viewport()->size())));
+}
+
+} // namespace
 
 void BefehleVerdrahten(MDI& mdi)
 {
@@ -40,9 +51,9 @@ void BefehleVerdrahten(MDI& mdi)
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->show();
         fenster->Laden();
-        // Smaller than its loaded content needs, the window would draw its
-        // controls over each other.
-        sub->setMinimumSize(sub->minimumSizeHint());
+        // Loaded, the window knows the size it wants; where the work area is
+        // smaller, its pages scroll.
+        ImArbeitsbereich(*sub, *mdi.Arbeitsflaeche(), sub->sizeHint());
         return slot;
     });
     mdi.SetzeDiagrammFensterFabrik([&mdi](const QString& name) {
@@ -54,8 +65,9 @@ void BefehleVerdrahten(MDI& mdi)
         sub->setAttribute(Qt::WA_DeleteOnClose);
         // A chart wants room: two thirds of the main window's work area.
         const QSize platz = mdi.Arbeitsflaeche()->viewport()->size();
-        sub->resize(std::max(640, platz.width() * 2 / 3), std::max(420, platz.height() * 2 / 3));
         sub->show();
+        ImArbeitsbereich(*sub, *mdi.Arbeitsflaeche(),
+                         QSize(std::max(640, platz.width() * 2 / 3), std::max(420, platz.height() * 2 / 3)));
         return slot;
     });
     mdi.Befehle().Registriere(Befehle::Diagramm, [&mdi] { SerienauswahlOeffnen(mdi, true, 0, &mdi); });

@@ -38,10 +38,10 @@ QString BibliotheksversionText(int16_t versionsnummer, int16_t zusatzverzoegerun
 {
     const int hoch = (uint16_t(versionsnummer) >> 8) & 0xFF;
     const int tief = uint16_t(versionsnummer) & 0xFF;
-    QString text = QStringLiteral("QUORL32E.DLL V%1.%2")
-                       .arg(QString::number(hoch, 16).toUpper())
-                       .arg(tief, 2, 16, QLatin1Char('0'))
-                       .toUpper();
+    // The bus library's own name; the version as the library gives it, in hex.
+    QString text = QStringLiteral("QUORLINK bus library %1.%2")
+                       .arg(QString::number(hoch, 16).toUpper(),
+                            QStringLiteral("%1").arg(tief, 2, 16, QLatin1Char('0')).toUpper());
     if (zusatzverzoegerung > 0)
         text += QStringLiteral(" AdditonalDelay %1").arg(zusatzverzoegerung);
     return text;

@@ -1,13 +1,17 @@
 #include "app/frm_SoftInfo.h"
 
+#include "app/Handbuch.h"
 #include "app/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "common/Formularhilfen.h"
 #include "bus/quorlink/Quorlink.h"
 #include "text/Texte.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kovra {
@@ -50,6 +54,14 @@ frm_SoftInfo::frm_SoftInfo(QWidget* parent)
     layout->addSpacing(16);
     zeile(BibliotheksversionText(quorlink::GetVersionNumber(), Zusatzverzoegerung), 9, false,
           "lbl_Bibliothek");
+    zeile(QStringLiteral("GNU GPL 3.0 or later"), 9, false, "lbl_Lizenz");
+    const QString handbuch = HandbuchPfad(QCoreApplication::applicationDirPath());
+    if (!handbuch.isEmpty()) {
+        QLabel* link = zeile(QStringLiteral("<a style=\"color: white\" href=\"%1\">%2</a> (F1)")
+                                 .arg(QUrl::fromLocalFile(handbuch).toString(), QFileInfo(handbuch).fileName()),
+                             9, false, "lbl_Handbuch");
+        link->setOpenExternalLinks(true);
+    }
 
     auto* ok = new QPushButton(LadeText(200), this);
     ok->setObjectName(QStringLiteral("btn_Ok"));

@@ -2,6 +2,7 @@
 #include "app/EinzelInstanz.h"
 #include "app/Globales.h"
 #include "app/MDI.h"
+#include "app/Privatordner.h"
 #include "app/Programm.h"
 #include "common/QtBenutzerdialoge.h"
 #include "settings/Einstellungen.h"
@@ -13,6 +14,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
 
 using namespace kovra;
 
@@ -30,6 +36,18 @@ QStringList Argumente(const QStringList& roh)
     return argumente;
 }
 
+// `--help` and `--version` print and end the program.
+std::optional<QString> Sofortantwort(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0)
+            return QStringLiteral("kovralog " KOVRA_VERSION_TEXT "\n");
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return StartHilfe();
+    }
+    return std::nullopt;
+}
+
 // The built-in demo bus is served in this process on a port of its own.
 constexpr int16_t kDemoPort = 99;
 
@@ -37,18 +55,32 @@ constexpr int16_t kDemoPort = 99;
 
 int main(int argc, char* argv[])
 {
+    // Answered before Qt starts: no display, socket or settings needed.
+    if (const std::optional<QString> antwort = Sofortantwort(argc, argv)) {
+        std::fputs(qPrintable(*antwort), stdout);
+        return 0;
+    }
+    LaufzeitordnerSichern();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kovralog"));
     QApplication::setApplicationVersion(QStringLiteral(KOVRA_VERSION_TEXT));
     QGuiApplication::setDesktopFileName(QStringLiteral("kovralog"));
+    // Every window, child windows too, carries the program's icon: the
+    // installed theme's, else the one built in.
+    QIcon symbol;
+    for (int groesse : {16, 32, 48, 64, 128, 256})
+        symbol.addFile(QStringLiteral(":/icons/%1/kovralog.png").arg(groesse));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kovralog"), symbol));
 
     QStringList argumente = QApplication::arguments().mid(1);
     const bool demo = argumente.removeAll(QStringLiteral("--demo")) > 0;
     const QString befehlszeile = RoheBefehlszeile(Argumente(argumente));
     EinzelInstanz instanz;
-    if (instanz.AnErsteUebergeben(befehlszeile))
+    if (!instanz.Fehler().isEmpty())
+        std::fprintf(stderr, "kovralog: %s; files of a second start open in a program of their own\n",
+                     qPrintable(instanz.Fehler()));
+    if (instanz.UebergebenOderLauschen(befehlszeile))
         return 0;
-    instanz.Lauschen();
 
     QtBenutzerdialoge dialoge;
     SetzeDialoge(&dialoge);
@@ -80,5 +112,6 @@ int main(int argc, char* argv[])
         mdi.NachVorne();
         mdi.BefehlszeileVerarbeiten(zeile);
     });
+    instanz.Zustellen();
     return app.exec();
 }

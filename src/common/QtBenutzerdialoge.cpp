@@ -1,10 +1,15 @@
 #include "common/QtBenutzerdialoge.h"
 
+#include "common/Dateiwahl.h"
 #include "common/frm_WaitProgress.h"
+#include "settings/Einstellungen.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 namespace kovra {
 
@@ -35,22 +40,49 @@ Antwort QtBenutzerdialoge::Meldung(Meldungsart art, const QString& titel, const 
     }
 }
 
+namespace {
+
+// The folders last used, per kind of file, kept between runs.
+const QString kOrdnerAbschnitt = QStringLiteral("Folders");
+
+std::optional<QString> Dateiwahl(QWidget* eltern, const Dateidialog& dialog, QFileDialog::AcceptMode art)
+{
+    const QString endung = Dateiendung(dialog.filter);
+    const QString schluessel = endung.isEmpty() ? QStringLiteral("other") : endung;
+    const QString dokumente = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QFileDialog dateidialog(eltern, dialog.titel);
+    dateidialog.setAcceptMode(art);
+    dateidialog.setFileMode(art == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dateidialog.setNameFilter(QtDateifilter(dialog.filter));
+    // A name typed without extension would not be listed by Open later.
+    dateidialog.setDefaultSuffix(endung);
+    const QString start = Startpfad(dialog, Einstellungen::Lese(kOrdnerAbschnitt, schluessel),
+                                   QDir(dokumente).exists() ? dokumente : QDir::homePath());
+    if (QFileInfo(start).isDir()) {
+        dateidialog.setDirectory(start);
+    } else {
+        dateidialog.setDirectory(QFileInfo(start).absolutePath());
+        dateidialog.selectFile(QFileInfo(start).fileName());
+    }
+    if (dateidialog.exec() != QDialog::Accepted || dateidialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    // A desktop's own dialog may leave the default extension out.
+    const QString gewaehlt = dateidialog.selectedFiles().constFirst();
+    const QString pfad = art == QFileDialog::AcceptSave ? MitEndung(gewaehlt, endung) : gewaehlt;
+    Einstellungen::Schreibe(kOrdnerAbschnitt, schluessel, QFileInfo(pfad).absolutePath());
+    return pfad;
+}
+
+} // namespace
+
 std::optional<QString> QtBenutzerdialoge::DateiOeffnen(const Dateidialog& dialog)
 {
-    const QString pfad = QFileDialog::getOpenFileName(m_eltern, dialog.titel, dialog.dateiname,
-                                                      QtDateifilter(dialog.filter));
-    if (pfad.isEmpty())
-        return std::nullopt;
-    return pfad;
+    return Dateiwahl(m_eltern, dialog, QFileDialog::AcceptOpen);
 }
 
 std::optional<QString> QtBenutzerdialoge::DateiSpeichern(const Dateidialog& dialog)
 {
-    const QString pfad = QFileDialog::getSaveFileName(m_eltern, dialog.titel, dialog.dateiname,
-                                                      QtDateifilter(dialog.filter));
-    if (pfad.isEmpty())
-        return std::nullopt;
-    return pfad;
+    return Dateiwahl(m_eltern, dialog, QFileDialog::AcceptSave);
 }
 
 std::unique_ptr<Fortschritt> QtBenutzerdialoge::ZeigeFortschritt(const QString& titel)

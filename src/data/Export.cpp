@@ -4,15 +4,16 @@
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Codepage.h"
+#include "common/Dateiwahl.h"
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
+#include "common/Zieldatei.h"
 #include "data/BmdDatei.h"
 #include "settings/Regionalwerte.h"
 #include "text/Texte.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <charconv>
 #include <cmath>
@@ -102,7 +103,7 @@ public:
             const QDate d = QDate(1899, 12, 30).addDays(tag);
             m_tagText = m_format.datum == Exportdatum::Unix
                             ? d.toString(QStringLiteral("yyyy-MM-dd")).toLatin1()
-                            : ZuAchtBit(m_format.locale.toString(d, m_datumsformat));
+                            : ExportKodiert(m_format, m_format.locale.toString(d, m_datumsformat));
         }
         ziel.append(Q).append(m_tagText);
         if (m_format.datum == Exportdatum::Unix) {
@@ -121,11 +122,12 @@ public:
             // Whole seconds repeat from day to day: each is formatted once.
             QByteArray& text = m_zeiten[std::size_t(ms / 1000)];
             if (text.isEmpty())
-                text = ZuAchtBit(m_format.locale.toString(QTime::fromMSecsSinceStartOfDay(ms / 1000 * 1000),
-                                                          m_zeitformat));
+                text = ExportKodiert(m_format, m_format.locale.toString(
+                                                   QTime::fromMSecsSinceStartOfDay(ms / 1000 * 1000), m_zeitformat));
             ziel.append(text);
         } else {
-            ziel.append(ZuAchtBit(m_format.locale.toString(QTime::fromMSecsSinceStartOfDay(ms), m_zeitformat)));
+            ziel.append(ExportKodiert(
+                m_format, m_format.locale.toString(QTime::fromMSecsSinceStartOfDay(ms), m_zeitformat)));
         }
         ziel.append(Q);
     }
@@ -188,7 +190,13 @@ Exportformat ExportformatAus(const Exporteinstellungen& e, const QLocale& locale
               : e.datumsformatUnix != 0 ? Exportdatum::Unix
                                         : Exportdatum::Zahl;
     f.locale = locale;
+    f.utf8 = e.utf8 != 0;
     return f;
+}
+
+QByteArray ExportKodiert(const Exportformat& format, const QString& text)
+{
+    return format.utf8 ? text.toUtf8() : ZuAchtBit(text);
 }
 
 QString FormelSicher(const QString& text)
@@ -286,7 +294,8 @@ bool ExportErzeugen(const Exportquelle& quelle, const Exportformat& format,
         kopf += D + Zitat(LadeText(956)) + crlf;
     kopf += E;
 
-    QByteArray puffer = ZuAchtBit(kopf);
+    QByteArray puffer = format.utf8 ? QByteArrayLiteral("\xEF\xBB\xBF") : QByteArray();
+    puffer += ExportKodiert(format, kopf);
     puffer.reserve(kStueck + 4096);
 
     // --- Records ------------------------------------------------------------------
@@ -315,7 +324,7 @@ bool ExportErzeugen(const Exportquelle& quelle, const Exportformat& format,
                 auto it = fehlertexte.find(wert);
                 if (it == fehlertexte.end()) {
                     const QString text = quorlink::GetErrorMessageFL(wert, DLLSprache);
-                    it = fehlertexte.emplace(wert, ZuAchtBit(Zitat(text))).first;
+                    it = fehlertexte.emplace(wert, ExportKodiert(format, Zitat(text))).first;
                 }
                 puffer.append(format.trenner).append(it->second);
             } else {
@@ -328,7 +337,7 @@ bool ExportErzeugen(const Exportquelle& quelle, const Exportformat& format,
             const long n = std::isfinite(w) && std::fabs(w) < 2e9 ? std::lround(w) : 0;
             auto it = lidTexte.find(n);
             if (it == lidTexte.end())
-                it = lidTexte.emplace(n, ZuAchtBit(FormelSicher(d.ZusLoggerKanal1Text(int(n))))).first;
+                it = lidTexte.emplace(n, ExportKodiert(format, FormelSicher(d.ZusLoggerKanal1Text(int(n))))).first;
             puffer.append(format.trenner).append(it->second);
         }
         puffer.append(format.zeilenende);
@@ -364,20 +373,13 @@ Exportergebnis ExportSchreiben(const QString& pfad, const Exportquelle& quelle, 
         return Exportergebnis{bmd::kFehlerZugriff,
                               QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(pfad), grund)};
     };
-    QSaveFile datei(pfad);
-    if (!datei.open(QIODevice::WriteOnly))
-        return nichtSchreibbar(datei.errorString());
+    Zieldatei datei(pfad);
+    if (!datei.Oeffnen())
+        return nichtSchreibbar(datei.Fehler());
     const bool ok = ExportErzeugen(
-        quelle, format,
-        [&datei](QByteArrayView stueck) { return datei.write(stueck.data(), stueck.size()) == stueck.size(); },
-        fortschritt);
-    if (!ok) {
-        const QString grund = datei.errorString();
-        datei.cancelWriting();
-        return nichtSchreibbar(grund);
-    }
-    if (!datei.commit())
-        return nichtSchreibbar(datei.errorString());
+        quelle, format, [&datei](QByteArrayView stueck) { return datei.Schreiben(stueck); }, fortschritt);
+    if (!ok || !datei.Abschliessen())
+        return nichtSchreibbar(datei.Fehler());
     return {};
 }
 
@@ -385,8 +387,10 @@ int16_t DateiExportieren(const QString& titel, const Geraetebeschreibung& geraet
                          const QString& kommentar, const Exporteinstellungen& einstellungen)
 {
     Dateidialog dialog;
-    dialog.titel = titel;
+    // "Export: <window>", from the menu item without its key marker and dots.
+    dialog.titel = LadeText(109).remove(QLatin1Char('&')).remove(QStringLiteral("...")) + QStringLiteral(": ") + titel;
     dialog.filter = LadeText(402);
+    dialog.dateiname = Dateivorschlag(titel, QDate::currentDate(), QStringLiteral("csv"));
     const std::optional<QString> pfad = Dialoge().DateiSpeichern(dialog);
     if (!pfad)
         return 0;

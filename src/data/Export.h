@@ -15,7 +15,7 @@ namespace kovra {
 
 // Delimited-text export of a data set: a short head (program, source window,
 // channel list, comment), then one line per record. The file is 8-bit text in
-// the code page of this run.
+// the code page of this run, or UTF-8 with a byte-order mark when chosen.
 
 using Exporteinstellungen = Einstellungen::Exporteinstellungen;
 
@@ -40,7 +40,13 @@ struct Exportformat {
     Exportdatum datum = Exportdatum::Text;
     // Short date and long time of text dates.
     QLocale locale = QLocale::system();
+    // UTF-8 with a byte-order mark instead of the code page of this run, for
+    // today's spreadsheets and scripts.
+    bool utf8 = false;
 };
+
+// A text of the file in its encoding.
+QByteArray ExportKodiert(const Exportformat& format, const QString& text);
 
 // The writer tests the date keys for "not 0", so the stored default of 1
 // means text dates; the dialog turns every choice into -1 or 0.
@@ -76,8 +82,8 @@ struct Exportergebnis {
     QString beschreibung;
 };
 
-// Writes the file through a save file: a failed export leaves an existing
-// file as it was.
+// Writes the file as a Zieldatei: a failed export leaves an existing file as
+// it was; a FIFO or a device is written directly.
 Exportergebnis ExportSchreiben(const QString& pfad, const Exportquelle& quelle, const Exportformat& format,
                                const std::function<void(int prozent)>& fortschritt = {});
 

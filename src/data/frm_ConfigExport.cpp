@@ -66,15 +66,20 @@ frm_ConfigExport::frm_ConfigExport(QWidget* parent)
     m_cr->setObjectName(QStringLiteral("chk_ZE_CR"));
     m_lf = new QCheckBox(QStringLiteral("LF"), ze);
     m_lf->setObjectName(QStringLiteral("chk_ZE_LF"));
+    // Beside the code page of the design, the encoding today's tools expect.
+    m_utf8 = new QCheckBox(QStringLiteral("UTF-8 (BOM)"), ze);
+    m_utf8->setObjectName(QStringLiteral("chk_UTF8"));
     auto* zeLayout = new QVBoxLayout(ze);
     zeLayout->addWidget(m_cr);
     zeLayout->addWidget(m_lf);
+    zeLayout->addWidget(m_utf8);
 
     // The examples show this moment, computed once.
     const double jetzt = Datum::Jetzt();
     auto* datum = Rahmen(this, "frm_Datum", 928);
     auto* datumGruppe = new QButtonGroup(this);
-    const QString datumTexte[] = {LadeText(929) + QStringLiteral(", Unix"), LadeText(929), LadeText(930)};
+    // The first is ISO 8601 text, whatever the old settings key calls it.
+    const QString datumTexte[] = {LadeText(929) + QStringLiteral(", ISO 8601"), LadeText(929), LadeText(930)};
     auto* datumLayout = new QGridLayout(datum);
     for (int i = 0; i < 3; ++i) {
         m_datum[i] = Option(datum, datumGruppe, QStringLiteral("opt_Datum%1").arg(i), i, datumTexte[i]);
@@ -109,6 +114,7 @@ frm_ConfigExport::frm_ConfigExport(QWidget* parent)
         knopf->setChecked(true);
     m_cr->setChecked(e.zeilenende & 1);
     m_lf->setChecked(e.zeilenende & 2);
+    m_utf8->setChecked(e.utf8 != 0);
     const Exportdatum art = DatumsartImDialog(e);
     for (int i = 0; i < 3; ++i)
         m_datum[i]->setChecked(kDatumsarten[i] == art);
@@ -130,6 +136,7 @@ Exporteinstellungen frm_ConfigExport::Auswahl() const
     }
     e.dezimalzeichen = m_dp[1]->isChecked() ? 1 : 2;
     e.zeilenende = (m_cr->isChecked() ? 1 : 0) + (m_lf->isChecked() ? 2 : 0);
+    e.utf8 = m_utf8->isChecked() ? -1 : 0;
     for (int i = 0; i < 3; ++i) {
         if (m_datum[i]->isChecked())
             SetzeDatumsart(e, kDatumsarten[i]);

@@ -31,6 +31,7 @@ private:
     std::array<QRadioButton*, 4> m_tz{};      // opt_TZ(0..3)
     QCheckBox* m_cr = nullptr;                // chk_ZE_CR
     QCheckBox* m_lf = nullptr;                // chk_ZE_LF
+    QCheckBox* m_utf8 = nullptr;              // chk_UTF8
     std::array<QRadioButton*, 3> m_datum{};   // opt_Datum(0..2): Unix, text, number
     bool m_bestaetigt = false;
     bool m_abbruchErlaubt = false;

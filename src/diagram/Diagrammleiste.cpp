@@ -46,10 +46,13 @@ Diagrammleiste::Diagrammleiste(QWidget* parent) : QToolBar(parent)
         p.drawLine(QPointF(5, 8), QPointF(11, 8));
         p.drawLine(QPointF(8, 5), QPointF(8, 11));
     });
+    // A magnifier with a back arrow: a refresh arrow would promise a reload.
     zoomZurueck = Knopf(this, "btn_ZoomZurueck", [](QPainter& p) {
-        p.drawArc(QRectF(3, 3, 10, 10), 90 * 16, 270 * 16);
-        p.drawLine(QPointF(8, 3), QPointF(5, 1));
-        p.drawLine(QPointF(8, 3), QPointF(5, 5.5));
+        p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+        p.drawLine(QPointF(9.5, 9.5), QPointF(14.5, 14.5));
+        p.drawLine(QPointF(3.5, 6), QPointF(8.5, 6));
+        p.drawLine(QPointF(3.5, 6), QPointF(5.5, 4));
+        p.drawLine(QPointF(3.5, 6), QPointF(5.5, 8));
     });
     addSeparator();
     cursor = Knopf(this, "btn_Cursor", [](QPainter& p) {

@@ -18,7 +18,7 @@
 namespace kovra {
 
 Loggerform::Loggerform(Loggerdialog art, QWidget* parent)
-    : QDialog(parent, kDialogOhneSchliessfeld)
+    : QDialog(parent)
     , m_art(art)
 {
     setWindowTitle(LoggerdialogTitel(art));
@@ -159,13 +159,18 @@ void Loggerform::Abbrechen()
 
 void Loggerform::done(int)
 {
-    // Escape and the like do not end the dialog; only its buttons do.
+    // Escape is Cancel, as in every desktop dialog; OK ends only through its
+    // own work, never through done().
+    if (!m_beendet && isVisible())
+        Abbrechen();
 }
 
 void Loggerform::closeEvent(QCloseEvent* event)
 {
-    if (!m_beendet)
-        event->ignore();
+    // The close box is Cancel too; while OK works the dialog is hidden.
+    if (!m_beendet && isVisible())
+        Abbrechen();
+    event->accept();
 }
 
 } // namespace kovra

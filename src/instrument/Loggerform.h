@@ -17,7 +17,7 @@ namespace kovra {
 
 // What the four logger dialogs share: the list of instruments with a check
 // box each (pic_Loggers, chk_QDX1..n), OK and Cancel, a size that follows the
-// content, and an end only through the dialog's own buttons.
+// content; Escape and the close box are Cancel.
 class Loggerform : public QDialog {
     Q_OBJECT
 public:

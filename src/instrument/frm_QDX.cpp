@@ -9,6 +9,7 @@
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
+#include "common/Dateiwahl.h"
 #include "common/Hilfsfunktionen.h"
 #include "data/BmdDatei.h"
 #include "data/Export.h"
@@ -33,6 +34,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -94,11 +96,16 @@ void frm_QDX::SeitenBauen()
 
     m_register = new QTabWidget(this);
     m_register->setObjectName(QStringLiteral("Register"));
-    // All tab captions stay readable: the window is as wide as its tabs.
-    m_register->tabBar()->setUsesScrollButtons(false);
+    // Tab captions stay whole; a narrow window scrolls its tabs and pages
+    // rather than cutting them off (Tile makes windows narrow).
+    m_register->tabBar()->setUsesScrollButtons(true);
     m_register->tabBar()->setElideMode(Qt::ElideNone);
     layout->addWidget(m_register);
-    m_register->addTab(GeraeteseiteBauen(), QString());
+    auto* geraeteseite = new QScrollArea(m_register);
+    geraeteseite->setFrameShape(QFrame::NoFrame);
+    geraeteseite->setWidgetResizable(true);
+    geraeteseite->setWidget(GeraeteseiteBauen());
+    m_register->addTab(geraeteseite, QString());
 
     m_aufzeichnungsliste = Raster(m_register, "grd_Aufzeichnungen");
     m_aufzeichnungsliste->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -455,7 +462,9 @@ int16_t frm_QDX::DateiSpeichernUnter()
 {
     const bool dateifenster = m_geraet.Basisadresse == 0;
     for (;;) {
-        const auto datei = Dialoge().DateiSpeichern({LadeText(6), LadeText(403), dateifenster ? Filename : QString()});
+        const auto datei = Dialoge().DateiSpeichern(
+            {LadeText(6), LadeText(403),
+             dateifenster ? Filename : Dateivorschlag(windowTitle(), QDate::currentDate(), QStringLiteral("bmd"))});
         if (!datei)
             return 2;
         // Another window showing this file would later overwrite it with its own data.

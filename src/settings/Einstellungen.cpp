@@ -113,10 +113,11 @@ void LeseStarteinstellungen(const Startdialoge& dialoge)
     SetzeAktiveCodepage(CodepageFuerSprache(QLocale::system().language()));
     SpracheBeimStartWaehlen(dialoge.sprache);
     ComPort = LesePort();
-    if (ComPort == 0) {
+    // Only a start that asks for the port is a first start: without the
+    // dialog (the demo brings its port) the flag would stay set for the run.
+    if (ComPort == 0 && dialoge.schnittstelle) {
         ErsterStart = true;
-        if (dialoge.schnittstelle)
-            dialoge.schnittstelle();
+        dialoge.schnittstelle();
     }
 }
 
@@ -259,6 +260,7 @@ Exporteinstellungen LeseExporteinstellungen()
     e.zeilenende = LeseZahl(ex, QStringLiteral("End of line"), e.zeilenende);
     e.datumsformat = LeseZahl(ex, QStringLiteral("Date format"), e.datumsformat);
     e.datumsformatUnix = LeseZahl(ex, QStringLiteral("Date format unix"), e.datumsformatUnix);
+    e.utf8 = LeseZahl(ex, QStringLiteral("Encoding UTF-8"), e.utf8);
     return e;
 }
 
@@ -270,6 +272,7 @@ void SchreibeExporteinstellungen(const Exporteinstellungen& e)
     Schreibe(ex, QStringLiteral("End of line"), e.zeilenende);
     Schreibe(ex, QStringLiteral("Date format"), e.datumsformat);
     Schreibe(ex, QStringLiteral("Date format unix"), e.datumsformatUnix);
+    Schreibe(ex, QStringLiteral("Encoding UTF-8"), e.utf8);
 }
 
 Kommentaroptionen LeseKommentaroptionen()

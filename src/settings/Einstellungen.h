@@ -85,6 +85,7 @@ struct Exporteinstellungen {
     int zeilenende = 3;          // 1 CR + 2 LF
     int datumsformat = 1;        // -1 dates as text, otherwise numbers
     int datumsformatUnix = 0;    // -1 Unix dates
+    int utf8 = 0;                // -1 UTF-8 with a byte-order mark
 };
 Exporteinstellungen LeseExporteinstellungen();
 void SchreibeExporteinstellungen(const Exporteinstellungen& e);

@@ -32,7 +32,7 @@ TEST(Befehlszeile, OnlyQuotedLowerCaseBmdAndKafPathsAreOpened)
         {"\"/data/RUN.BMD\"", {}},                               // capitals
         {"\"/a.bmd\"\t\"/b.txt\"", {"/a.bmd"}},
         {"\"/day.kaf\"\t\"/DAY.KAF\"", {"/day.kaf"}},
-        {"\"/a.bmd\"\t\"/b.bmd\"\t\"/c.bmd\"", {"/a.bmd", "/b.bmd"}}, // a third is not taken
+        {"\"/a.bmd\"\t\"/b.bmd\"\t\"/c.bmd\"", {"/a.bmd", "/b.bmd", "/c.bmd"}}, // all, as a file manager passes them
         {"\"/a.bmd\" \"/b.bmd\"", {"/a.bmd\" \"/b.bmd"}},        // a blank does not separate
     };
     for (const Fall& f : faelle)

@@ -13,12 +13,16 @@
 
 #include <QCoreApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include "text/Texte.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using namespace kovra;
@@ -170,6 +174,52 @@ TEST_F(Hauptfenster, ClosingWritesPlacementAndIsRefusedWhileWindowsRemain)
     EXPECT_FALSE(zweites->close());
 }
 
+TEST_F(Hauptfenster, MenusCarryTheKeysDesktopUsersKnow)
+{
+    auto mdi = Starte();
+    const std::pair<const char*, QKeySequence> tasten[] = {
+        {"mnu_DOeffnen", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"mnu_DEnde", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    };
+    for (const auto& [name, taste] : tasten)
+        EXPECT_EQ(mdi->Menueaktion(QLatin1String(name))->shortcut(), taste) << name;
+    const auto* hilfe = mdi->findChild<QAction*>(QStringLiteral("act_Handbuch"));
+    ASSERT_TRUE(hilfe);
+    EXPECT_EQ(hilfe->shortcut(), QKeySequence(Qt::Key_F1));
+}
+
+TEST_F(Hauptfenster, TheFirstStartOpensLargeAStoredPlaceOnAScreenThatIsGoneComesBack)
+{
+    const QRect bildschirm = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        auto mdi = Starte();
+        EXPECT_EQ(mdi->normalGeometry().size(), bildschirm.size() * 4 / 5) << "not 600 x 400 in a corner";
+    }
+    Einstellungen::Fensterplatz weit;
+    weit.zustand = 0;
+    weit.links = weit.oben = 1e6;   // twips: far beyond any screen
+    Einstellungen::SchreibeFensterplatz(weit);
+    auto mdi = Starte();
+    EXPECT_TRUE(bildschirm.contains(mdi->normalGeometry().topLeft())) << mdi->normalGeometry().x();
+}
+
+TEST_F(Hauptfenster, NewWindowsOpenInsideTheWorkArea)
+{
+    auto mdi = Starte();
+    mdi->showNormal();
+    mdi->resize(900, 600);
+    // Long captions and more windows than fit: each still lies wholly inside.
+    for (int i = 0; i < 5; ++i)
+        mdi->DiagrammFensterOeffnen(QString(199, QLatin1Char('x')));
+    const QRect flaeche(QPoint(), mdi->Arbeitsflaeche()->viewport()->size());
+    ASSERT_EQ(mdi->Arbeitsflaeche()->subWindowList().size(), 5);
+    for (const QMdiSubWindow* sub : mdi->Arbeitsflaeche()->subWindowList())
+        EXPECT_TRUE(flaeche.contains(sub->geometry())) << sub->x() << "," << sub->y() << " " << sub->width() << "x"
+                                                       << sub->height();
+    for (QMdiSubWindow* sub : mdi->Arbeitsflaeche()->subWindowList())
+        sub->close();
+}
+
 TEST_F(Hauptfenster, LoggerCommandsReachTheirDialogs)
 {
     auto mdi = Starte();
@@ -201,8 +251,8 @@ TEST(Programmversion, LibraryVersionCheckAndTexts)
     EXPECT_FALSE(BibliothekVeraltet(537));
     EXPECT_EQ(ProgVersionText({3, 6, 0}), QStringLiteral("V3.60"));
     EXPECT_EQ(ProgVersionText({1, 12, 3}), QStringLiteral("V1.123"));
-    EXPECT_EQ(BibliotheksversionText(0x0219, 0), QStringLiteral("QUORL32E.DLL V2.19"));
-    EXPECT_EQ(BibliotheksversionText(0x0A05, 40), QStringLiteral("QUORL32E.DLL VA.05 AdditonalDelay 40"));
+    EXPECT_EQ(BibliotheksversionText(0x0219, 0), QStringLiteral("QUORLINK bus library 2.19"));
+    EXPECT_EQ(BibliotheksversionText(0x0A05, 40), QStringLiteral("QUORLINK bus library A.05 AdditonalDelay 40"));
     EXPECT_TRUE(IstVorabversion({0, 9, 0}));
     EXPECT_TRUE(IstVorabversion({1, 0, 2}));
     EXPECT_FALSE(IstVorabversion({1, 0, 0}));

@@ -8,6 +8,7 @@
 #include "support/Testfall.h"
 #include "text/Texte.h"
 
+#include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -236,6 +237,28 @@ TEST_F(ExportTest, UserTextsCannotBecomeFormulas)
         << "numbers keep their minus; the L-Id text is guarded but not quoted";
 }
 
+TEST_F(ExportTest, Utf8WithAByteOrderMarkKeepsWhatTheCodePageCannot)
+{
+    Messdaten d;
+    d.Anlegen(1, 1);
+    d.DatenMessart = {QStringLiteral("Měření")};   // Czech: not in Windows-1252
+    Exporteinstellungen e;
+    SetzeDatumsart(e, Exportdatum::Zahl);
+    const QString kommentar = QStringLiteral("Nádrž 3, 25 °C");
+
+    e.utf8 = -1;
+    const QByteArray utf8 = ExportText(Quelle(d, kommentar), ExportformatAus(e, kDeutsch));
+    ASSERT_TRUE(utf8.startsWith("\xEF\xBB\xBF"));
+    const QString text = QString::fromUtf8(utf8.mid(3));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"Měření\""))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(kommentar));
+
+    e.utf8 = 0;
+    const QByteArray achtBit = ExportText(Quelle(d, kommentar), ExportformatAus(e, kDeutsch));
+    EXPECT_FALSE(achtBit.startsWith("\xEF\xBB\xBF")) << "the design's format stays the default";
+    EXPECT_TRUE(achtBit.contains("25 \xB0""C")) << "the degree sign in Windows-1252";
+}
+
 TEST_F(ExportTest, StoredSettingsBecomeTheFormat)
 {
     const struct {
@@ -275,7 +298,10 @@ TEST_F(ExportTest, MenuCommandWritesAsksAndReports)
     DateiExportieren(QStringLiteral("Address 01"), m_geraet, daten, QString(), e);
     ASSERT_EQ(d.dialoge.dateidialoge.size(), 1);
     EXPECT_EQ(d.dialoge.dateidialoge[0].filter, LadeText(402));
-    EXPECT_EQ(d.dialoge.dateidialoge[0].titel, QStringLiteral("Address 01"));
+    // The title says what the dialog does; the name suggested names the window and the day.
+    EXPECT_EQ(d.dialoge.dateidialoge[0].titel, QStringLiteral("Export: Address 01"));
+    EXPECT_EQ(d.dialoge.dateidialoge[0].dateiname,
+              QStringLiteral("Address 01 %1.csv").arg(QDate::currentDate().toString(Qt::ISODate)));
     EXPECT_TRUE(d.dialoge.boxen.isEmpty());
 
     d.dialoge.dateien.push_back(ziel);

@@ -18,11 +18,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace kovra;
@@ -487,6 +490,40 @@ TEST_F(Loggerdialoge, PortIsOpenedForTheDialogAndClosedAgainExceptByStart)
         EXPECT_TRUE(dialog->Beendet()) << fall.toStdString();
         EXPECT_FALSE(LoggerDialogOffen) << fall.toStdString();
         EXPECT_EQ(PortOffen(), f.offenDanach) << fall.toStdString();
+    }
+}
+
+TEST_F(Loggerdialoge, EscapeAndTheCloseBoxCancel)
+{
+    const struct {
+        const char* name;
+        std::function<void(QWidget&)> beenden;
+    } faelle[] = {
+        {"Escape",
+         [](QWidget& form) {
+             QKeyEvent taste(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(&form, &taste);
+         }},
+        {"close box", [](QWidget& form) { form.close(); }},
+    };
+    for (const auto& f : faelle) {
+        Register().Leeren();
+        fenster.clear();
+        // Two instruments, so the dialog shows itself instead of reading at once.
+        Aufzeichnend(1);
+        Aufzeichnend(2);
+        frm_QDXLoggerLesen dialog;
+        bool gezeigt = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            gezeigt = dialog.isVisible();
+            f.beenden(dialog);
+        });
+        dialog.Oeffnen();
+        EXPECT_TRUE(gezeigt) << f.name;
+        EXPECT_TRUE(dialog.Beendet()) << f.name;
+        EXPECT_FALSE(dialog.isVisible()) << f.name;
+        EXPECT_FALSE(LoggerDialogOffen) << f.name << ": the poll runs again";
+        EXPECT_TRUE(d.dialoge.boxen.isEmpty()) << f.name << ": nothing was asked or read";
     }
 }
 

@@ -188,6 +188,13 @@ TEST_F(Einstellungen, StartWithoutPortAsksForTheInterface)
     EXPECT_EQ(DLLSprache, 0);
     EXPECT_EQ(ComPort, 0);
 
+    // The demo brings its own port and offers no dialog: no first start, so
+    // a later Cancel in the interface dialog keeps the port and a language
+    // change gets its restart message.
+    ErsterStart = false;
+    E::LeseStarteinstellungen({[] { FAIL(); }, nullptr});
+    EXPECT_FALSE(ErsterStart);
+
     E::SchreibePort(2);
     ErsterStart = false;
     E::LeseStarteinstellungen({[] { FAIL(); }, [] { FAIL(); }});

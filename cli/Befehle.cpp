@@ -1,0 +1,137 @@
+#include "Befehle.h"
+
+#include <QCommandLineParser>
+
+namespace kovra::cli {
+namespace {
+
+QCommandLineOption Wertoption(const char* name, const char* text, const char* wertname)
+{
+    return QCommandLineOption(QLatin1String(name), QLatin1String(text), QLatin1String(wertname));
+}
+
+QCommandLineOption Schalter(const char* name, const char* text)
+{
+    return QCommandLineOption(QLatin1String(name), QLatin1String(text));
+}
+
+// Qt's help starts with a usage line that names the program by the path it
+// was started with; ours names it as the user types it, so only Qt's list
+// of options is kept.
+QString Optionsliste(const QCommandLineParser& parser)
+{
+    const QString text = parser.helpText();
+    return text.mid(text.indexOf(QLatin1String("Options:")));
+}
+
+} // namespace
+
+QCommandLineOption HilfeOption()
+{
+    return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
+}
+
+QCommandLineOption VersionOption()
+{
+    return QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
+                              QStringLiteral("Show the version and exit."));
+}
+
+QList<QCommandLineOption> AlleOptionen()
+{
+    return {
+        Wertoption("port", "Port number (3, COM3) or device path.", "port"),
+        Wertoption("address", "Base address of the instrument.", "address"),
+        Wertoption("recording", "Recording to read (1 = the first; default the latest).", "recording"),
+        Wertoption("out", "Measurement-data file to write.", "file"),
+        Wertoption("comment-template", "Comment template to load.", "file"),
+        Schalter("stop-recording", "Stop a recording logger so that it can be read."),
+        Schalter("json", "Print one JSON object."),
+        Wertoption("divider", "comma, tab, semicolon or space.", "divider"),
+        Wertoption("decimal", "comma or point.", "decimal"),
+        Wertoption("eol", "none, cr, lf or crlf: the end of the head's lines and of the record lines; "
+                          "the channel list (and the column header of a file with L-Ids) always ends its lines "
+                          "with CR LF, as the format fixes it.", "eol"),
+        Wertoption("date", "text (dates as the system writes them), iso (yyyy-MM-dd hh:mm:ss; "
+                           "unix is the old name) or number (day numbers).", "date"),
+        Wertoption("encoding", "windows (the system's 8-bit code page, as the format has it) or utf8 "
+                               "(UTF-8 with a byte-order mark).", "encoding"),
+        Wertoption("pdf", "The PDF file to write.", "file"),
+        Wertoption("from", "First record's date and time.", "date time"),
+        Wertoption("to", "Last record's date and time.", "date time"),
+        Schalter("landscape", "Landscape paper."),
+        Wertoption("margins", "Margins top,bottom,left,right in mm.", "T,B,L,R"),
+        Schalter("no-info", "Without instrument information."),
+        Schalter("no-remark", "Without the comment."),
+        Schalter("no-date", "Without the print date."),
+        Wertoption("channels", "Channels to draw, 1,2,...", "list"),
+    };
+}
+
+const QList<Befehl>& AlleBefehle()
+{
+    static const QStringList druck = {QStringLiteral("pdf"), QStringLiteral("landscape"), QStringLiteral("margins"),
+                                      QStringLiteral("no-info"), QStringLiteral("no-remark"), QStringLiteral("no-date")};
+    static const QList<Befehl> befehle = {
+        {QStringLiteral("ports"), QString(), QStringLiteral("Lists the ports with their device paths."), {}},
+        {QStringLiteral("scan"), QStringLiteral("--port N|PATH"),
+         QStringLiteral("Searches a bus and prints one line per instrument: address, ID (hex), type name. "
+                        "Exits with 1 when no instrument answers."),
+         {QStringLiteral("port")}},
+        {QStringLiteral("read"), QStringLiteral("--port N|PATH --address A --out FILE.bmd [options]"),
+         QStringLiteral("Reads a logger into a measurement-data file."),
+         {QStringLiteral("port"), QStringLiteral("address"), QStringLiteral("recording"), QStringLiteral("out"),
+          QStringLiteral("comment-template"), QStringLiteral("stop-recording")}},
+        {QStringLiteral("info"), QStringLiteral("FILE.bmd [--json]"),
+         QStringLiteral("Shows what a measurement-data file holds."), {QStringLiteral("json")}},
+        {QStringLiteral("export"), QStringLiteral("FILE.bmd OUT.csv|- [options]"),
+         QStringLiteral("Writes delimited text as the export menu does; - writes to standard output. "
+                        "Options left out come from the stored export settings."),
+         {QStringLiteral("divider"), QStringLiteral("decimal"), QStringLiteral("eol"), QStringLiteral("date"),
+          QStringLiteral("encoding")}},
+        {QStringLiteral("print-table"), QStringLiteral("FILE.bmd --pdf OUT.pdf [options]"),
+         QStringLiteral("Prints the table report into a PDF. DATE as the program writes dates or yyyy-MM-dd; "
+                        "options left out come from the stored print settings."),
+         druck + QStringList{QStringLiteral("from"), QStringLiteral("to")}},
+        {QStringLiteral("print-diagram"), QStringLiteral("FILE.bmd --pdf OUT.pdf [options]"),
+         QStringLiteral("Prints the file's channels as one diagram report into a PDF."),
+         druck + QStringList{QStringLiteral("channels")}},
+    };
+    return befehle;
+}
+
+const Befehl* BefehlNamens(const QString& name)
+{
+    for (const Befehl& b : AlleBefehle())
+        if (b.name == name)
+            return &b;
+    return nullptr;
+}
+
+QString Hilfe(const QString& beschreibung)
+{
+    QString befehle;
+    for (const Befehl& b : AlleBefehle())
+        befehle += QStringLiteral("  ") + (b.name + QLatin1Char(' ') + b.aufruf).trimmed() + QLatin1Char('\n');
+    QCommandLineParser parser;
+    parser.addOptions({HilfeOption(), VersionOption()});
+    parser.addOptions(AlleOptionen());
+    return QStringLiteral("Usage: %1 COMMAND [options]\n\n%2\n\nCommands:\n%3\n"
+                          "'%1 COMMAND --help' shows a command's own help.\n\n")
+               .arg(QLatin1String(kProgramm), beschreibung, befehle)
+           + Optionsliste(parser);
+}
+
+QString BefehlsHilfe(const Befehl& befehl)
+{
+    QCommandLineParser parser;
+    parser.addOption(HilfeOption());
+    for (const QCommandLineOption& o : AlleOptionen())
+        if (befehl.optionen.contains(o.names().constFirst()))
+            parser.addOption(o);
+    return QStringLiteral("Usage: %1 %2\n\n%3\n\n")
+               .arg(QLatin1String(kProgramm), (befehl.name + QLatin1Char(' ') + befehl.aufruf).trimmed(), befehl.zweck)
+           + Optionsliste(parser);
+}
+
+} // namespace kovra::cli

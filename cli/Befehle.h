@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QCommandLineOption>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kovra::cli {
+
+// The name the user types, in usage lines and messages (never the path the
+// program was started with).
+inline constexpr char kProgramm[] = "kovralog-cli";
+
+// One command of the tool: how it is called, what it does, which options it
+// reads. The overall help and each command's own help come from this table.
+struct Befehl {
+    QString name;
+    QString aufruf;     // what follows the command's name in the usage line
+    QString zweck;      // one or more sentences for the command's help
+    QStringList optionen;
+};
+
+const QList<Befehl>& AlleBefehle();
+const Befehl* BefehlNamens(const QString& name);
+
+QCommandLineOption HilfeOption();
+QCommandLineOption VersionOption();
+// Every option of every command (help and version excepted).
+QList<QCommandLineOption> AlleOptionen();
+
+// The help of the whole tool under its one-line description, and that of
+// one command.
+QString Hilfe(const QString& beschreibung);
+QString BefehlsHilfe(const Befehl& befehl);
+
+} // namespace kovra::cli

@@ -1,0 +1,166 @@
+#include "data/BmdDatei.h"
+#include "support/Testfall.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+using namespace kovra;
+
+namespace {
+
+struct Lauf {
+    int code = -1;
+    QByteArray aus, fehler;
+};
+
+Lauf Aufruf(const QStringList& argumente)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(KOVRA_CLI), argumente);
+    cli.waitForFinished(60000);
+    return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1, cli.readAllStandardOutput(),
+            cli.readAllStandardError()};
+}
+
+Lauf Shell(const QString& befehl)
+{
+    QProcess sh;
+    sh.start(QStringLiteral("sh"), {QStringLiteral("-c"), befehl});
+    sh.waitForFinished(60000);
+    return {sh.exitCode(), sh.readAllStandardOutput(), sh.readAllStandardError()};
+}
+
+mode_t Art(const QString& pfad)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(pfad).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+class KommandozeileTest : public test::Testfall {
+protected:
+    void SetUp() override
+    {
+        test::Testfall::SetUp();
+        Geraetebeschreibung g;
+        g.IDNummer = 0x00312AB5;
+        g.kanaele.resize(1);
+        Messdaten d;
+        d.Anlegen(1, 3);
+        for (int32_t i = 1; i <= 3; ++i) {
+            d.Daten_T(i) = 45000 + i / 1440.0;
+            d.Daten_Y(1, i) = 7 + i / 10.0;
+        }
+        d.DatenZyklisch = true;
+        d.DatenZykluszeit = 60;
+        d.LoggerdatenStart = d.Daten_T(1);
+        d.LoggerdatenStopp = d.Daten_T(3);
+        m_bmd = Pfad("ph.bmd");
+        ASSERT_EQ(bmd::Schreiben(m_bmd, g, d, QStringLiteral("Tank 3")).nummer, 0);
+    }
+
+    QString Pfad(const char* name) const { return m_ordner.filePath(QLatin1String(name)); }
+
+    QByteArray Export(const QString& ziel)
+    {
+        EXPECT_EQ(Aufruf({QStringLiteral("export"), m_bmd, ziel}).code, 0);
+        QFile f(ziel);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_ordner;
+    QString m_bmd;
+};
+
+} // namespace
+
+TEST_F(KommandozeileTest, ExitCodesFollowTheManualPage)
+{
+    const struct {
+        const char* name;
+        QStringList argumente;
+        int code;
+    } faelle[] = {
+        {"version", {QStringLiteral("--version")}, 0},
+        {"no command", {}, 2},
+        {"unknown command", {QStringLiteral("frobnicate")}, 2},
+        {"unknown option", {QStringLiteral("info"), m_bmd, QStringLiteral("--frobnicate")}, 2},
+        {"missing argument", {QStringLiteral("info")}, 2},
+        {"bad option value", {QStringLiteral("export"), m_bmd, Pfad("x.csv"), QStringLiteral("--eol"), QStringLiteral("lfcr")}, 2},
+        {"unknown encoding", {QStringLiteral("export"), m_bmd, QStringLiteral("-"), QStringLiteral("--encoding"), QStringLiteral("latin9")}, 2},
+        {"read into a device", {QStringLiteral("read"), QStringLiteral("--port"), QStringLiteral("/dev/null"), QStringLiteral("--address"), QStringLiteral("1"), QStringLiteral("--out"), QStringLiteral("/dev/null")}, 2},
+        {"unreadable input: info", {QStringLiteral("info"), Pfad("missing.bmd")}, 1},
+        {"unreadable input: export", {QStringLiteral("export"), Pfad("missing.bmd"), Pfad("x.csv")}, 1},
+        {"unwritable output", {QStringLiteral("export"), m_bmd, Pfad("no/such/folder.csv")}, 1},
+        {"readable input", {QStringLiteral("info"), m_bmd}, 0},
+    };
+    for (const auto& f : faelle) {
+        const Lauf r = Aufruf(f.argumente);
+        EXPECT_EQ(r.code, f.code) << f.name;
+        if (f.code != 0)
+            EXPECT_FALSE(r.fehler.isEmpty()) << f.name << ": a failure says why";
+    }
+}
+
+TEST_F(KommandozeileTest, InfoAsJsonCarriesIsoTimesAndTheTypeName)
+{
+    const Lauf r = Aufruf({QStringLiteral("info"), m_bmd, QStringLiteral("--json")});
+    ASSERT_EQ(r.code, 0);
+    const QJsonObject o = QJsonDocument::fromJson(r.aus).object();
+    EXPECT_EQ(o.value(QStringLiteral("start_iso")).toString(), QStringLiteral("2023-03-15T00:01:00"));
+    EXPECT_EQ(o.value(QStringLiteral("stop_iso")).toString(), QStringLiteral("2023-03-15T00:03:00"));
+    EXPECT_DOUBLE_EQ(o.value(QStringLiteral("start")).toDouble(), 45000 + 1 / 1440.0) << "beside the day numbers";
+    EXPECT_FALSE(o.value(QStringLiteral("type_name")).toString().isEmpty());
+}
+
+TEST_F(KommandozeileTest, HelpNamesTheProgramAndTheCommand)
+{
+    const Lauf r = Aufruf({QStringLiteral("export"), QStringLiteral("--help")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.aus.startsWith("Usage: kovralog-cli export FILE.bmd")) << r.aus.left(80).constData();
+    EXPECT_TRUE(r.aus.contains("--divider"));
+    EXPECT_FALSE(r.aus.contains("--pdf")) << "another command's option";
+}
+
+TEST_F(KommandozeileTest, ExportToStandardOutputAndAFifoWritesTheSameAsToAFile)
+{
+    const QByteArray datei = Export(Pfad("ph.csv"));
+    ASSERT_TRUE(datei.contains("Tank 3"));
+
+    const Lauf aus = Aufruf({QStringLiteral("export"), m_bmd, QStringLiteral("-")});
+    EXPECT_EQ(aus.code, 0);
+    EXPECT_EQ(aus.aus, datei);
+    EXPECT_TRUE(aus.fehler.isEmpty()) << "the data only, on standard output";
+
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Pfad("rohr")).constData(), 0600), 0);
+    const Lauf rohr = Shell(QStringLiteral("cat '%1' > '%2' & '%3' export '%4' '%1'; s=$?; wait; exit $s")
+                                .arg(Pfad("rohr"), Pfad("gelesen.csv"), QStringLiteral(KOVRA_CLI), m_bmd));
+    EXPECT_EQ(rohr.code, 0) << rohr.fehler.constData();
+    EXPECT_EQ(Art(Pfad("rohr")), mode_t(S_IFIFO)) << "the FIFO is still a FIFO";
+    QFile gelesen(Pfad("gelesen.csv"));
+    ASSERT_TRUE(gelesen.open(QIODevice::ReadOnly));
+    EXPECT_EQ(gelesen.readAll(), datei);
+}
+
+TEST_F(KommandozeileTest, AFullDeviceIsReportedAndStaysADevice)
+{
+    if (Art(QStringLiteral("/dev/full")) != S_IFCHR)
+        GTEST_SKIP() << "no /dev/full";
+    const Lauf r = Aufruf({QStringLiteral("export"), m_bmd, QStringLiteral("/dev/full")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.fehler.contains("No space left on device")) << r.fehler.constData();
+    EXPECT_EQ(Art(QStringLiteral("/dev/full")), mode_t(S_IFCHR));
+}
+
+TEST_F(KommandozeileTest, NoProgressWhenStandardErrorIsNoTerminal)
+{
+    // The table report shows a progress window; in a pipe it stays silent.
+    const Lauf r = Aufruf({QStringLiteral("print-table"), m_bmd, QStringLiteral("--pdf"), Pfad("ph.pdf")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.fehler, QByteArray());
+    EXPECT_TRUE(QFile::exists(Pfad("ph.pdf")));
+}
