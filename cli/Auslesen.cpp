@@ -16,6 +16,9 @@
 namespace kovra::cli {
 namespace {
 
+// The file was written, but holds only part of the logger's records.
+constexpr int kTeilweiseGelesen = 3;
+
 int Fehler(const QString& text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
@@ -61,6 +64,10 @@ int AuslesenBefehl(const Auslesevorgabe& v, CliDialoge& dialoge)
         return Fehler(v.ausgabe + QStringLiteral(": ") + ergebnis.beschreibung);
     std::printf("%d records of %d channels written to %s\n", daten.Datensaetze(), daten.DatenKanalzahl(),
                 qPrintable(v.ausgabe));
+    if (const QString teil = auslesung.Unvollstaendig(); !teil.isEmpty()) {
+        Fehler(geraet.Titel + QStringLiteral(": ") + teil);
+        return kTeilweiseGelesen;
+    }
     return 0;
 }
 

@@ -48,6 +48,13 @@ public:
     // Asks for a file name and saves the data set: 0 saved, 2 cancelled,
     // else an error number.
     virtual int16_t DateiSpeichernUnter() = 0;
+    // The question whether to save unsaved data (text 722), which says when
+    // the data set holds only part of a read-out.
+    virtual QString Speicherfrage() const = 0;
+    // Asks that question with Yes/No/Cancel when the data set is unsaved.
+    // False when the window must stay open: Cancel, or a wanted save that
+    // did not happen. After No the data set stays marked unsaved.
+    virtual bool UngesicherteDatenAnbieten(bool* gespeichert = nullptr) = 0;
 };
 
 class DiagrammKindfenster : public Kindfenster {};

@@ -361,6 +361,11 @@ void MDI::FensterplatzSpeichern()
 void MDI::closeEvent(QCloseEvent* event)
 {
     Fensterregister& reg = Register();
+    // Cancel on any unsaved data set keeps everything open.
+    if (!UngesicherteDatenAnbieten(reg)) {
+        event->ignore();
+        return;
+    }
 
     // Diagrams go first, so instrument windows closing later find no series
     // to take out of them.

@@ -77,7 +77,8 @@ struct Exportergebnis {
 };
 
 // Writes the file through a save file: a failed export leaves an existing
-// file as it was.
+// file as it was. Texts the code page cannot hold are refused before anything
+// is written.
 Exportergebnis ExportSchreiben(const QString& pfad, const Exportquelle& quelle, const Exportformat& format,
                                const std::function<void(int prozent)>& fortschritt = {});
 

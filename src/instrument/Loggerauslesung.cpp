@@ -62,7 +62,7 @@ int16_t Loggerauslesung::LeseLoggerFileInfo()
     block.SetzeR(3);
     const int16_t rc = QLTransmit(m_geraet.Basisadresse, F_AufzeichnungInfo, block);
     if (rc < 0) {
-        Dialoge().Meldung(Meldungsart::Warnung, m_geraet.Titel + QStringLiteral(" Fileinfo"), FehlerText(rc));
+        Dialoge().Meldung(Meldungsart::Warnung, Routinentitel(m_geraet.Titel, QStringLiteral(" Fileinfo")), FehlerText(rc));
         return rc;
     }
     m_geraet.Info_Datensaetze = int32_t(block.b[0]);
@@ -81,7 +81,7 @@ QStringList Loggerauslesung::LIdTexteLesen(int16_t zahl, int16_t laenge)
     int32_t r = gesamt;
     const int16_t rc = QLTransmitString(m_geraet.Basisadresse, F_LIdTexte, param, puffer, r);
     if (rc < 0) {
-        Dialoge().Meldung(Meldungsart::Warnung, QString(), LadeText(456) + QLatin1Char('\r') + FehlerText(rc));
+        Dialoge().Meldung(Meldungsart::Warnung, m_geraet.Titel, LadeText(456) + QLatin1Char('\r') + FehlerText(rc));
         return QStringList(zahl);
     }
     // Zero bytes read as blanks, so every text has exactly `laenge` characters.
@@ -102,7 +102,7 @@ Loggerauslesung::LIds Loggerauslesung::LIdsLesen()
     lids.kanaele = 1;
     lids.zahl = int16_t(std::min(block.RInt(), 32767));
     if (QLTransmit(m_geraet.Basisadresse, F_LIdLaenge, block) != 0) {
-        Dialoge().Meldung(Meldungsart::Warnung, QString(), LadeText(456));
+        Dialoge().Meldung(Meldungsart::Warnung, m_geraet.Titel, LadeText(456));
         return lids;
     }
     lids.laenge = int16_t(std::clamp(block.RInt(), 0, 255));
@@ -142,7 +142,7 @@ bool Loggerauslesung::ZyklischLesen(uint16_t maske, int16_t K)
                         return true;
                     }
                     fortschritt.reset();
-                    Dialoge().Meldung(Meldungsart::Information, LadeText(21), FehlerText(rc));
+                    Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel + QStringLiteral(": ") + LadeText(21), FehlerText(rc));
                     return false;
                 }
                 double* kanal = m_daten.Kanal(j + 1);
@@ -176,7 +176,7 @@ bool Loggerauslesung::ManuellLesen(uint16_t maske)
         const int16_t rc = LeseLoggerBlock(m_geraet.Basisadresse, i - 1, L + 2, block, false);
         if (rc != 0) {
             fortschritt.reset();
-            Dialoge().Meldung(Meldungsart::Information, LadeText(21), FehlerText(rc));
+            Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel + QStringLiteral(": ") + LadeText(21), FehlerText(rc));
             return false;
         }
         int nummer = 0;
@@ -316,12 +316,15 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
 
     const bool gelesen = m_daten.DatenZyklisch ? ZyklischLesen(maske, K) : ManuellLesen(maske);
     if (!gelesen) {
+        AngekuendigteDatensaetze = 0;
         const QString kommentar = m_daten.Kommentar;
         m_daten.Leeren();
         m_daten.Kommentar = kommentar;
         return Ergebnis::Geleert;
     }
-    Kanalbeschreibungen(maske, vorher, !datenVorhanden || m_geraet.LoggerMehrfach);
+    // Only a set that still holds channels has captions worth keeping.
+    AngekuendigteDatensaetze = N;
+    Kanalbeschreibungen(maske, vorher, !datenVorhanden || vorher.Leer() || m_geraet.LoggerMehrfach);
     BerechneDezimalFormate(m_daten);
     if (m_geraet.LoggerMehrfach) {
         m_geraet.DatenAusAufzeichnung = true;
@@ -329,6 +332,13 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
         Dialoge().Signalton();
     }
     return Ergebnis::Gelesen;
+}
+
+QString Loggerauslesung::Unvollstaendig() const
+{
+    if (m_daten.Leer() || m_daten.Datensaetze() >= AngekuendigteDatensaetze)
+        return {};
+    return LadeText(995).arg(m_daten.Datensaetze()).arg(AngekuendigteDatensaetze);
 }
 
 const std::vector<Loggerauslesung::Aufzeichnung>& Loggerauslesung::AufzeichnungslisteLesen()

@@ -12,6 +12,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 
 namespace kovra {
 
@@ -104,7 +105,7 @@ bool QDXGeraet::Laden()
             fortschritt.reset();
             GeraeteKanalzahl = 0;
             KanaeleAnlegen(0);
-            Dialoge().Meldung(Meldungsart::Fehler, Titel + QStringLiteral(", QDX_laden"), FehlerText(rc));
+            Dialoge().Meldung(Meldungsart::Fehler, Routinentitel(Titel, QStringLiteral(", QDX_laden")), FehlerText(rc));
             emit anzeigeGeaendert();
             return false;
         }
@@ -240,9 +241,11 @@ int16_t QDXGeraet::LeseEchtzeit()
         return -1;
     }
     if (rc == R_KeineAntwort || rc == R_UhrAntwortFehlt) {
-        Dialoge().Meldung(Meldungsart::Warnung, Titel, LadeText(703));
+        if (!std::exchange(m_verlustGemeldet, true))
+            Dialoge().Meldung(Meldungsart::Warnung, Titel, LadeText(703));
         return 0;
     }
+    m_verlustGemeldet = false;
     if (rc != 0) {
         m_uhr.zeit = FehlerPraefix + QString::number(rc);
         m_logger.datensaetze = QStringLiteral("---");
@@ -256,7 +259,8 @@ int16_t QDXGeraet::LeseEchtzeit()
     if (Abfragezaehler % 2 == 0) {
         rc = QLTransmit(Basisadresse, F_Datensaetze, block);
         if (rc == R_KeineAntwort) {
-            Dialoge().Meldung(Meldungsart::Warnung, Titel, LadeText(703));
+            if (!std::exchange(m_verlustGemeldet, true))
+                Dialoge().Meldung(Meldungsart::Warnung, Titel, LadeText(703));
             Basisadresse = 0;
             return 0;
         }
@@ -513,7 +517,7 @@ void QDXGeraet::LoggerDeactivate()
     Austauschblock block;
     const int16_t rc = Senden(Basisadresse, F_ParameterSchreiben, block, P_LoggerAn, 0);
     if (rc < 0)
-        Melden(int(Meldungsart::Warnung), LadeText(454), rc);
+        Melden(int(Meldungsart::Warnung), Titel + QStringLiteral(": ") + LadeText(454), rc);
     else
         LeseLoggerzustand();
 }
