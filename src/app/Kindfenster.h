@@ -35,6 +35,8 @@ public:
     virtual int32_t LoggerMehrfachAufzeichnungen() const = 0;
     // Records of the window's data set.
     virtual int32_t Datensaetze() const = 0;
+    // A read-out of this window runs (it lets events through now and then).
+    virtual bool LiestLogger() const = 0;
     // The periodic poll; false when the instrument no longer answers.
     virtual bool LeseEchtzeit() = 0;
 

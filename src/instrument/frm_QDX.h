@@ -91,6 +91,7 @@ public:
     bool LoggerMehrfach() const override { return m_geraet.LoggerMehrfach; }
     int32_t Info_Datensaetze() const override { return m_geraet.Info_Datensaetze; }
     int32_t Datensaetze() const override { return m_daten.Datensaetze(); }
+    bool LiestLogger() const override { return m_auslesung.LeseAktiv; }
     bool LeseEchtzeit() override { return m_geraet.LeseEchtzeit() != 0; }
     void CheckMenues() override;
     void Schliessen() override;

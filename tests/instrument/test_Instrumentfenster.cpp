@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QTableWidget>
 
+#include <functional>
+
 using namespace kovra;
 
 namespace {
@@ -72,30 +74,41 @@ TEST_F(QDXFenster, ACutShortReadOutSaysSoOnItsTabAndWhenItIsOfferedForSaving)
     EXPECT_EQ(d.dialoge.boxen.last().text, teil + QLatin1Char('\n') + LadeText(722));
 }
 
-TEST_F(QDXFenster, ClosingDuringItsReadOutKeepsTheWindowUntilTheReadOutEnds)
+TEST_F(QDXFenster, ClosingDuringAReadOutKeepsEverythingUntilTheReadOutEnds)
 {
-    frm_QDX* ph = Oeffnen(1);
-    ASSERT_TRUE(ph);
-    const int16_t slot = ph->MyIndex();
-    QPointer<frm_QDX> fenster(ph);
-    int versuche = 0;
-    // The user closes the window while the read-out lets events through.
-    d.dialoge.beiAbfrage = [&] {
-        if (fenster && versuche++ < 3)
-            fenster->Schliessen();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_TRUE(fenster) << "the window was deleted under its read-out";
-        EXPECT_TRUE(Register().QDXInBenutzung(slot)) << "the slot was freed under the read-out";
+    ASSERT_TRUE(Oeffnen(11));   // keeps the port open while the pH meter's windows come and go
+    const struct {
+        const char* name;
+        std::function<void(frm_QDX&)> schliessen;
+    } faelle[] = {
+        {"the window", [](frm_QDX& f) { f.Schliessen(); }},
+        {"the program", [this](frm_QDX&) { mdi->close(); }},
     };
-    ph->LeseLoggerspeicher(-1);
-    d.dialoge.beiAbfrage = nullptr;
-    ASSERT_TRUE(fenster);
-    EXPECT_EQ(ph->Daten().Datensaetze(), 5000);
-    EXPECT_GT(d.dialoge.signaltoene, 0) << "the refused close is heard";
+    for (const auto& f : faelle) {
+        frm_QDX* ph = Oeffnen(1);
+        ASSERT_TRUE(ph) << f.name;
+        const int16_t slot = ph->MyIndex();
+        QPointer<frm_QDX> fenster(ph);
+        int versuche = 0;
+        d.dialoge.signaltoene = 0;
+        // The user closes while the read-out lets events through.
+        d.dialoge.beiAbfrage = [&] {
+            if (fenster && versuche++ < 3)
+                f.schliessen(*fenster);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(fenster) << f.name << ": the window was deleted under its read-out";
+            EXPECT_TRUE(Register().QDXInBenutzung(slot)) << f.name << ": the slot was freed under the read-out";
+        };
+        ph->LeseLoggerspeicher(-1);
+        d.dialoge.beiAbfrage = nullptr;
+        ASSERT_TRUE(fenster) << f.name;
+        EXPECT_EQ(ph->Daten().Datensaetze(), 5000) << f.name;
+        EXPECT_GT(d.dialoge.signaltoene, 0) << f.name << ": the refused close is heard";
 
-    Register().QDXStatus[slot].DatenGeaendert = 0;
-    ph->Schliessen();
-    EXPECT_FALSE(Register().QDXInBenutzung(slot)) << "closes once the read-out is over";
+        Register().QDXStatus[slot].DatenGeaendert = 0;
+        ph->Schliessen();
+        EXPECT_FALSE(Register().QDXInBenutzung(slot)) << f.name << ": closes once the read-out is over";
+    }
 }
 
 TEST_F(QDXFenster, CancelOnTheUnsavedDataQuestionKeepsEverythingOpen)

@@ -45,6 +45,7 @@ public:
     QString LoggerMehrfachAufzeichnungsElement(int16_t i) override { return QStringLiteral("Recording %1").arg(i + 1); }
     QString Speicherfrage() const override { return LadeText(722); }
     bool UngesicherteDatenAnbieten(bool*) override { return true; }
+    bool LiestLogger() const override { return false; }
     int16_t DateiSpeichernUnter() override
     {
         Befehl(QStringLiteral("save"));
