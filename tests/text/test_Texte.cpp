@@ -67,7 +67,7 @@ TEST_F(Texte, EveryNumberHasATextInEveryLanguage)
             EXPECT_FALSE(t.contains(QRegularExpression(QStringLiteral("[\\t\\n\\r]")))) << basis + nr;
         }
         EXPECT_TRUE(TextVorhanden(basis, 994));
-        // The program's own texts beyond the table of the design.
+        // Texts added after the first table (995 and up).
         for (const int nr : {995, 996, 997})
             EXPECT_TRUE(TextVorhanden(basis, nr)) << basis + nr;
     }
