@@ -17,6 +17,9 @@
 namespace kovra::cli {
 namespace {
 
+// The file was written, but holds only part of the logger's records.
+constexpr int kTeilweiseGelesen = 3;
+
 int Fehler(const QString& text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
@@ -65,6 +68,10 @@ int AuslesenBefehl(const Auslesevorgabe& v, CliDialoge& dialoge)
     // A note, not a result: the result is the file.
     std::fprintf(stderr, "%d records of %d channels written to %s\n", daten.Datensaetze(), daten.DatenKanalzahl(),
                  qPrintable(v.ausgabe));
+    if (const QString teil = auslesung.Unvollstaendig(); !teil.isEmpty()) {
+        Fehler(geraet.Titel + QStringLiteral(": ") + teil);
+        return kTeilweiseGelesen;
+    }
     return kErfolg;
 }
 

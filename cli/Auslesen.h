@@ -18,7 +18,8 @@ struct Auslesevorgabe {
 };
 
 // `kovralog-cli read`: the logger read-out without windows. Returns the
-// exit code: 0 written, 1 failed (reported on stderr).
+// exit code: 0 written, 1 failed (reported on stderr), 3 written but cut
+// short (how many records of how many on stderr).
 int AuslesenBefehl(const Auslesevorgabe& vorgabe, CliDialoge& dialoge);
 
 } // namespace kovra::cli

@@ -39,12 +39,17 @@ private:
 
 } // namespace
 
-Antwort CliDialoge::Meldung(Meldungsart art, const QString& titel, const QString& text, Knoepfe knoepfe)
+Antwort CliDialoge::Meldung(Meldungsart art, const QString& titel, const QString& text, Knoepfe knoepfe,
+                            std::optional<Antwort>)
 {
     if (art == Meldungsart::Fehler || art == Meldungsart::Warnung)
         ++m_fehler;
     Zeile(titel.isEmpty() ? text : titel + QStringLiteral(": ") + text);
-    return knoepfe == Knoepfe::Ok ? Antwort::Ok : frageAntwort;
+    switch (knoepfe) {
+    case Knoepfe::Ok: return Antwort::Ok;
+    case Knoepfe::OkAbbrechen: return frageAntwort == Antwort::Ja ? Antwort::Ok : Antwort::Abbrechen;
+    default: return frageAntwort;
+    }
 }
 
 std::optional<QString> CliDialoge::DateiOeffnen(const Dateidialog&)

@@ -9,9 +9,11 @@ namespace kovra::cli {
 // options), progress is a percentage on stderr when that is a terminal.
 class CliDialoge : public Benutzerdialoge {
 public:
-    Antwort Meldung(Meldungsart art, const QString& titel, const QString& text, Knoepfe knoepfe) override;
+    Antwort Meldung(Meldungsart art, const QString& titel, const QString& text, Knoepfe knoepfe,
+                    std::optional<Antwort> vorgabe) override;
     std::optional<QString> DateiOeffnen(const Dateidialog& dialog) override;
     std::optional<QString> DateiSpeichern(const Dateidialog& dialog) override;
+    bool RoutinenNennen() const override { return false; }
     std::unique_ptr<Fortschritt> ZeigeFortschritt(const QString& titel) override;
     void Sanduhr(bool) override {}
     void Signalton() override {}

@@ -16,7 +16,6 @@
 #include "text/Texte.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QRegularExpression>
@@ -110,12 +109,6 @@ void Zeitpunkt(const QString& text, QString& datum, QString& zeit, const QString
         datum = DatumText(Datum::AusQDateTime(QDateTime(iso, QTime(0, 0), Qt::UTC)));
 }
 
-// The window caption a file window would have.
-QString Fenstertitel(const QString& datei)
-{
-    return PfadGekuerzt(QDir::toNativeSeparators(QFileInfo(datei).absoluteFilePath()), 100);
-}
-
 } // namespace
 
 int TabelleDrucken(const Druckvorgabe& v)
@@ -142,7 +135,7 @@ int TabelleDrucken(const Druckvorgabe& v)
         return kFalscheBenutzung;
     }
 
-    const Druckquelle quelle{Fenstertitel(v.eingabe), r->inhalt.kommentar, true, geraet.IDNummer, geraet.P_LoggerTyp,
+    const Druckquelle quelle{Dateifenstertitel(v.eingabe), r->inhalt.kommentar, true, geraet.IDNummer, geraet.P_LoggerTyp,
                              geraet.P_ProgVersion, DatenAnzeigebereich(geraet, daten)};
     QPdfWriter pdf(v.pdf);
     Seite(pdf, hochformat);
@@ -185,7 +178,7 @@ int DiagrammDrucken(const Druckvorgabe& v)
 
     // One diagram window fed by one file window in slot 1.
     constexpr int kModul = 1;
-    const QString titel = Fenstertitel(v.eingabe);
+    const QString titel = Dateifenstertitel(v.eingabe);
     Diagram chart;
     chart.SetTitel(DateiNameAusPfad(titel));
     chart.SetBatchMode(true);

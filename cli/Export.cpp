@@ -84,8 +84,7 @@ int ExportBefehl(const Exportvorgabe& v)
         return kFehlgeschlagen;
     }
 
-    // The caption a file window would have.
-    const Exportquelle quelle{PfadGekuerzt(name, 100), &r.inhalt.geraet, &r.inhalt.daten, r.inhalt.kommentar};
+    const Exportquelle quelle{Dateifenstertitel(v.eingabe), &r.inhalt.geraet, &r.inhalt.daten, r.inhalt.kommentar};
     const Exportformat format = ExportformatAus(e);
     ExportDezimalzeichen = QLatin1Char(format.dezimalzeichen);
     if (v.ausgabe == QLatin1String("-"))

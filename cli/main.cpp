@@ -13,6 +13,7 @@
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"
+#include "settings/Einstellungen.h"
 #include "text/Texte.h"
 
 #include <QCommandLineParser>
@@ -100,6 +101,9 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(KOVRA_VERSION_TEXT));
     cli::CliDialoge dialoge;
     SetzeDialoge(&dialoge);
+    // What the desktop program reads at start, without its start dialogs: the
+    // files and reports of both come out alike.
+    Einstellungen::LeseStarteinstellungen({});
     ProgrammtexteBilden();
 
     QCommandLineParser parser;

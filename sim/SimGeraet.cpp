@@ -117,7 +117,7 @@ void SimGeraet::Bearbeite(const Anfrage& an, double s, Antwort& a)
         else if (!HatB0(an) || !(B0(an) > 1.0 && B0(an) < 2958466.0))
             rc = R_ParameterUngueltig;
         else
-            m_uhrNull = B0(an) - s / 86400.0;
+            m_uhrNull = std::floor(B0(an) * 86400.0 + 1e-6) / 86400.0 - std::floor(s) / 86400.0;
         break;
     case F_Kalibrierung:
         rc = Kalibrierung(an, a);
@@ -391,7 +391,7 @@ int16_t SimGeraet::Loggerbefehl(int32_t befehl, double s)
                 a.kanaldaten.push_back({k.nachkommastellen, k.einheit, k.messart});
             l.aufzeichnungen.push_back(std::move(a));
             l.laeuft = true;
-            m_laufNull = s;
+            m_laufNull = std::floor(s);   // in step with the clock's whole seconds
             Nachfuehren(s);
             return R_Erfolg;
         }

@@ -3,6 +3,7 @@
 #include "bus/quorlink/Rahmen.h"
 #include "sim/Szenario.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -26,8 +27,8 @@ public:
     void Bearbeite(const quorlink::rahmen::Anfrage& anfrage, double s, quorlink::rahmen::Antwort& antwort);
 
     // The clock's day number at simulated second `s` (also without a clock:
-    // records still get times).
-    double Uhr(double s) const { return m_uhrNull + s / 86400.0; }
+    // records still get times). It ticks in whole seconds.
+    double Uhr(double s) const { return m_uhrNull + std::floor(s) / 86400.0; }
 
     // For tests and tools: the logger as it stands at simulated second `s`.
     bool Zeichnet(double s);

@@ -1,7 +1,6 @@
 #include "sim/SimTransport.h"
 
 #include "bus/quorlink/Codes.h"
-#include "common/Datum.h"
 #include "sim/Demo.h"
 
 namespace kovra::sim {
@@ -24,7 +23,7 @@ SimTransport::SimTransport(std::optional<Szenario> szenario, QString fehler, dou
 
 std::unique_ptr<SimTransport> SimTransport::AusDatei(const QString& pfad)
 {
-    const double jetzt = Datum::Jetzt();
+    const double jetzt = SzenarioJetzt();
     QString fehler;
     auto s = LeseSzenarioDatei(pfad, fehler, jetzt);
     return std::unique_ptr<SimTransport>(new SimTransport(std::move(s), fehler, jetzt));
@@ -32,7 +31,7 @@ std::unique_ptr<SimTransport> SimTransport::AusDatei(const QString& pfad)
 
 std::unique_ptr<SimTransport> SimTransport::AusJson(QByteArrayView json)
 {
-    const double jetzt = Datum::Jetzt();
+    const double jetzt = SzenarioJetzt();
     QString fehler;
     auto s = LeseSzenario(json, fehler, jetzt);
     return std::unique_ptr<SimTransport>(new SimTransport(std::move(s), fehler, jetzt));

@@ -80,6 +80,12 @@ double Wertgeber::Wert(double datum) const
     return v;
 }
 
+double SzenarioJetzt()
+{
+    const QDateTime lokal = QDateTime::currentDateTime();
+    return Datum::AusQDateTime(QDateTime(lokal.date(), lokal.time().addMSecs(-lokal.time().msec()), Qt::UTC));
+}
+
 double Runde(double wert, int nachkommastellen)
 {
     if (quorlink::IstFehlerwert(wert) || nachkommastellen < 0 || nachkommastellen > 6)

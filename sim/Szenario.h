@@ -169,6 +169,10 @@ struct Szenario {
     Stoerungen stoerungen;
 };
 
+// The day number "now" stands for: the computer's time in whole seconds, as
+// an instrument's real-time clock ticks.
+double SzenarioJetzt();
+
 // Reads a scenario. `jetzt` is the day number "now" stands for. On failure
 // the result is empty and `fehler` says what is wrong and where.
 std::optional<Szenario> LeseSzenario(QByteArrayView json, QString& fehler, double jetzt);

@@ -1,7 +1,6 @@
 // qdxsim: serves a simulated instrument bus on a pseudo-terminal, so the
 // program (or anything else that opens a serial port) can talk to it.
 
-#include "common/Datum.h"
 #include "sim/Busserver.h"
 #include "sim/Demo.h"
 #include "sim/Simulator.h"
@@ -227,7 +226,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    const double jetzt = Datum::Jetzt();
+    const double jetzt = SzenarioJetzt();
     QString fehler;
     std::optional<Szenario> szenario = szenarioPfad.isEmpty() || szenarioPfad == "demo"
                                            ? LeseSzenario(DemoSzenario(), fehler, jetzt)

@@ -103,4 +103,21 @@ Fensterregister& Register()
     return r;
 }
 
+bool UngesicherteDatenAnbieten(Fensterregister& reg)
+{
+    std::vector<int16_t> abgelehnt;   // answered No: closing must not ask again
+    for (int16_t slot = 1; slot < reg.QDXAnzahlPlaetze(); ++slot) {
+        QDXKindfenster* fenster = reg.QDXFenster[std::size_t(slot)];
+        if (!fenster || !reg.QDXInBenutzung(slot) || reg.QDXStatus[std::size_t(slot)].DatenGeaendert == 0)
+            continue;
+        if (!fenster->UngesicherteDatenAnbieten())
+            return false;
+        if (reg.QDXStatus[std::size_t(slot)].DatenGeaendert != 0)
+            abgelehnt.push_back(slot);
+    }
+    for (int16_t slot : abgelehnt)
+        reg.QDXStatus[std::size_t(slot)].DatenGeaendert = 0;
+    return true;
+}
+
 } // namespace kovra

@@ -51,4 +51,10 @@ public:
 // The registries of this run, owned by the application shell.
 Fensterregister& Register();
 
+// Before windows close together (the program, a view that replaces the
+// workspace): every instrument window offers its unsaved data. False when
+// the user keeps one; then nothing may close and every data set stays marked
+// as it was. True: the windows may close without asking again.
+bool UngesicherteDatenAnbieten(Fensterregister& reg);
+
 } // namespace kovra

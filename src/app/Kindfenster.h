@@ -35,6 +35,8 @@ public:
     virtual int32_t LoggerMehrfachAufzeichnungen() const = 0;
     // Records of the window's data set.
     virtual int32_t Datensaetze() const = 0;
+    // A read-out of this window runs (it lets events through now and then).
+    virtual bool LiestLogger() const = 0;
     // The periodic poll; false when the instrument no longer answers.
     virtual bool LeseEchtzeit() = 0;
 
@@ -48,6 +50,13 @@ public:
     // Asks for a file name and saves the data set: 0 saved, 2 cancelled,
     // else an error number.
     virtual int16_t DateiSpeichernUnter() = 0;
+    // The question whether to save unsaved data (text 722), which says when
+    // the data set holds only part of a read-out.
+    virtual QString Speicherfrage() const = 0;
+    // Asks that question with Yes/No/Cancel when the data set is unsaved.
+    // False when the window must stay open: Cancel, or a wanted save that
+    // did not happen. After No the data set stays marked unsaved.
+    virtual bool UngesicherteDatenAnbieten(bool* gespeichert = nullptr) = 0;
 };
 
 class DiagrammKindfenster : public Kindfenster {};

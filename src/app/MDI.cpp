@@ -385,6 +385,19 @@ void MDI::FensterplatzSpeichern()
 void MDI::closeEvent(QCloseEvent* event)
 {
     Fensterregister& reg = Register();
+    // A running read-out needs its port, its window and the diagrams it fills.
+    for (int16_t slot = 1; slot < reg.QDXAnzahlPlaetze(); ++slot) {
+        if (QDXKindfenster* fenster = reg.QDXFenster[slot]; fenster && reg.QDXInBenutzung(slot) && fenster->LiestLogger()) {
+            Dialoge().Signalton();
+            event->ignore();
+            return;
+        }
+    }
+    // Cancel on any unsaved data set keeps everything open.
+    if (!UngesicherteDatenAnbieten(reg)) {
+        event->ignore();
+        return;
+    }
 
     // Diagrams go first, so instrument windows closing later find no series
     // to take out of them.

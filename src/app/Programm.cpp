@@ -46,7 +46,7 @@ void BefehleVerdrahten(MDI& mdi)
         reg.QDXStatus[slot] = QDXStatusSatz{adresse, 0, 0};
         auto* fenster = new frm_QDX(mdi, slot, adresse != 0 ? QString() : text);
         reg.QDXFenster[slot] = fenster;
-        fenster->setWindowTitle(gewuenscht > 0 ? text : PfadGekuerzt(text, 100));
+        fenster->setWindowTitle(gewuenscht > 0 ? text : adresse == 0 ? Dateifenstertitel(text) : PfadGekuerzt(text, 100));
         QMdiSubWindow* sub = mdi.Arbeitsflaeche()->addSubWindow(fenster);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->show();

@@ -10,6 +10,8 @@
 #include "bus/frm_ConfigCom.h"
 #include "bus/quorlink/Ports.h"
 #include "sim/SimTransport.h"
+#include "text/QtTexte.h"
+#include "text/Texte.h"
 #include "text/frm_ConfigSprache.h"
 
 #include <QApplication>
@@ -85,23 +87,22 @@ int main(int argc, char* argv[])
     QtBenutzerdialoge dialoge;
     SetzeDialoge(&dialoge);
 
-    if (demo) {
-        quorlink::RegistriereSimuliertenPort(kDemoPort, QStringLiteral("simulated QDX bus (demo)"),
-                                             [](QString& fehler) {
-                                                 auto bus = sim::SimTransport::Demo();
-                                                 fehler = bus->Fehler();
-                                                 return bus;
-                                             });
-    }
-
     LoggerDialogOffen = SuchDialogOffen = QDXLaedt = AnsichtLaedt = false;
     Einstellungen::Startdialoge startdialoge{[] { frm_ConfigSprache(nullptr).exec(); },
                                              [] { frm_ConfigCom(nullptr).exec(); }};
     if (demo)
         startdialoge.schnittstelle = nullptr;   // the demo brings its own port
     Einstellungen::LeseStarteinstellungen(startdialoge);
-    if (demo)
+    QtTexteWaehlen(SprachBasis);
+    if (demo) {
+        // Named in the program's language, which is known from here on.
+        quorlink::RegistriereSimuliertenPort(kDemoPort, LadeText(1000), [](QString& fehler) {
+            auto bus = sim::SimTransport::Demo();
+            fehler = bus->Fehler();
+            return bus;
+        });
         ComPort = kDemoPort;
+    }
 
     MDI mdi;
     dialoge.SetzeElternfenster(&mdi);

@@ -18,6 +18,11 @@ void SetzeDialoge(Benutzerdialoge* dialoge)
     g_dialoge = dialoge;
 }
 
+QString Routinentitel(const QString& titel, const QString& routine)
+{
+    return Dialoge().RoutinenNennen() ? titel + routine : titel;
+}
+
 QString QtDateifilter(const QString& filter)
 {
     const QStringList teile = filter.split(QLatin1Char('|'));

@@ -13,7 +13,7 @@ namespace kovra {
 // and options, tests with scripted answers that also record what was shown.
 
 enum class Meldungsart { Information, Warnung, Fehler, Frage };
-enum class Knoepfe { Ok, JaNein, JaNeinAbbrechen };
+enum class Knoepfe { Ok, JaNein, JaNeinAbbrechen, OkAbbrechen };
 enum class Antwort { Ok, Ja, Nein, Abbrechen };
 
 // Run-time error number of a file or print dialog the user cancelled. It is
@@ -49,8 +49,10 @@ struct Dateidialog {
 class Benutzerdialoge {
 public:
     virtual ~Benutzerdialoge() = default;
+    // `vorgabe`: the button Enter presses, when it is not the first one (a
+    // question that destroys data defaults to the safe answer).
     virtual Antwort Meldung(Meldungsart art, const QString& titel, const QString& text,
-                            Knoepfe knoepfe = Knoepfe::Ok) = 0;
+                            Knoepfe knoepfe = Knoepfe::Ok, std::optional<Antwort> vorgabe = std::nullopt) = 0;
     // The chosen path, or nothing when the user cancelled (error kFehlerAbgebrochen).
     virtual std::optional<QString> DateiOeffnen(const Dateidialog& dialog) = 0;
     virtual std::optional<QString> DateiSpeichern(const Dateidialog& dialog) = 0;
@@ -58,11 +60,17 @@ public:
     virtual void Sanduhr(bool an) = 0;
     // A short sound that says "nothing was done".
     virtual void Signalton() = 0;
+    // Whether box titles may name the routine that failed (", QDX_laden"):
+    // the desktop program's do, the command line's say what it was about.
+    virtual bool RoutinenNennen() const { return true; }
 };
 
 // The dialogs of this run. Must be set before the first use.
 Benutzerdialoge& Dialoge();
 void SetzeDialoge(Benutzerdialoge* dialoge);
+
+// `titel` + `routine` where the dialogs name routines, else `titel`.
+QString Routinentitel(const QString& titel, const QString& routine);
 
 // Shows the hourglass while it lives.
 class Sanduhrzeit {

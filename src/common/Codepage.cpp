@@ -1,8 +1,11 @@
 #include "common/Codepage.h"
 
+#include "text/Texte.h"
+
 #include <QLocale>
 
 #include <array>
+#include <optional>
 
 namespace kovra {
 namespace {
@@ -53,6 +56,18 @@ const std::array<char16_t, 128>& obereHaelfte(Codepage cp)
 
 Codepage g_aktiv = Codepage::Windows1252;
 
+// The byte of a character, or nothing when the code page has none.
+std::optional<char> Byte(char16_t u, const std::array<char16_t, 128>& oben)
+{
+    if (u < 0x80)
+        return static_cast<char>(u);
+    for (int i = 0; i < 128; ++i) {
+        if (oben[i] == u)
+            return static_cast<char>(0x80 + i);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Codepage CodepageFuerSprache(QLocale::Language sprache)
@@ -80,22 +95,23 @@ QByteArray ZuAchtBit(QStringView text, Codepage cp)
     const auto& oben = obereHaelfte(cp);
     QByteArray bytes(text.size(), Qt::Uninitialized);
     char* ziel = bytes.data();
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        char b = '?';
-        if (u < 0x80) {
-            b = static_cast<char>(u);
-        } else {
-            for (int i = 0; i < 128; ++i) {
-                if (oben[i] == u) {
-                    b = static_cast<char>(0x80 + i);
-                    break;
-                }
-            }
-        }
-        *ziel++ = b;
-    }
+    for (const QChar ch : text)
+        *ziel++ = Byte(ch.unicode(), oben).value_or('?');
     return bytes;
+}
+
+QString ZeichenPruefen(QStringView text, Codepage cp)
+{
+    const auto& oben = obereHaelfte(cp);
+    QString fremd;
+    for (const QChar ch : text) {
+        if (!Byte(ch.unicode(), oben) && !fremd.contains(ch))
+            fremd += ch;
+    }
+    if (fremd.isEmpty())
+        return {};
+    return LadeText(996).arg(cp == Codepage::Windows1250 ? QStringLiteral("Windows-1250") : QStringLiteral("Windows-1252"),
+                             fremd);
 }
 
 } // namespace kovra

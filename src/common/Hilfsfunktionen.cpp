@@ -5,6 +5,8 @@
 #include "settings/Regionalwerte.h"
 #include "text/Texte.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <charconv>
@@ -102,6 +104,11 @@ QString PfadGekuerzt(const QString& pfad, int maxLaenge)
     QString ergebnis;
     PfadKuerzen(pfad, ergebnis, maxLaenge);
     return ergebnis;
+}
+
+QString Dateifenstertitel(const QString& datei)
+{
+    return PfadGekuerzt(QDir::toNativeSeparators(QFileInfo(datei).absoluteFilePath()), 100);
 }
 
 QString DatumText(double datum)

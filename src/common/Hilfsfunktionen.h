@@ -22,6 +22,9 @@ QString DateiNameAusPfad(const QString& pfad);
 // Returns the length of the shortened text.
 int PfadKuerzen(const QString& pfad, QString& gekuerzt, int maxLaenge);
 QString PfadGekuerzt(const QString& pfad, int maxLaenge);
+// The caption of a file window: the file's full path, shortened to 100
+// characters, however the path was given.
+QString Dateifenstertitel(const QString& datei);
 
 // The date in the regional order and separator: dd, mm, yyyy.
 QString DatumText(double datum);

@@ -225,7 +225,7 @@ bool Ausgeben(const Geraetebeschreibung& geraet, const Messdaten& daten, const Q
 
 } // namespace
 
-Schreibergebnis Pruefen(const Geraetebeschreibung& geraet, const Messdaten& daten)
+Schreibergebnis Pruefen(const Geraetebeschreibung& geraet, const Messdaten& daten, const QString& kommentar)
 {
     const auto grenze = [](const QString& text) { return Schreibergebnis{kFehlerGrenze, text}; };
     if (geraet.kanaele.size() > std::size_t(kMaxGeraetekanaele))
@@ -250,12 +250,16 @@ Schreibergebnis Pruefen(const Geraetebeschreibung& geraet, const Messdaten& date
         return grenze(QStringLiteral("The L-Id count (%1) and text length (%2) must not be negative.")
                           .arg(daten.LoggerLIDZahl)
                           .arg(daten.LoggerLIDLaenge));
+    // A '?' in place of a character would be lost for good.
+    const QString zeichen = ZeichenPruefen(daten.DatenMessart.join(QString()) + daten.LIDTexte.join(QString()) + kommentar);
+    if (!zeichen.isEmpty())
+        return {kFehlerZeichen, zeichen};
     return {};
 }
 
 QByteArray Kodieren(const Geraetebeschreibung& geraet, const Messdaten& daten, const QString& kommentar)
 {
-    if (Pruefen(geraet, daten).nummer != 0)
+    if (Pruefen(geraet, daten, kommentar).nummer != 0)
         return {};
     const QByteArray text = ZuAchtBit(kommentar);
     QByteArray datei;
@@ -271,7 +275,7 @@ QByteArray Kodieren(const Geraetebeschreibung& geraet, const Messdaten& daten, c
 Schreibergebnis Schreiben(const QString& pfad, const Geraetebeschreibung& geraet, const Messdaten& daten,
                           const QString& kommentar, const Fortschritt& fortschritt)
 {
-    if (Schreibergebnis pruefung = Pruefen(geraet, daten); pruefung.nummer != 0)
+    if (Schreibergebnis pruefung = Pruefen(geraet, daten, kommentar); pruefung.nummer != 0)
         return pruefung;
     const QByteArray text = ZuAchtBit(kommentar);
     if (text.size() > std::numeric_limits<int32_t>::max())
@@ -426,23 +430,29 @@ Leseergebnis Decodieren(Quelle& quelle, const Fortschritt& fortschritt)
                            QStringLiteral("The comment position %1 lies inside the header or the values, which end at byte %2.")
                                .arg(kommentarPos)
                                .arg(werteEnde));
-    const qsizetype kommentarEnde = kommentarStart + kommentarLaenge;
-    if (kommentarEnde > groesse)
-        return Beschaedigt(kFehlerDateiende, QStringLiteral("The file ends at byte %1, inside its comment (bytes %2 to %3).")
+    if (kommentarStart > groesse)
+        return Beschaedigt(kFehlerDateiende, QStringLiteral("The file ends at byte %1, before its comment at byte %2.")
                                                  .arg(groesse)
-                                                 .arg(kommentarStart)
-                                                 .arg(kommentarEnde));
+                                                 .arg(kommentarStart));
+    const qsizetype kommentarEnde = kommentarStart + kommentarLaenge;
+    // The comment is read up to the end of the file: a file cut short inside
+    // it keeps its values and what it holds of the comment, and has no room
+    // left for L-Id texts.
+    const qsizetype kommentarGelesen =
+        std::clamp<qsizetype>(std::min(groesse, kommentarEnde) - kommentarStart, 0, kMaxKommentar);
+    const bool lidBlock = lid && kommentarEnde <= groesse;
 
     // The L-Id block lies behind the whole stored comment, also when the
     // comment text ends early at a byte 4 or 0.
     int16_t lidZahl = 0;
     int16_t lidLaenge = 0;
-    if (lid) {
+    if (lidBlock) {
         if (kommentarEnde + kLidKopf > groesse)
             return Beschaedigt(kFehlerDateiende,
-                               QStringLiteral("The file ends at byte %1, before its L-Id block at byte %2.")
+                               QStringLiteral("The file ends at byte %1, inside its L-Id block (bytes %2 to %3).")
                                    .arg(groesse)
-                                   .arg(kommentarEnde));
+                                   .arg(kommentarEnde)
+                                   .arg(kommentarEnde + kLidKopf));
         const auto lidKopf = quelle.Bereich(kommentarEnde, 4);
         if (!lidKopf)
             return quelle.Fehler();
@@ -536,7 +546,7 @@ Leseergebnis Decodieren(Quelle& quelle, const Fortschritt& fortschritt)
     BerechneDezimalFormate(daten);
 
     // --- Comment and L-Ids ---------------------------------------------------------------
-    const auto gespeichert = quelle.Bereich(kommentarStart, std::min<qsizetype>(kommentarLaenge, kMaxKommentar));
+    const auto gespeichert = quelle.Bereich(kommentarStart, kommentarGelesen);
     if (!gespeichert)
         return quelle.Fehler();
     QByteArrayView kommentar = *gespeichert;
@@ -549,11 +559,12 @@ Leseergebnis Decodieren(Quelle& quelle, const Fortschritt& fortschritt)
     inhalt.kommentar = AusAchtBit(kommentar);
     daten.Kommentar = inhalt.kommentar;
 
-    if (lid) {
+    if (lid)
+        daten.ZusLoggerKanaele = 1;
+    if (lidBlock) {
         const auto texte = quelle.Bereich(kommentarEnde + kLidKopf, qsizetype(lidZahl) * lidLaenge);
         if (!texte)
             return quelle.Fehler();
-        daten.ZusLoggerKanaele = 1;
         daten.LoggerLIDZahl = lidZahl;
         daten.LoggerLIDLaenge = lidLaenge;
         daten.LIDTexte.reserve(lidZahl);

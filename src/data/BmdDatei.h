@@ -29,6 +29,7 @@ inline constexpr int kMaxDatenkanaele = 19;
 inline constexpr int kMaxKommentar = 32676;
 
 // Error numbers, shown as FehlerPraefix + number + ": " + description.
+inline constexpr int kFehlerZeichen = 5;        // a text holds characters the file's code page cannot hold
 inline constexpr int kFehlerGrenze = 9;         // a count or position the layout cannot hold
 inline constexpr int kFehlerNichtGefunden = 53; // the file does not exist
 inline constexpr int kFehlerDateiende = 62;     // the file ends before its header says it does
@@ -76,11 +77,13 @@ Schreibergebnis Schreiben(const QString& pfad, const Geraetebeschreibung& geraet
                           const QString& kommentar, const Fortschritt& fortschritt = {});
 
 // The bytes Schreiben writes; empty when the data set does not fit the
-// layout (Pruefen says why).
+// layout or its texts do not fit the code page (Pruefen says why).
 QByteArray Kodieren(const Geraetebeschreibung& geraet, const Messdaten& daten, const QString& kommentar);
 
-// Whether the data set fits the layout: nummer 0, or kFehlerGrenze and why not.
-Schreibergebnis Pruefen(const Geraetebeschreibung& geraet, const Messdaten& daten);
+// Whether the data set fits the layout (else kFehlerGrenze) and its captions,
+// L-Id texts and the comment fit the code page of this run (else
+// kFehlerZeichen): nummer 0, or the error and why.
+Schreibergebnis Pruefen(const Geraetebeschreibung& geraet, const Messdaten& daten, const QString& kommentar);
 
 } // namespace bmd
 } // namespace kovra

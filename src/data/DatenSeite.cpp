@@ -39,6 +39,11 @@ DatenSeite::DatenSeite(QWidget* parent)
     m_erster = zeile(2, 904, "lbl_StartL");
     m_letzter = zeile(4, 905, "lbl_StoppL");
     layout->setColumnStretch(6, 1);
+    m_hinweis = new QLabel(this);
+    m_hinweis->setObjectName(QStringLiteral("lbl_Hinweis"));
+    m_hinweis->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));
+    m_hinweis->hide();
+    layout->addWidget(m_hinweis, 1, 0, 1, 7);
 
     m_tabelle = new QTableView(this);
     m_tabelle->setObjectName(QStringLiteral("grd_Daten"));
@@ -49,7 +54,7 @@ DatenSeite::DatenSeite(QWidget* parent)
     m_tabelle->setAlternatingRowColors(true);
     m_tabelle->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_tabelle->installEventFilter(this);
-    layout->addWidget(m_tabelle, 1, 0, 1, 7);
+    layout->addWidget(m_tabelle, 2, 0, 1, 7);
 
     m_beschriftung = new QLineEdit(m_tabelle->horizontalHeader());
     m_beschriftung->setObjectName(QStringLiteral("txb_MessartEdit"));
@@ -87,6 +92,12 @@ void DatenSeite::Anzeigen(Messdaten* daten)
     m_erster->setText(DatumUndZeit(m_daten->LoggerdatenStart));
     m_letzter->setText(DatumUndZeit(m_daten->LoggerdatenStopp));
     Spaltenbreiten();
+}
+
+void DatenSeite::SetzeHinweis(const QString& text)
+{
+    m_hinweis->setText(text);
+    m_hinweis->setVisible(!text.isEmpty());
 }
 
 int DatenSeite::Tabellenbreite() const

@@ -20,6 +20,8 @@ public:
 
     // Shows the data set (nullptr or an empty one hides the table).
     void Anzeigen(Messdaten* daten);
+    // A warning above the table about the data set (empty: none).
+    void SetzeHinweis(const QString& text);
     // Copies the selected records to the clipboard (nothing while a copy runs).
     void Kopieren();
     QTableView* Tabelle() const { return m_tabelle; }
@@ -44,6 +46,7 @@ private:
     QLabel* m_anzahl = nullptr;
     QLabel* m_erster = nullptr;
     QLabel* m_letzter = nullptr;
+    QLabel* m_hinweis = nullptr;           // lbl_Hinweis
     QLineEdit* m_beschriftung = nullptr;   // txb_MessartEdit
     bool m_kopiertGerade = false;
 };

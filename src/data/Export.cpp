@@ -365,6 +365,11 @@ QByteArray ExportText(const Exportquelle& quelle, const Exportformat& format)
 Exportergebnis ExportSchreiben(const QString& pfad, const Exportquelle& quelle, const Exportformat& format,
                                const std::function<void(int prozent)>& fortschritt)
 {
+    const Messdaten& d = *quelle.daten;
+    const QString zeichen = ZeichenPruefen(quelle.titel + d.DatenMessart.join(QString()) + d.LIDTexte.join(QString())
+                                           + quelle.kommentar);
+    if (!zeichen.isEmpty())
+        return {bmd::kFehlerZeichen, zeichen};
     const QFileInfo info(pfad);
     if (!info.absoluteDir().exists())
         return {bmd::kFehlerPfad,

@@ -83,7 +83,8 @@ struct Exportergebnis {
 };
 
 // Writes the file as a Zieldatei: a failed export leaves an existing file as
-// it was; a FIFO or a device is written directly.
+// it was; a FIFO or a device is written directly. Texts the code page cannot
+// hold are refused before anything is written.
 Exportergebnis ExportSchreiben(const QString& pfad, const Exportquelle& quelle, const Exportformat& format,
                                const std::function<void(int prozent)>& fortschritt = {});
 

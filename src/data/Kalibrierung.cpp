@@ -30,6 +30,7 @@ namespace {
 constexpr int kDruckzone = 14;
 constexpr int kFehlerZugriff = 75;   // the file cannot be written
 constexpr int kFehlerPfad = 76;      // the folder does not exist
+constexpr int kFehlerZeichen = 5;    // a text the code page cannot hold
 
 QChar Dezimalzeichen()
 {
@@ -318,6 +319,8 @@ int16_t Kalibrierung::pHHistorieSpeichern(const QString& datei)
                           FehlerPraefix + QString::number(nummer) + QStringLiteral(": ") + beschreibung);
         return int16_t(nummer);
     };
+    if (const QString zeichen = ZeichenPruefen(text); !zeichen.isEmpty())
+        return fehler(kFehlerZeichen, zeichen);
     const QFileInfo ziel(datei);
     if (!ziel.absoluteDir().exists())
         return fehler(kFehlerPfad, QStringLiteral("Path not found: %1").arg(QDir::toNativeSeparators(ziel.absolutePath())));

@@ -32,8 +32,10 @@ KommentarSeite::KommentarSeite(bool dateifenster, QWidget* parent)
     m_kommentar->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(m_kommentar, 1);
     connect(m_kommentar, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_setztGerade)
-            emit kommentarGeaendert();
+        if (m_setztGerade)
+            return;
+        m_bearbeitet = true;
+        emit kommentarGeaendert();
     });
 
     auto* rahmen = new QGroupBox(LadeText(604), this);
@@ -76,11 +78,15 @@ KommentarSeite::KommentarSeite(bool dateifenster, QWidget* parent)
 
 QString KommentarSeite::Kommentar() const
 {
-    return m_kommentar->toPlainText();
+    if (!m_bearbeitet)
+        return m_gesetzt;
+    return m_kommentar->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
 void KommentarSeite::SetzeKommentar(const QString& text)
 {
+    m_gesetzt = text;
+    m_bearbeitet = false;
     m_setztGerade = true;
     m_kommentar->setPlainText(text);
     m_setztGerade = false;

@@ -18,6 +18,8 @@ public:
     // no automatic template.
     KommentarSeite(bool dateifenster, QWidget* parent = nullptr);
 
+    // The comment as it was set while the user has not changed it, else the
+    // box's text with CR LF line breaks, as files keep them.
     QString Kommentar() const;
     // Sets the comment without marking the data set changed.
     void SetzeKommentar(const QString& text);
@@ -41,6 +43,10 @@ private:
     QCheckBox* m_ueberschreiben = nullptr;
     QPushButton* m_laden = nullptr;
     bool m_setztGerade = false;
+    // What SetzeKommentar was given: the box would change its line breaks
+    // and non-breaking spaces.
+    QString m_gesetzt;
+    bool m_bearbeitet = false;
 };
 
 } // namespace kovra

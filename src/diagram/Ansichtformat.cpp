@@ -280,10 +280,8 @@ bool Ansichtleser::AllesSchliessen()
     Fensterregister& reg = Register();
     // Unsaved data are offered for saving before anything closes: a window
     // the user keeps leaves the whole workspace as it is.
-    for (int16_t slot = 1; slot < reg.QDXAnzahlPlaetze(); ++slot) {
-        if (frm_QDX* fenster = kovra::Instrumentfenster(slot); fenster && !fenster->UngesicherteDatenAnbieten())
-            return false;
-    }
+    if (!UngesicherteDatenAnbieten(reg))
+        return false;
     for (int16_t slot = 1; slot < reg.DiagrammAnzahlPlaetze(); ++slot) {
         if (reg.DiagrammInBenutzung(slot) && reg.DiagrammFenster[std::size_t(slot)])
             reg.DiagrammFenster[std::size_t(slot)]->Schliessen();

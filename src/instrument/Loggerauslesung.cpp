@@ -78,7 +78,7 @@ int16_t Loggerauslesung::LeseLoggerFileInfo()
     if (rc >= 0 && !Aufzeichnungsinfo(block, info))
         rc = R_AntwortUnpassend;
     if (rc < 0) {
-        Dialoge().Meldung(Meldungsart::Warnung, m_geraet.Titel + QStringLiteral(" Fileinfo"),
+        Dialoge().Meldung(Meldungsart::Warnung, Routinentitel(m_geraet.Titel, QStringLiteral(" Fileinfo")),
                           m_geraet.Fehlermeldung(rc));
         return rc;
     }
@@ -98,7 +98,7 @@ QStringList Loggerauslesung::LIdTexteLesen(int16_t zahl, int16_t laenge)
     int32_t r = gesamt;
     const int16_t rc = QLTransmitString(m_geraet.Basisadresse, F_LIdTexte, param, puffer, r);
     if (rc < 0) {
-        Dialoge().Meldung(Meldungsart::Warnung, QString(), LadeText(456) + QLatin1Char('\r') + FehlerText(rc));
+        Dialoge().Meldung(Meldungsart::Warnung, m_geraet.Titel, LadeText(456) + QLatin1Char('\r') + FehlerText(rc));
         return QStringList(zahl);
     }
     // Zero bytes read as blanks, so every text has exactly `laenge` characters.
@@ -120,7 +120,7 @@ Loggerauslesung::LIds Loggerauslesung::LIdsLesen()
     if (QLTransmit(m_geraet.Basisadresse, F_LIdLaenge, block) != 0) {
         lids.kanaele = 1;
         lids.zahl = int16_t(std::min(zahl, kMaxLIdBytes));
-        Dialoge().Meldung(Meldungsart::Warnung, QString(), LadeText(456));
+        Dialoge().Meldung(Meldungsart::Warnung, m_geraet.Titel, LadeText(456));
         return lids;
     }
     // All texts travel in one answer: count times length bounds what is asked.
@@ -172,7 +172,7 @@ bool Loggerauslesung::ZyklischLesen(uint16_t maske, int16_t K)
                         return true;
                     }
                     fortschritt.reset();
-                    Dialoge().Meldung(Meldungsart::Information, LadeText(21), FehlerText(rc));
+                    Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel + QStringLiteral(": ") + LadeText(21), FehlerText(rc));
                     return false;
                 }
                 double* kanal = m_daten.Kanal(j + 1);
@@ -206,12 +206,14 @@ bool Loggerauslesung::ManuellLesen(uint16_t maske)
         const int16_t rc = LeseLoggerBlock(m_geraet.Basisadresse, i - 1, L + 2, block, false);
         if (rc != 0) {
             fortschritt.reset();
-            Dialoge().Meldung(Meldungsart::Information, LadeText(21), m_geraet.Fehlermeldung(rc));
+            Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel + QStringLiteral(": ") + LadeText(21),
+                              m_geraet.Fehlermeldung(rc));
             return false;
         }
         if (!m_geraet.Pruefung.Datum(block.b[1])) {
             fortschritt.reset();
-            Dialoge().Meldung(Meldungsart::Information, LadeText(21), m_geraet.Pruefung.Text());
+            Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel + QStringLiteral(": ") + LadeText(21),
+                              m_geraet.Pruefung.Text());
             return false;
         }
         int nummer = 0;
@@ -368,12 +370,15 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
 
     const bool gelesen = m_daten.DatenZyklisch ? ZyklischLesen(maske, K) : ManuellLesen(maske);
     if (!gelesen) {
+        AngekuendigteDatensaetze = 0;
         const QString kommentar = m_daten.Kommentar;
         m_daten.Leeren();
         m_daten.Kommentar = kommentar;
         return Ergebnis::Geleert;
     }
-    Kanalbeschreibungen(maske, vorher, !datenVorhanden || m_geraet.LoggerMehrfach);
+    // Only a set that still holds channels has captions worth keeping.
+    AngekuendigteDatensaetze = N;
+    Kanalbeschreibungen(maske, vorher, !datenVorhanden || vorher.Leer() || m_geraet.LoggerMehrfach);
     BerechneDezimalFormate(m_daten);
     if (m_geraet.LoggerMehrfach) {
         m_geraet.DatenAusAufzeichnung = true;
@@ -381,6 +386,13 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
         Dialoge().Signalton();
     }
     return Ergebnis::Gelesen;
+}
+
+QString Loggerauslesung::Unvollstaendig() const
+{
+    if (m_daten.Leer() || m_daten.Datensaetze() >= AngekuendigteDatensaetze)
+        return {};
+    return LadeText(995).arg(m_daten.Datensaetze()).arg(AngekuendigteDatensaetze);
 }
 
 const std::vector<Loggerauslesung::Aufzeichnung>& Loggerauslesung::AufzeichnungslisteLesen()

@@ -57,6 +57,13 @@ public:
 
     bool LeseAktiv = false;
 
+    // Records the logger held for the read-out that filled the data set; more
+    // than the set holds when that read-out was cancelled or failed after
+    // complete blocks.
+    int32_t AngekuendigteDatensaetze = 0;
+    // "Only 2160 of 5000 records were read." for such a set, else empty.
+    QString Unvollstaendig() const;
+
 private:
     struct LIds {
         int16_t kanaele = 0, zahl = 0, laenge = 0;

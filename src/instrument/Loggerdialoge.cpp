@@ -27,6 +27,12 @@ bool Bejaht(Antwort a)
     return a == Antwort::Ja || a == Antwort::Ok;
 }
 
+// A question whose OK destroys logger data: Enter answers Cancel.
+bool VerlustBestaetigt(const QString& titel, const QString& text)
+{
+    return Bejaht(Dialoge().Meldung(Meldungsart::Frage, titel, text, Knoepfe::OkAbbrechen, Antwort::Abbrechen));
+}
+
 QString Fragetitel(const QDXKindfenster& w, int textnummer)
 {
     return w.Titel() + QStringLiteral(": ") + LadeText(textnummer);
@@ -225,7 +231,7 @@ void LoggerStoppenOk(const Fensterregister& reg, const Loggerliste& liste, const
 void LoggerLoeschenOk(const Fensterregister& reg, const Loggerliste& liste, const std::vector<bool>& gewaehlt)
 {
     const QString titel = LoggerdialogTitel(Loggerdialog::Loeschen);
-    if (Bejaht(Dialoge().Meldung(Meldungsart::Frage, titel, LadeText(741), Knoepfe::JaNein))) {
+    if (VerlustBestaetigt(titel, LadeText(741))) {
         // A recording logger cannot be cleared: stop first, then clear what
         // reads halted afterwards.
         Zustandsdurchgang(reg, liste, gewaehlt, titel, [](std::size_t, QDXKindfenster& w, int32_t zustand) {
@@ -274,7 +280,7 @@ void LoggerLesenOk(const Fensterregister& reg, const Loggerliste& liste, const s
     FuerGewaehlte(reg, liste, gewaehlt, [&](std::size_t k, QDXKindfenster& w) {
         const int16_t nr = AufzeichnungenWaehlbar(w) && k < aufzeichnung.size() ? aufzeichnung[k] : int16_t(0);
         if (reg.QDXStatus[liste.fenster[k]].DatenGeaendert != 0) {
-            const Antwort a = Dialoge().Meldung(Meldungsart::Frage, Fragetitel(w, 313), LadeText(722),
+            const Antwort a = Dialoge().Meldung(Meldungsart::Frage, Fragetitel(w, 313), w.Speicherfrage(),
                                                 Knoepfe::JaNeinAbbrechen);
             if (a == Antwort::Ja && w.DateiSpeichernUnter() != 0)
                 return true;
@@ -310,14 +316,14 @@ std::optional<QString> ZyklischGewaehlt(const Fensterregister& reg, const Logger
     if (w->LoggerDeaktiviert()) {
         rc = ParameterSchreiben(*w, block, P_LoggerAn, 1);
         if (rc < 0)
-            Dialoge().Meldung(Meldungsart::Warnung, LadeText(27), FehlerText(rc));
+            Dialoge().Meldung(Meldungsart::Warnung, Fragetitel(*w, 27), FehlerText(rc));
     }
     rc = ParameterSchreiben(*w, block, P_LoggerZyklisch, 1);
     if (rc < 0)
-        Dialoge().Meldung(Meldungsart::Warnung, LadeText(25), FehlerText(rc));
+        Dialoge().Meldung(Meldungsart::Warnung, Fragetitel(*w, 25), FehlerText(rc));
     rc = QLTransmit(w->Basisadresse(), F_ZyklusLesen, block);
     if (rc < 0)
-        Dialoge().Meldung(Meldungsart::Warnung, LadeText(26), FehlerText(rc));
+        Dialoge().Meldung(Meldungsart::Warnung, Fragetitel(*w, 26), FehlerText(rc));
     return IntervallText(block.RInt());
 }
 
@@ -364,7 +370,7 @@ bool LoggerStartenOk(const Fensterregister& reg, const Loggerliste& liste, Start
             Austauschblock block;
             const int16_t rc = ParameterSchreiben(*w, block, P_LoggerAn, 1);
             if (rc < 0)
-                Dialoge().Meldung(Meldungsart::Warnung, LadeText(27), FehlerText(rc));
+                Dialoge().Meldung(Meldungsart::Warnung, Fragetitel(*w, 27), FehlerText(rc));
             else
                 w->LeseLoggerzustand();
         }
@@ -383,8 +389,7 @@ bool LoggerStartenOk(const Fensterregister& reg, const Loggerliste& liste, Start
                     return false;
                 w->LoggerStop();
             } else {
-                if (!Bejaht(Dialoge().Meldung(Meldungsart::Frage, Fragetitel(*w, verlustTitel),
-                                              LadeText(verlustText), Knoepfe::JaNein)))
+                if (!VerlustBestaetigt(Fragetitel(*w, verlustTitel), LadeText(verlustText)))
                     return false;
                 w->LoggerStop();
                 w->LoggerClear();
@@ -394,8 +399,7 @@ bool LoggerStartenOk(const Fensterregister& reg, const Loggerliste& liste, Start
             // one starts.
             if (w->LoggerMehrfach() && option == kZyklisch)
                 continue;
-            if (!Bejaht(Dialoge().Meldung(Meldungsart::Frage, Fragetitel(*w, verlustTitel), LadeText(verlustText),
-                                          Knoepfe::JaNein)))
+            if (!VerlustBestaetigt(Fragetitel(*w, verlustTitel), LadeText(verlustText)))
                 return false;
             w->LoggerClear();
         }

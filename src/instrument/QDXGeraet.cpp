@@ -12,6 +12,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 
 namespace kovra {
 
@@ -130,7 +131,8 @@ bool QDXGeraet::Laden()
             fortschritt.reset();
             GeraeteKanalzahl = 0;
             KanaeleAnlegen(0);
-            Dialoge().Meldung(Meldungsart::Fehler, Titel, Fehlermeldung(rc));
+            Dialoge().Meldung(Meldungsart::Fehler, Routinentitel(Titel, QStringLiteral(", QDX_laden")),
+                              Fehlermeldung(rc));
             emit anzeigeGeaendert();
             return false;
         }
@@ -271,10 +273,12 @@ int16_t QDXGeraet::LeseEchtzeit()
     if (IstLeitungsfehler(rc) && rc != R_AntwortUnpassend) {
         if (!Verloren())
             return -1;
-        Dialoge().Meldung(Meldungsart::Warnung, Titel, LadeText(703));
+        if (!std::exchange(m_verlustGemeldet, true))
+            Dialoge().Meldung(Meldungsart::Warnung, Titel, LadeText(703));
         return 0;
     }
     m_fehlabfragen = 0;
+    m_verlustGemeldet = false;
     if (rc == 0 && !Pruefung.Datum(block.b[0]))
         rc = R_AntwortUnpassend;
     if (rc != 0) {
@@ -293,7 +297,8 @@ int16_t QDXGeraet::LeseEchtzeit()
         if (IstLeitungsfehler(rc) && rc != R_AntwortUnpassend) {
             if (!Verloren())
                 return -1;
-            Dialoge().Meldung(Meldungsart::Warnung, Titel, LadeText(703));
+            if (!std::exchange(m_verlustGemeldet, true))
+                Dialoge().Meldung(Meldungsart::Warnung, Titel, LadeText(703));
             Basisadresse = 0;
             return 0;
         }
@@ -564,7 +569,7 @@ void QDXGeraet::LoggerDeactivate()
     Austauschblock block;
     const int16_t rc = Senden(Basisadresse, F_ParameterSchreiben, block, P_LoggerAn, 0);
     if (rc < 0)
-        Melden(int(Meldungsart::Warnung), LadeText(454), rc);
+        Melden(int(Meldungsart::Warnung), Titel + QStringLiteral(": ") + LadeText(454), rc);
     else
         LeseLoggerzustand();
 }

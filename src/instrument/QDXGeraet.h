@@ -159,6 +159,8 @@ private:
     QString m_typzeile;
     std::vector<Messwertzeile> m_messwerte;
     Uhranzeige m_uhr;
+    // The poll tells of a lost connection once, not at every tick that finds it.
+    bool m_verlustGemeldet = false;
     Loggeranzeige m_logger;
 };
 

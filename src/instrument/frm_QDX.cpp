@@ -241,10 +241,12 @@ void frm_QDX::Laden()
         return;
     }
     m_geraet.Titel = windowTitle();
-    m_geraet.Laden();
+    const bool geladen = m_geraet.Laden();
     Register().QDXStatus[m_slot].DatenGeaendert = 0;
     KalibrierseiteAnzeigen();
-    m_geraet.LeseEchtzeit();
+    // A load that failed has told the user why; the clock would only say it again.
+    if (geladen)
+        m_geraet.LeseEchtzeit();
     Anzeigen();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->adjustSize();
@@ -260,8 +262,10 @@ void frm_QDX::KalibrierseiteAnzeigen()
     m_register->setTabText(SeiteKalibrierung, seite.titel);
     m_kalibrierung->setColumnCount(int(seite.spalten.size()));
     m_kalibrierung->setHorizontalHeaderLabels(seite.spalten);
+    // The given widths fit the English headers; other languages may need more.
     for (int i = 0; i < seite.breitenTwips.size(); ++i)
-        m_kalibrierung->setColumnWidth(i, seite.breitenTwips[i] * logicalDpiX() / 1440);
+        m_kalibrierung->setColumnWidth(i, std::max(seite.breitenTwips[i] * logicalDpiX() / 1440,
+                                                   m_kalibrierung->horizontalHeader()->sectionSizeHint(i)));
 }
 
 void frm_QDX::Anzeigen()
@@ -344,10 +348,14 @@ void frm_QDX::LeseLoggerspeicher(int16_t nr)
         m_datenVorhanden = true;
         DiagrammeAktualisieren();
         DatenAnzeigen();
+        m_datenSeite->SetzeHinweis(m_auslesung.Unvollstaendig());
         Register().QDXStatus[m_slot].DatenGeaendert = -1;
         m_register->setCurrentIndex(SeiteDaten);
     } else if (ergebnis == Loggerauslesung::Ergebnis::Geleert) {
+        // The emptied set has no captions left for the next read-out to keep.
+        m_datenVorhanden = false;
         DatenAnzeigen();
+        m_datenSeite->SetzeHinweis(QString());
         Register().QDXStatus[m_slot].DatenGeaendert = 0;
     }
     Anzeigen();
@@ -388,7 +396,7 @@ void frm_QDX::AufzeichnungGewaehlt(int zeile)
     Warten(0.1f);
     if (Register().QDXStatus[m_slot].DatenGeaendert) {
         const Antwort a = Dialoge().Meldung(Meldungsart::Frage, windowTitle() + QStringLiteral(": ") + LadeText(313),
-                                            LadeText(722), Knoepfe::JaNeinAbbrechen);
+                                            Speicherfrage(), Knoepfe::JaNeinAbbrechen);
         if (a == Antwort::Ja && DateiSpeichernUnter() == 0)
             LeseLoggerspeicher(int16_t(zeile));
         else if (a == Antwort::Nein)
@@ -482,7 +490,7 @@ int16_t frm_QDX::DateiSpeichernUnter()
         }
         const int16_t ergebnis = DateiSpeichern(*datei);
         if (ergebnis == 0 && dateifenster)
-            setWindowTitle(PfadGekuerzt(*datei, 100));
+            setWindowTitle(Dateifenstertitel(*datei));
         return ergebnis;
     }
 }
@@ -493,7 +501,13 @@ void frm_QDX::mnu_DExport_Click()
     dialog.setWindowTitle(LadeText(5) + QStringLiteral(": ") + windowTitle());
     dialog.exec();
     if (dialog.ExportBestaetigt())
-        DateiExportieren(windowTitle(), m_geraet.Beschreibung(), m_daten, DatenKommentar());
+        Exportieren();
+}
+
+void frm_QDX::Exportieren()
+{
+    // The comment as it is, trailing blanks and all, as the command line exports it.
+    DateiExportieren(windowTitle(), m_geraet.Beschreibung(), m_daten, m_kommentarSeite->Kommentar());
 }
 
 void frm_QDX::mnu_DDrucken_Click()
@@ -578,26 +592,38 @@ void frm_QDX::Schliessen()
         close();
 }
 
+QString frm_QDX::Speicherfrage() const
+{
+    const QString teil = m_auslesung.Unvollstaendig();
+    return teil.isEmpty() ? LadeText(722) : teil + QLatin1Char('\n') + LadeText(722);
+}
+
 bool frm_QDX::UngesicherteDatenAnbieten(bool* gespeichert)
 {
     if (Register().QDXStatus[m_slot].DatenGeaendert == 0)
         return true;
-    if (Dialoge().Meldung(Meldungsart::Frage, windowTitle(), LadeText(722), Knoepfe::JaNein) == Antwort::Ja) {
+    const Antwort antwort = Dialoge().Meldung(Meldungsart::Frage, windowTitle(), Speicherfrage(), Knoepfe::JaNeinAbbrechen);
+    if (antwort == Antwort::Ja) {
         const int16_t ergebnis = m_geraet.Basisadresse != 0 ? DateiSpeichernUnter() : DateiSpeichern(Filename);
         if (ergebnis != 0)
             return false;
         if (gespeichert)
             *gespeichert = true;
     }
-    // Answered: the closing that follows does not ask again.
-    Register().QDXStatus[m_slot].DatenGeaendert = 0;
-    return true;
+    return antwort == Antwort::Ja || antwort == Antwort::Nein;
 }
 
 void frm_QDX::closeEvent(QCloseEvent* event)
 {
     if (m_geschlossen) {
         event->accept();
+        return;
+    }
+    // A running read-out still fills the data set and the diagrams' series:
+    // the window and its slot stay until it ends.
+    if (m_auslesung.LeseAktiv) {
+        Dialoge().Signalton();
+        event->ignore();
         return;
     }
     bool gespeichert = false;

@@ -62,16 +62,17 @@ public:
     // Reads recording `nr` of the logger (-1: the latest) into the data set.
     void LeseLoggerspeicher(int16_t nr) override;
     int16_t DateiSpeichernUnter() override;
+    QString Speicherfrage() const override;
 
     // .bmd files: read into this (new, file) window; write the data set.
     bool DateiLesen(const QString& datei);
     int16_t DateiSpeichern(const QString& datei);
-    // Offers unsaved data for saving (text 722). False when the window must
-    // stay open: the user wanted the data saved and that did not happen.
-    bool UngesicherteDatenAnbieten(bool* gespeichert = nullptr);
+    bool UngesicherteDatenAnbieten(bool* gespeichert = nullptr) override;
     // Save: to the window's file, or under a new name when it has none.
     void mnu_DSpeichern_Click();
     void mnu_DExport_Click();
+    // The export after the settings dialog's OK: asks for the file and writes it.
+    void Exportieren();
     void mnu_DDrucken_Click();
 
     // The selected tab of the window's tab control.
@@ -90,6 +91,7 @@ public:
     bool LoggerMehrfach() const override { return m_geraet.LoggerMehrfach; }
     int32_t Info_Datensaetze() const override { return m_geraet.Info_Datensaetze; }
     int32_t Datensaetze() const override { return m_daten.Datensaetze(); }
+    bool LiestLogger() const override { return m_auslesung.LeseAktiv; }
     bool LeseEchtzeit() override { return m_geraet.LeseEchtzeit() != 0; }
     void CheckMenues() override;
     void Schliessen() override;

@@ -173,10 +173,13 @@ Bereichspruefung PruefeBereich(const QString& startDatum, const QString& startZe
         return fehler(Bereichsfeld::StoppDatum, Meldungsart::Warnung,
                       stoppDatum.trimmed() + QStringLiteral(": ") + LadeText(717));
 
-    // About 0.09 s either side, so that a record on the boundary second counts.
-    const double start = Tageszahl(d1) + t1.msecsSinceStartOfDay() / 86400000.0 - 0.000001;
-    const double ende = Tageszahl(d2) + t2.msecsSinceStartOfDay() / 86400000.0 + 0.000001;
-    if (ende < start)
+    // The boxes name whole seconds and a time stamp may carry a fraction: the
+    // range runs from the start of the first second to the end of the last,
+    // each as the table shows it (to the millisecond, rounded).
+    constexpr double kRand = 0.0005 / 86400.0;
+    const double start = Tageszahl(d1) + t1.msecsSinceStartOfDay() / 86400000.0 - kRand;
+    const double ende = Tageszahl(d2) + (t2.msecsSinceStartOfDay() + 1000) / 86400000.0 - kRand;
+    if (ende <= start)
         return fehler(Bereichsfeld::Keins, Meldungsart::Information, LadeText(713));
 
     const int32_t N = daten.Datensaetze();
@@ -184,12 +187,12 @@ Bereichspruefung PruefeBereich(const QString& startDatum, const QString& startZe
     while (i < N && daten.Daten_T(i) < start)
         ++i;
     p.startIndex = std::min(i, std::max<int32_t>(N, 1));
-    if (N == 0 || daten.Daten_T(p.startIndex) > ende) {
+    if (N == 0 || daten.Daten_T(p.startIndex) >= ende) {
         p.stopIndex = p.startIndex - 1;
         return p;
     }
     int32_t j = p.startIndex;
-    while (j < N && daten.Daten_T(j + 1) <= ende)
+    while (j < N && daten.Daten_T(j + 1) < ende)
         ++j;
     p.stopIndex = j;
     return p;
@@ -197,11 +200,14 @@ Bereichspruefung PruefeBereich(const QString& startDatum, const QString& startZe
 
 Bereichstexte GanzerBereich(const Messdaten& daten, const QLocale& locale)
 {
+    // The records themselves: a file may hold start and stop times that
+    // leave some of them out.
+    const bool leer = daten.Datensaetze() == 0;
+    const double erster = leer ? daten.LoggerdatenStart : daten.Daten_T(1);
+    const double letzter = leer ? daten.LoggerdatenStopp : daten.Daten_T(daten.Datensaetze());
     const QString zeitformat = LangesZeitformat(locale);
-    return {DatumText(daten.LoggerdatenStart),
-            locale.toString(Datum::ZuQDateTime(daten.LoggerdatenStart).time(), zeitformat),
-            DatumText(daten.LoggerdatenStopp),
-            locale.toString(Datum::ZuQDateTime(daten.LoggerdatenStopp).time(), zeitformat)};
+    return {DatumText(erster), locale.toString(Datum::ZuQDateTime(erster).time(), zeitformat), DatumText(letzter),
+            locale.toString(Datum::ZuQDateTime(letzter).time(), zeitformat)};
 }
 
 QStringList Umbrechen(const QString& text, double breite, const std::function<double(const QString&)>& textbreite)

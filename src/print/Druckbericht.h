@@ -92,7 +92,8 @@ Bereichspruefung PruefeBereich(const QString& startDatum, const QString& startZe
                                const QString& stoppZeit, const Messdaten& daten,
                                const QLocale& locale = QLocale::system());
 
-// The texts btn_All puts into the four boxes.
+// The texts btn_All puts into the four boxes: the first and the last
+// record's second.
 struct Bereichstexte {
     QString startDatum, startZeit, stoppDatum, stoppZeit;
 };

@@ -110,8 +110,9 @@ void Sichern()
 void LeseStarteinstellungen(const Startdialoge& dialoge)
 {
     LeseRegionalwerte(QLocale::system());
-    SetzeAktiveCodepage(CodepageFuerSprache(QLocale::system().language()));
     SpracheBeimStartWaehlen(dialoge.sprache);
+    // Texts typed in the program's language must fit its files.
+    SetzeAktiveCodepage(CodepageFuerSprache(SpracheAusBasis(SprachBasis)));
     ComPort = LesePort();
     // Only a start that asks for the port is a first start: without the
     // dialog (the demo brings its port) the flag would stay set for the run.

@@ -31,6 +31,17 @@ QString SprachCodeAusBasis(int16_t basis)
     return QStringLiteral("NONE");
 }
 
+QLocale::Language SpracheAusBasis(int16_t basis)
+{
+    switch (basis) {
+    case 1000: return QLocale::German;
+    case 3000: return QLocale::Czech;
+    case 4000: return QLocale::Spanish;
+    case 5000: return QLocale::French;
+    default: return QLocale::English;
+    }
+}
+
 int16_t DLLSpracheAusBasis(int16_t basis)
 {
     switch (basis) {

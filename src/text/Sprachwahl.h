@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 #include <cstdint>
@@ -11,6 +12,10 @@ namespace kovra {
 // "SPA" 4000, "FRA" 5000. Unknown codes give 0.
 int16_t SprachBasisAusCode(const QString& code);
 QString SprachCodeAusBasis(int16_t basis);
+
+// The language of a base, for what follows the program's language (code
+// page, Qt's own texts).
+QLocale::Language SpracheAusBasis(int16_t basis);
 
 // The bus library knows no French: French runs with the English library texts.
 int16_t DLLSpracheAusBasis(int16_t basis);

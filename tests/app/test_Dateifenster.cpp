@@ -5,6 +5,8 @@
 #include "app/Programm.h"
 #include "app/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
+#include "data/BmdDatei.h"
+#include "data/Export.h"
 #include "instrument/frm_QDX.h"
 #include "settings/Einstellungen.h"
 #include "sim/SimTransport.h"
@@ -12,8 +14,11 @@
 #include "text/Texte.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace kovra;
@@ -145,4 +150,78 @@ TEST_F(Dateifenster, ClosingWithUnsavedDataAsks)
     d.dialoge.antworten = {Antwort::Nein};
     geraet->Schliessen();
     EXPECT_FALSE(Register().QDXInBenutzung(slot));
+}
+
+namespace {
+
+// A one-channel file as another writer makes it.
+QString FremdeDatei(const QString& pfad, const QString& kommentar)
+{
+    Geraetebeschreibung g;
+    g.kanaele.resize(1);
+    Messdaten daten;
+    daten.Anlegen(1, 3);
+    daten.DatenMessart[0] = QStringLiteral("1: Temperature");
+    daten.DatenZyklisch = true;
+    daten.DatenZykluszeit = 60;
+    daten.LoggerdatenStart = 45000.5;
+    for (int32_t i = 1; i <= 3; ++i)
+        daten.Daten_Y(1, i) = 20 + i;
+    EXPECT_EQ(bmd::Schreiben(pfad, g, daten, kommentar).nummer, 0);
+    return pfad;
+}
+
+QByteArray Inhalt(const QString& pfad)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(Dateifenster, SavingChangesOnlyWhatTheUserChanged)
+{
+    // Lines ended by CR LF and by LF alone, a non-breaking space, trailing blanks.
+    const QString original = FremdeDatei(ordner.filePath(QStringLiteral("fremd.bmd")),
+                                         QStringLiteral("Line one\r\nLine\u00A0two  \r\nthree\nend  "));
+    ASSERT_EQ(DateiOeffnen(*mdi, original), 0);
+    frm_QDX* fenster = Fenster(1);
+    ASSERT_TRUE(fenster);
+
+    const QString kopie = ordner.filePath(QStringLiteral("kopie.bmd"));
+    d.dialoge.dateien = {kopie};
+    ASSERT_EQ(fenster->DateiSpeichernUnter(), 0);
+    EXPECT_EQ(Inhalt(kopie), Inhalt(original));
+
+    // What the user types is saved with the file format's CR LF.
+    fenster->findChild<QPlainTextEdit*>(QStringLiteral("txb_Kommentar"))->setPlainText(QStringLiteral("first\nsecond"));
+    d.dialoge.dateien = {kopie};
+    ASSERT_EQ(fenster->DateiSpeichernUnter(), 0);
+    EXPECT_EQ(bmd::Lesen(kopie).inhalt.kommentar, QStringLiteral("first\r\nsecond"));
+}
+
+TEST_F(Dateifenster, ExportIsTheSameFromTheWindowAndFromTheCommandLine)
+{
+    // As the export dialog's OK stores them: text dates.
+    Einstellungen::Exporteinstellungen e = Einstellungen::LeseExporteinstellungen();
+    SetzeDatumsart(e, Exportdatum::Text);
+    Einstellungen::SchreibeExporteinstellungen(e);
+
+    FremdeDatei(ordner.filePath(QStringLiteral("keller.bmd")), QStringLiteral("Cellar east wall   \r\nsecond line  "));
+    ASSERT_EQ(DateiOeffnen(*mdi, ordner.filePath(QStringLiteral("keller.bmd"))), 0);
+    frm_QDX* fenster = Fenster(1);
+    ASSERT_TRUE(fenster);
+    const QString ausFenster = ordner.filePath(QStringLiteral("fenster.csv"));
+    d.dialoge.dateien = {ausFenster};
+    fenster->Exportieren();
+
+    // The command line is given the file's name relative to its folder.
+    QProcess cli;
+    cli.setWorkingDirectory(ordner.path());
+    cli.start(QStringLiteral(KOVRA_CLI), {QStringLiteral("export"), QStringLiteral("keller.bmd"), QStringLiteral("cli.csv")});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QByteArray erwartet = Inhalt(ausFenster);
+    ASSERT_FALSE(erwartet.isEmpty());
+    EXPECT_EQ(Inhalt(ordner.filePath(QStringLiteral("cli.csv"))), erwartet);
 }

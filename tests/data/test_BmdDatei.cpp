@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -475,18 +477,39 @@ TEST_F(BmdDatei, CommentIsCutAtByte4Or0AndAtItsLimitButLIdsFollowTheStoredLength
 
 // --- Damaged files -------------------------------------------------------------------------------------
 
-TEST_F(BmdDatei, EveryTruncationIsRefusedWithAReason)
+TEST_F(BmdDatei, TruncationsBeforeTheCommentOrInsideTheLIdsAreRefusedWithAReason)
 {
     for (const bool lid : {false, true}) {
         Aufbau a;
         a.zyklisch = false;
         a.lid = lid;
         a.N = 3;
-        const QByteArray ganz = bmd::Kodieren(Geraet(), Daten(a), QStringLiteral("comment"));
+        const QString kommentar = QStringLiteral("comment");
+        const QByteArray ganz = bmd::Kodieren(Geraet(), Daten(a), kommentar);
         ASSERT_EQ(bmd::LesenAusBytes(ganz).fehler, bmd::Lesefehler::Keiner);
+        const qsizetype kommentarStart = Bei<int32_t>(ganz, 99) - 1;
         for (qsizetype laenge = 0; laenge < ganz.size(); ++laenge) {
             const bmd::Leseergebnis r = bmd::LesenAusBytes(QByteArrayView(ganz).first(laenge));
+            if (laenge >= kommentarStart && laenge < kommentarStart + kommentar.size()) {
+                // Cut inside the comment: the values and the comment's beginning open.
+                ASSERT_EQ(r.fehler, bmd::Lesefehler::Keiner) << "cut at " << laenge << ": " << qPrintable(r.beschreibung);
+                EXPECT_EQ(r.inhalt.kommentar, kommentar.left(laenge - kommentarStart));
+                EXPECT_EQ(r.inhalt.daten.Datensaetze(), a.N);
+                EXPECT_EQ(r.inhalt.daten.Daten_Y(1, a.N), Daten(a).Daten_Y(1, a.N));
+                EXPECT_EQ(r.inhalt.daten.ZusLoggerKanaele, lid ? 1 : 0);
+                EXPECT_TRUE(r.inhalt.daten.LIDTexte.isEmpty());
+                continue;
+            }
             ASSERT_NE(r.fehler, bmd::Lesefehler::Keiner) << "cut at " << laenge << (lid ? " with L-Ids" : "");
+            if (r.beschreibung.contains(QStringLiteral("L-Id block"))) {
+                // "ends at byte E, inside its L-Id block (bytes A to B)": E lies in [A, B).
+                QList<qint64> zahlen;
+                for (const auto& m : QRegularExpression(QStringLiteral("\\d+")).globalMatch(r.beschreibung))
+                    zahlen << m.captured().toLongLong();
+                ASSERT_EQ(zahlen.size(), 3) << qPrintable(r.beschreibung);
+                EXPECT_GE(zahlen[0], zahlen[1]) << qPrintable(r.beschreibung);
+                EXPECT_LT(zahlen[0], zahlen[2]) << qPrintable(r.beschreibung);
+            }
             EXPECT_FALSE(r.beschreibung.isEmpty()) << "cut at " << laenge;
             // Once the type text is complete, a short file is damaged, not foreign.
             if (laenge >= 2 + (lid ? 42 : 34)) {
@@ -563,7 +586,6 @@ INSTANTIATE_TEST_SUITE_P(
         Schaden{"CommentPositionBehindEnd", 99, 4, 100000, Beschaedigt, bmd::kFehlerDateiende},
         Schaden{"CommentPositionHuge", 99, 4, kGross, Beschaedigt, bmd::kFehlerDateiende},
         Schaden{"CommentLengthNegative", 103, 4, -1, Beschaedigt, bmd::kFehlerGrenze},
-        Schaden{"CommentLengthHuge", 103, 4, kGross, Beschaedigt, bmd::kFehlerDateiende},
         Schaden{"LIdCountNegative", -1, 2, -1, Beschaedigt, bmd::kFehlerGrenze},
         Schaden{"LIdCountHuge", -1, 2, 0x7FFF, Beschaedigt, bmd::kFehlerDateiende},
         Schaden{"LIdLengthNegative", -3, 2, -8, Beschaedigt, bmd::kFehlerGrenze},
@@ -769,6 +791,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Speicherfall>& info) { return std::string(info.param.name); });
 
 // --- Opening and progress ----------------------------------------------------------------------------------------------
+
+TEST_F(BmdDatei, TextsTheCodePageCannotHoldAreRefusedNotStoredAsQuestionMarks)
+{
+    const QString pfad = Pfad(QStringLiteral("mereni.bmd"));
+    Schreibe(pfad, "the previous file");
+    Aufbau a;
+    a.lid = true;
+    const struct {
+        const char* name;
+        std::function<void(Messdaten&, QString&)> aendern;
+    } faelle[] = {
+        {"caption", [](Messdaten& d, QString&) { d.DatenMessart[0] = QStringLiteral("1: Teplota vzduchu ř"); }},
+        {"L-Id text", [](Messdaten& d, QString&) { d.LIDTexte[0] = QStringLiteral("Nádrž ř"); }},
+        {"comment", [](Messdaten&, QString& k) { k = QStringLiteral("Měření\r\nřeka"); }},
+    };
+    for (const auto& f : faelle) {
+        Messdaten d = Daten(a);
+        QString kommentar = QStringLiteral("comment");
+        f.aendern(d, kommentar);
+        SetzeAktiveCodepage(Codepage::Windows1252);
+        const bmd::Schreibergebnis r = bmd::Schreiben(pfad, Geraet(), d, kommentar);
+        EXPECT_EQ(r.nummer, bmd::kFehlerZeichen) << f.name;
+        EXPECT_TRUE(r.beschreibung.contains(QStringLiteral("ř"))) << f.name << ": " << qPrintable(r.beschreibung);
+        EXPECT_EQ(Lies(pfad), QByteArray("the previous file")) << f.name;
+
+        SetzeAktiveCodepage(Codepage::Windows1250);
+        ASSERT_EQ(bmd::Schreiben(pfad, Geraet(), d, kommentar).nummer, 0) << f.name;
+        const bmd::Leseergebnis gelesen = bmd::Lesen(pfad);
+        EXPECT_EQ(gelesen.inhalt.daten.DatenMessart.value(0), d.DatenMessart[0].trimmed()) << f.name;
+        EXPECT_EQ(gelesen.inhalt.daten.LIDTexte.value(0).trimmed(), d.LIDTexte[0]) << f.name;
+        EXPECT_EQ(gelesen.inhalt.kommentar, kommentar) << f.name;
+        Schreibe(pfad, "the previous file");
+    }
+}
 
 TEST_F(BmdDatei, FilesThatCannotBeOpenedAreReported)
 {

@@ -4,6 +4,7 @@
 #include "bus/quorlink/Quorlink.h"
 #include "common/Hilfsfunktionen.h"
 #include "instrument/QDXGeraet.h"
+#include "print/Druckbericht.h"
 #include "sim/SimTransport.h"
 #include "sim/Szenario.h"
 #include "support/SkriptGeraet.h"
@@ -117,11 +118,18 @@ TEST_F(Auslesung, CancelKeepsCompleteBlocks)
     EXPECT_EQ(daten.Datensaetze(), 240);
     EXPECT_NEAR(daten.LoggerdatenStopp, kStart + 239 * 60 / 86400.0, 1e-9);
     EXPECT_TRUE(d.dialoge.boxen.isEmpty());
+    EXPECT_EQ(auslesung.Unvollstaendig(), LadeText(995).arg(240).arg(600));
 
     d.dialoge.abbrechenNachAbfragen = 0;   // cancel in block 1
     ASSERT_EQ(auslesung.LeseLoggerspeicher(nr, true), Loggerauslesung::Ergebnis::Geleert);
     EXPECT_TRUE(daten.Leer());
     EXPECT_TRUE(d.dialoge.boxen.isEmpty()) << "emptied silently";
+
+    // A caller that still believes in its old set gets captions all the same.
+    d.dialoge.abbrechenNachAbfragen = -1;
+    ASSERT_EQ(auslesung.LeseLoggerspeicher(nr, true), Loggerauslesung::Ergebnis::Gelesen);
+    EXPECT_EQ(daten.DatenMessart.value(1), QStringLiteral("2: ") + GetMeasurement(MA_Temperatur + DLLSprache));
+    EXPECT_EQ(daten.DatenEinheit.value(1), GetUnit(U_GradC + DLLSprache));
 }
 
 TEST_F(Auslesung, FailedBlocks)
@@ -131,8 +139,9 @@ TEST_F(Auslesung, FailedBlocks)
     int16_t nr = -1;
     EXPECT_EQ(auslesung.LeseLoggerspeicher(nr, false), Loggerauslesung::Ergebnis::Geleert);
     ASSERT_EQ(d.dialoge.boxen.size(), 1);
-    EXPECT_EQ(d.dialoge.boxen[0].titel, LadeText(21));
+    EXPECT_EQ(d.dialoge.boxen[0].titel, geraet.Titel + QStringLiteral(": ") + LadeText(21)) << "names the instrument";
     EXPECT_EQ(d.dialoge.boxen[0].text, FehlerText(R_KeineAntwort));
+    EXPECT_EQ(auslesung.Unvollstaendig(), QString()) << "nothing read, nothing to complete";
 
     bloecke = 0;
     fehlerAbBlock = 2;   // block 2 fails in all four attempts
@@ -140,6 +149,11 @@ TEST_F(Auslesung, FailedBlocks)
     EXPECT_EQ(auslesung.LeseLoggerspeicher(nr, false), Loggerauslesung::Ergebnis::Gelesen);
     EXPECT_EQ(daten.Datensaetze(), 120);
     EXPECT_TRUE(d.dialoge.boxen.isEmpty());
+    EXPECT_EQ(auslesung.Unvollstaendig(), LadeText(995).arg(120).arg(480));
+
+    fehlerAbBlock = 0;
+    ASSERT_EQ(auslesung.LeseLoggerspeicher(nr, true), Loggerauslesung::Ergebnis::Gelesen);
+    EXPECT_EQ(auslesung.Unvollstaendig(), QString()) << "a whole read-out";
 }
 
 TEST_F(Auslesung, WrongCountIsAskedFourTimesAndNeverTaken)
@@ -283,4 +297,40 @@ TEST_F(AuslesungSim, ManualLoggerWithLIds)
     EXPECT_EQ(daten.LoggerLIDLaenge, 8);
     EXPECT_LT(daten.Daten_T(1), daten.Daten_T(2));
     EXPECT_EQ(daten.DezimalFormat[0], QStringLiteral("0.0"));
+}
+
+// The demo bus: its read-outs carry the whole seconds of an instrument clock,
+// and the table report's default range holds every record.
+class AuslesungDemo : public test::Testfall {
+protected:
+    void SetUp() override
+    {
+        Testfall::SetUp();
+        ProgrammtexteBilden();
+        OeffneMitTransport(sim::SimTransport::Demo(), 8);
+    }
+    void TearDown() override { QLCloseCom(); }
+};
+
+TEST_F(AuslesungDemo, DefaultTableRangeHoldsEveryRecord)
+{
+    for (const int16_t adresse : {1, 21}) {   // cyclic and manual
+        QDXGeraet geraet;
+        geraet.Basisadresse = adresse;
+        ASSERT_TRUE(geraet.Laden());
+        geraet.LeseEchtzeit();
+        geraet.LeseEchtzeit();
+        Messdaten daten;
+        Loggerauslesung auslesung(geraet, daten);
+        int16_t nr = -1;
+        ASSERT_EQ(auslesung.LeseLoggerspeicher(nr, false), Loggerauslesung::Ergebnis::Gelesen) << adresse;
+        for (int32_t i = 1; i <= daten.Datensaetze(); ++i) {
+            const double sekunden = daten.Daten_T(i) * 86400.0;
+            ASSERT_NEAR(sekunden, std::round(sekunden), 1e-3) << adresse << ": record " << i;
+        }
+        const Bereichstexte b = GanzerBereich(daten);
+        const Bereichspruefung p = PruefeBereich(b.startDatum, b.startZeit, b.stoppDatum, b.stoppZeit, daten);
+        EXPECT_EQ(p.startIndex, 1) << adresse;
+        EXPECT_EQ(p.stopIndex, daten.Datensaetze()) << adresse;
+    }
 }

@@ -389,16 +389,17 @@ TEST_F(Loggerdialoge, ClearStopsFirstAndClearsOnlyWhatThenReadsHalted)
     struct Fall {
         int32_t zustand;
         int32_t nachStopp;   // state after the stop command
-        Antwort antwort;     // to "clear all?"
+        std::optional<Antwort> antwort;   // to "clear all?"; none: Enter
         QStringList befehle;
     };
     const Fall faelle[] = {
-        {1, 7, Antwort::Ja, {QStringLiteral("stop"), QStringLiteral("clear")}},
-        {1, 1, Antwort::Ja, {QStringLiteral("stop")}},
-        {1, 0, Antwort::Ja, {QStringLiteral("stop")}},
-        {7, 7, Antwort::Ja, {QStringLiteral("clear")}},
-        {0, 0, Antwort::Ja, {}},
-        {1, 7, Antwort::Nein, {}},
+        {1, 7, Antwort::Ok, {QStringLiteral("stop"), QStringLiteral("clear")}},
+        {1, 1, Antwort::Ok, {QStringLiteral("stop")}},
+        {1, 0, Antwort::Ok, {QStringLiteral("stop")}},
+        {7, 7, Antwort::Ok, {QStringLiteral("clear")}},
+        {0, 0, Antwort::Ok, {}},
+        {1, 7, Antwort::Abbrechen, {}},
+        {7, 7, std::nullopt, {}},   // Enter never clears a logger
     };
     for (const Fall& f : faelle) {
         Register().Leeren();
@@ -412,7 +413,9 @@ TEST_F(Loggerdialoge, ClearStopsFirstAndClearsOnlyWhatThenReadsHalted)
         };
         auto& zweites = Instrument(2, 7);
         zweites.hatDaten = true;
-        d.dialoge.antworten = {f.antwort};
+        d.dialoge.antworten.clear();
+        if (f.antwort)
+            d.dialoge.antworten = {*f.antwort};
 
         frm_QDXLoggerLoeschen dialog;
         dialog.Laden();
@@ -424,6 +427,8 @@ TEST_F(Loggerdialoge, ClearStopsFirstAndClearsOnlyWhatThenReadsHalted)
         ASSERT_EQ(d.dialoge.boxen.size(), 1);
         EXPECT_EQ(d.dialoge.boxen[0].titel, LadeText(36));
         EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(741));
+        EXPECT_EQ(d.dialoge.boxen[0].knoepfe, Knoepfe::OkAbbrechen);
+        EXPECT_EQ(d.dialoge.boxen[0].vorgabe, Antwort::Abbrechen);
         EXPECT_TRUE(dialog.Beendet());
     }
 }
@@ -473,6 +478,10 @@ TEST_F(Loggerdialoge, PortIsOpenedForTheDialogAndClosedAgainExceptByStart)
         SchnittstelleOffen = false;
         Aufzeichnend(1);
         Aufzeichnend(2);
+        // OK to "the former recording will be lost" for both (Enter would cancel).
+        d.dialoge.antworten.clear();
+        if (f.art == Loggerdialog::Starten)
+            d.dialoge.antworten = {Antwort::Ok, Antwort::Ok};
 
         std::unique_ptr<Loggerform> dialog;
         switch (f.art) {
@@ -637,6 +646,7 @@ TEST_F(Loggerdialoge, StartWithAnIntervalThatDoesNotParseStays)
         d.dialoge.boxen.clear();
         Instrument(1);
         bus.verlauf.clear();
+        d.dialoge.antworten = {Antwort::Ok};   // the former recording may go
 
         frm_QDXLoggerStarten dialog;
         dialog.Laden();
@@ -664,11 +674,10 @@ TEST_F(Loggerdialoge, StartingARecordingSingleRecordingLoggerAsksFirst)
     };
     const QString stop = QStringLiteral("stop"), clear = QStringLiteral("clear"), state = QStringLiteral("state");
     const Fall faelle[] = {
-        {kZyklisch, Antwort::Nein, 721, 319, {}},
         {kZyklisch, Antwort::Abbrechen, 721, 319, {}},
-        {kZyklisch, Antwort::Ja, 721, 319, {stop, clear, state}},
-        {kDeaktivieren, Antwort::Nein, 731, 454, {}},
-        {kDeaktivieren, Antwort::Ja, 731, 454, {stop, clear, QStringLiteral("deactivate"), state}},
+        {kZyklisch, Antwort::Ok, 721, 319, {stop, clear, state}},
+        {kDeaktivieren, Antwort::Abbrechen, 731, 454, {}},
+        {kDeaktivieren, Antwort::Ok, 731, 454, {stop, clear, QStringLiteral("deactivate"), state}},
     };
     for (const Fall& f : faelle) {
         Register().Leeren();
@@ -687,9 +696,11 @@ TEST_F(Loggerdialoge, StartingARecordingSingleRecordingLoggerAsksFirst)
         bus.verlauf.clear();
         dialog.findChild<QPushButton*>(QStringLiteral("btn_Ok"))->click();
 
-        const bool ja = f.antwort == Antwort::Ja;
+        const bool ja = f.antwort == Antwort::Ok;
         ASSERT_EQ(d.dialoge.boxen.size(), 1);
         EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Frage);
+        EXPECT_EQ(d.dialoge.boxen[0].knoepfe, Knoepfe::OkAbbrechen);
+        EXPECT_EQ(d.dialoge.boxen[0].vorgabe, Antwort::Abbrechen);
         EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(f.text));
         EXPECT_EQ(d.dialoge.boxen[0].titel, QStringLiteral("Address 1: ") + LadeText(f.titel));
         EXPECT_EQ(w.befehle, f.befehle) << f.option << int(f.antwort);
@@ -739,6 +750,9 @@ TEST_F(Loggerdialoge, StartQuestionsByLoggerKindAndState)
         bus.Setze(1, F_ParameterSchreiben, 0);
         bus.Setze(1, F_ZyklusSchreiben, 0);
         bus.Setze(1, F_LoggerBefehl, 0);
+
+        if (!f.frage.isEmpty())
+            d.dialoge.antworten = {f.frage == mehrfachFrage ? Antwort::Ja : Antwort::Ok};
 
         frm_QDXLoggerStarten dialog;
         dialog.Laden();

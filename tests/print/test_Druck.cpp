@@ -202,6 +202,28 @@ TEST_F(DruckTest, TableRangeFromTheFourBoxes)
     EXPECT_EQ(frueh.art, Meldungsart::Warnung);
 }
 
+TEST_F(DruckTest, RangesHoldEveryRecordOfTheSecondsTheyName)
+{
+    for (const double bruch : {0.0, 0.4, 0.999}) {
+        Messdaten d = Minutenreihe(10, 1);
+        for (double& t : d.Zeiten())
+            t += bruch / 86400.0;
+        // A writer whose start and stop leave out records.
+        d.LoggerdatenStart = d.Daten_T(2);
+        d.LoggerdatenStopp = d.Daten_T(9);
+        const Bereichstexte alles = GanzerBereich(d, kDeutsch);
+        const Bereichspruefung ganz =
+            PruefeBereich(alles.startDatum, alles.startZeit, alles.stoppDatum, alles.stoppZeit, d, kDeutsch);
+        EXPECT_EQ(ganz.startIndex, 1) << bruch;
+        EXPECT_EQ(ganz.stopIndex, 10) << bruch;
+
+        const Bereichspruefung teil = PruefeBereich(QStringLiteral("15.03.2023"), QStringLiteral("08:02:00"),
+                                                    QStringLiteral("15.03.2023"), QStringLiteral("08:05:00"), d, kDeutsch);
+        EXPECT_EQ(teil.startIndex, 3) << bruch;
+        EXPECT_EQ(teil.stopIndex, 6) << bruch;
+    }
+}
+
 TEST_F(DruckTest, TableReportPrintsEveryRecordOnceWithFrameAndPageNumbers)
 {
     Messdaten d = Minutenreihe(150, 2);

@@ -169,3 +169,29 @@ TEST_F(DruckCliTest, ReportsIntoAPdfWithTheStoredSettingsForWhatIsNotGiven)
         EXPECT_EQ(r.quer, f.quer) << f.name;
     }
 }
+
+TEST_F(DruckCliTest, DatesFollowTheRegionalFormatsAsInTheProgram)
+{
+    // The diagram's time axis and the range messages write dates with the
+    // regional order and separator; the message is the part a test can read.
+    const struct {
+        const char* lang;
+        const char* datum;
+    } faelle[] = {{"en_US.UTF-8", "12/31/1989"}, {"de_DE.UTF-8", "31.12.1989"}};
+    for (const auto& f : faelle) {
+        QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+        umgebung.insert(QStringLiteral("LANG"), QLatin1String(f.lang));
+        umgebung.remove(QStringLiteral("LC_ALL"));
+        umgebung.remove(QStringLiteral("LC_TIME"));
+        QProcess cli;
+        cli.setProcessEnvironment(umgebung);
+        cli.start(QStringLiteral(KOVRA_CLI), {QStringLiteral("print-table"), m_bmd, QStringLiteral("--pdf"),
+                                              m_ordner.filePath(QStringLiteral("out.pdf")), QStringLiteral("--from"),
+                                              QStringLiteral("1989-12-31")});
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        EXPECT_EQ(cli.exitCode(), 2) << f.lang;
+        const QString fehler = QString::fromUtf8(cli.readAllStandardError());
+        EXPECT_TRUE(fehler.contains(QLatin1String(f.datum) + QStringLiteral(": ") + LadeText(717)))
+            << f.lang << ": " << qPrintable(fehler);
+    }
+}

@@ -29,7 +29,7 @@ protected:
     {
         Testfall::SetUp();
         ProgrammtexteBilden();
-        bus = sim::SimTransport::Demo();
+        bus = Bus();
         quorlink::RegistriereSimuliertenPort(kPort, QStringLiteral("demo"), [this](QString&) {
             return std::make_unique<Weiterleitung>(*bus);
         });
@@ -49,6 +49,9 @@ protected:
         quorlink::QLCloseCom();
         quorlink::EntferneSimuliertenPort(kPort);
     }
+
+    // The bus behind the port; a test may bring its own.
+    virtual std::unique_ptr<sim::SimTransport> Bus() { return sim::SimTransport::Demo(); }
 
     std::unique_ptr<sim::SimTransport> bus;
     std::unique_ptr<MDI> mdi;

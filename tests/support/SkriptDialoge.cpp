@@ -11,6 +11,8 @@ public:
     void ZeigeAbbrechen(bool) override {}
     bool CancelPressed() override
     {
+        if (m_d.beiAbfrage)
+            m_d.beiAbfrage();
         return m_d.abbrechenNachAbfragen >= 0 && ++m_abfragen > m_d.abbrechenNachAbfragen;
     }
 
@@ -21,15 +23,18 @@ private:
 
 } // namespace
 
-Antwort SkriptDialoge::Meldung(Meldungsart art, const QString& titel, const QString& text, Knoepfe knoepfe)
+Antwort SkriptDialoge::Meldung(Meldungsart art, const QString& titel, const QString& text, Knoepfe knoepfe,
+                               std::optional<Antwort> vorgabe)
 {
-    boxen << Box{art, titel, text};
+    boxen << Box{art, titel, text, knoepfe, vorgabe};
     if (!antworten.empty()) {
         const Antwort a = antworten.front();
         antworten.pop_front();
         return a;
     }
-    return knoepfe == Knoepfe::Ok ? Antwort::Ok : Antwort::Ja;
+    if (vorgabe)
+        return *vorgabe;
+    return knoepfe == Knoepfe::Ok || knoepfe == Knoepfe::OkAbbrechen ? Antwort::Ok : Antwort::Ja;
 }
 
 std::optional<QString> SkriptDialoge::DateiOeffnen(const Dateidialog& dialog)

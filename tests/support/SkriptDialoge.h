@@ -6,24 +6,30 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 namespace kovra::test {
 
 // User dialogs for tests: answers come from queues, every box shown is
-// recorded. A box without a queued answer is answered with its first button
-// (Ok or Yes); a file dialog without a queued path is cancelled.
+// recorded. A box without a queued answer is answered as Enter would: with
+// its default button, else its first (Ok or Yes); a file dialog without a
+// queued path is cancelled.
 class SkriptDialoge : public Benutzerdialoge {
 public:
     struct Box {
         Meldungsart art;
         QString titel;
         QString text;
+        Knoepfe knoepfe;
+        std::optional<Antwort> vorgabe;
     };
 
     std::deque<Antwort> antworten;
     std::deque<std::optional<QString>> dateien;
     // The progress window reports Cancel once this many polls have passed (-1: never).
     int abbrechenNachAbfragen = -1;
+    // Runs at every poll of a progress window, where the user's clicks get through.
+    std::function<void()> beiAbfrage;
 
     QList<Box> boxen;
     QList<Dateidialog> dateidialoge;
@@ -32,7 +38,8 @@ public:
     int sanduhrTiefe = 0;
     int signaltoene = 0;
 
-    Antwort Meldung(Meldungsart art, const QString& titel, const QString& text, Knoepfe knoepfe) override;
+    Antwort Meldung(Meldungsart art, const QString& titel, const QString& text, Knoepfe knoepfe,
+                    std::optional<Antwort> vorgabe) override;
     std::optional<QString> DateiOeffnen(const Dateidialog& dialog) override;
     std::optional<QString> DateiSpeichern(const Dateidialog& dialog) override;
     std::unique_ptr<Fortschritt> ZeigeFortschritt(const QString& titel) override;

@@ -3,6 +3,7 @@
 #include "app/Fensterregister.h"
 #include "app/Globales.h"
 #include "bus/Schnittstelle.h"
+#include "common/Codepage.h"
 #include "settings/Regionalwerte.h"
 #include "text/Texte.h"
 
@@ -49,6 +50,7 @@ void GlobaleZuruecksetzen()
     Datumsreihenfolge = 1;
     Datumstrenner = QStringLiteral(".");
     Dezimaltrenner = QStringLiteral(".");
+    SetzeAktiveCodepage(Codepage::Windows1252);
     Register().Leeren();
 }
 

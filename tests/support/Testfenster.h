@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Fensterregister.h"
+#include "text/Texte.h"
 
 #include <QStringList>
 
@@ -42,6 +43,9 @@ public:
     void LoggerDeactivate() override { Befehl(QStringLiteral("deactivate")); }
     void LeseLoggerspeicher(int16_t nr) override { Befehl(QStringLiteral("read %1").arg(nr)); }
     QString LoggerMehrfachAufzeichnungsElement(int16_t i) override { return QStringLiteral("Recording %1").arg(i + 1); }
+    QString Speicherfrage() const override { return LadeText(722); }
+    bool UngesicherteDatenAnbieten(bool*) override { return true; }
+    bool LiestLogger() const override { return false; }
     int16_t DateiSpeichernUnter() override
     {
         Befehl(QStringLiteral("save"));

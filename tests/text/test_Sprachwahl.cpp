@@ -1,5 +1,6 @@
 #include "text/Sprachwahl.h"
 
+#include "common/Codepage.h"
 #include "settings/Einstellungen.h"
 #include "support/Testfall.h"
 #include "text/Texte.h"
@@ -30,6 +31,20 @@ TEST_F(Sprachwahl, CodesBasesAndLibraryOffsets)
         EXPECT_EQ(DLLSpracheAusBasis(f.basis), f.dll) << f.code;
     }
     EXPECT_EQ(SprachBasisAusCode(QStringLiteral("XYZ")), 0);
+}
+
+TEST_F(Sprachwahl, FilesUseTheCodePageOfTheProgramLanguageNotOfTheSystem)
+{
+    // The tests run on an English system.
+    const struct {
+        const char* code;
+        Codepage cp;
+    } faelle[] = {{"CZH", Codepage::Windows1250}, {"DEU", Codepage::Windows1252}, {"FRA", Codepage::Windows1252}};
+    for (const auto& f : faelle) {
+        Einstellungen::SchreibeSprachcode(QLatin1String(f.code));
+        Einstellungen::LeseStarteinstellungen({});
+        EXPECT_EQ(AktiveCodepage(), f.cp) << f.code;
+    }
 }
 
 TEST_F(Sprachwahl, FirstStartAsksAndTakesTheChoiceAtOnce)

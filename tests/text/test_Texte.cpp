@@ -67,7 +67,44 @@ TEST_F(Texte, EveryNumberHasATextInEveryLanguage)
             EXPECT_FALSE(t.contains(QRegularExpression(QStringLiteral("[\\t\\n\\r]")))) << basis + nr;
         }
         EXPECT_TRUE(TextVorhanden(basis, 994));
+        // Texts added after the first table (995 and up, the extension block
+        // from 1000) come in every language or not at all.
+        for (int nr = 995; nr < 2000; ++nr) {
+            if (nr == 999)
+                continue;
+            bool irgendeine = false;
+            for (const int16_t b : kSprachbasen)
+                irgendeine = irgendeine || TextVorhanden(b, nr);
+            if (irgendeine)
+                EXPECT_TRUE(TextVorhanden(basis, nr)) << basis + nr;
+        }
+        EXPECT_TRUE(TextVorhanden(basis, 1500));
     }
+}
+
+TEST_F(Texte, WordsSayWhatTheyStandFor)
+{
+    const struct {
+        int nr;
+        int16_t basis;
+        const char* text;
+    } faelle[] = {
+        {315, 3000, "informace"},    // also the print option "instrument info"
+        {315, 4000, "información"},
+        {315, 5000, "informations"},
+        {937, 3000, "volných"},      // "(1234 free)": agrees with the number
+        {937, 4000, "libres"},
+        {937, 5000, "libres"},
+        {907, 3000, "Záznamy"},      // a count of records
+        {907, 5000, "Enregistrements"},
+        {901, 4000, "Hora"},         // the clock
+        {183, 1000, "&Messpunkte anzeigen"},   // point symbols on and off
+        {183, 3000, "Zobrazit &body měření"},
+        {183, 4000, "Mostrar &puntos de medición"},
+        {183, 5000, "&Afficher les points de mesure"},
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ(LadeTextAbsolut(f.basis + f.nr), QString::fromUtf8(f.text)) << f.basis + f.nr;
 }
 
 TEST_F(Texte, FileFiltersKeepTheirPatterns)
