@@ -7,11 +7,12 @@
 #include "diagram/Diagrammdialoge.h"
 #include "diagram/Diagrammleiste.h"
 #include "diagram/Diagrammwerte.h"
+#include "diagram/Kurve.h"
 #include "settings/Regionalwerte.h"
 #include "text/Texte.h"
 
 #include <QAction>
-#include <QImage>
+#include <QPicture>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
@@ -627,7 +628,7 @@ void Diagram::Aufbauen()
         legende->setBrush(QColor(255, 255, 255, 220));
         g.legende = legende;
         for (auto& s : g.serien) {
-            QCPGraph* graph = m_plot->addGraph(x, y);
+            auto* graph = new Kurve(x, y);
             graph->setData(s.punkte);
             graph->setAdaptiveSampling(true);
             graph->setPen(QPen(s.farbe, s.breite));
@@ -918,37 +919,44 @@ bool Diagram::PrintToDestination(QPainter& painter, double links, double oben, d
         return false;
     const double dpiX = geraet->logicalDpiX(), dpiY = geraet->logicalDpiY();
     const QRectF ziel(links / 25.4 * dpiX, oben / 25.4 * dpiY, breite / 25.4 * dpiX, hoehe / 25.4 * dpiY);
+    // Laid out as on a 96-dpi screen of that size, so fonts, margins and
+    // ticks keep the proportions the user knows.
+    const QSize layout(std::max(1, int(std::lround(breite / 25.4 * 96))), std::max(1, int(std::lround(hoehe / 25.4 * 96))));
+    painter.save();
+    painter.resetTransform();
+    const bool gemalt = Malen(painter, ziel, layout);
+    painter.restore();
+    return gemalt;
+}
 
-    // Laid out as on a 96-dpi screen, so fonts, margins and ticks keep the
-    // proportions the user knows; rastered at the device's resolution, at
-    // most 300 dpi, which keeps a full page below 20 MB.
-    const int w = std::max(1, int(std::lround(breite / 25.4 * 96)));
-    const int h = std::max(1, int(std::lround(hoehe / 25.4 * 96)));
-    const double faktor = std::clamp(std::max(dpiX, dpiY), 96.0, 300.0) / 96.0;
-    QImage bild(QSize(int(std::ceil(w * faktor)), int(std::ceil(h * faktor))), QImage::Format_ARGB32_Premultiplied);
-    if (bild.isNull())
+bool Diagram::Malen(QPainter& maler, const QRectF& ziel, QSize layout)
+{
+    if (!maler.isActive() || layout.isEmpty() || !(ziel.width() > 0) || !(ziel.height() > 0))
         return false;
-    bild.setDotsPerMeterX(int(std::lround(96 / 0.0254)));
-    bild.setDotsPerMeterY(int(std::lround(96 / 0.0254)));
-    bild.fill(Qt::white);
-
     if (m_aufbauAusstehend)
         Aufbauen();
     BereicheSetzen();
     CursorSetzen();
-    Tickzahl(w);
+    Tickzahl(layout.width());
+    // Recorded first: the target device already has its painter, and
+    // QCustomPlot paints only through a painter of its own.
+    QPicture bild;
     {
-        QCPPainter maler(&bild);
-        if (faktor > 1)
-            maler.setMode(QCPPainter::pmNonCosmetic);
-        maler.scale(faktor, faktor);
-        m_plot->toPainter(&maler, w, h);
+        QCPPainter aufnahme(&bild);
+        aufnahme.setModes(QCPPainter::pmVectorized | QCPPainter::pmNoCaching | QCPPainter::pmNonCosmetic);
+        m_plot->setBackground(QBrush(Qt::NoBrush));
+        m_plot->toPainter(&aufnahme, layout.width(), layout.height());
+        m_plot->setBackground(QBrush(Qt::white));
     }
-    painter.save();
-    painter.resetTransform();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(ziel, bild);
-    painter.restore();
+    maler.save();
+    maler.translate(ziel.topLeft());
+    maler.setClipRect(QRectF(QPointF(0, 0), ziel.size()), Qt::IntersectClip);
+    // Playing a picture scales it by the device's resolution over its own.
+    const QPaintDevice* geraet = maler.device();
+    maler.scale(ziel.width() / layout.width() * bild.logicalDpiX() / geraet->logicalDpiX(),
+                ziel.height() / layout.height() * bild.logicalDpiY() / geraet->logicalDpiY());
+    maler.drawPicture(QPointF(0, 0), bild);
+    maler.restore();
     m_plot->replot(QCustomPlot::rpQueuedReplot);   // back to the window's own layout
     return true;
 }

@@ -128,6 +128,10 @@ public:
     // Draws the chart into the rectangle, given in millimetres from the top
     // left of the painter's device, whatever transform the painter has.
     bool PrintToDestination(QPainter& painter, double links, double oben, double breite, double hoehe);
+    // Draws the chart as vectors into `ziel` (the painter's coordinates),
+    // laid out as on a 96-dpi screen of `layout` pixels. The background is
+    // left as it is, so lines of a page around the chart stay visible.
+    bool Malen(QPainter& maler, const QRectF& ziel, QSize layout);
 
     // --- Cursor ----------------------------------------------------------------
     double CursorZeit() const { return m_cursorZeit; }

@@ -449,6 +449,15 @@ TEST_F(DiagramTest, PrintDrawsInsideTheRectangleOnly)
         bild.setDotsPerMeterX(int(std::lround(fall.dpi / 0.0254)));
         bild.setDotsPerMeterY(int(std::lround(fall.dpi / 0.0254)));
         bild.fill(Qt::transparent);
+        // The page's rules along the rectangle's top and bottom edges.
+        const int oberkante = int(std::lround(fall.oben * proMm));
+        const int unterkante = int(std::lround((fall.oben + fall.hoehe) * proMm));
+        {
+            QPainter regel(&bild);
+            regel.setPen(QPen(Qt::black, 1));
+            regel.drawLine(0, oberkante, bild.width() - 1, oberkante);
+            regel.drawLine(0, unterkante, bild.width() - 1, unterkante);
+        }
         {
             QPainter maler(&bild);
             maler.scale(fall.vorskalierung, fall.vorskalierung);
@@ -456,10 +465,14 @@ TEST_F(DiagramTest, PrintDrawsInsideTheRectangleOnly)
         }
         const QRect innen(int(std::floor(fall.links * proMm)), int(std::floor(fall.oben * proMm)),
                           int(std::ceil(fall.breite * proMm)) + 1, int(std::ceil(fall.hoehe * proMm)) + 1);
-        int aussenGemalt = 0, innenGemalt = 0, kurvenfarbe = 0;
+        int aussenGemalt = 0, innenGemalt = 0, kurvenfarbe = 0, regelVerdeckt = 0;
         for (int py = 0; py < bild.height(); ++py)
             for (int px = 0; px < bild.width(); ++px) {
                 const QColor farbe = bild.pixelColor(px, py);
+                if (py == oberkante || py == unterkante) {
+                    regelVerdeckt += farbe != QColor(Qt::black);
+                    continue;
+                }
                 if (!innen.contains(px, py)) {
                     aussenGemalt += farbe.alpha() != 0;
                     continue;
@@ -468,7 +481,9 @@ TEST_F(DiagramTest, PrintDrawsInsideTheRectangleOnly)
                 kurvenfarbe += farbe.blue() > farbe.red() + 60 && farbe.blue() > farbe.green() + 30;
             }
         EXPECT_EQ(aussenGemalt, 0) << fall.links;
-        EXPECT_GT(innenGemalt, innen.width() * innen.height() * 9 / 10) << fall.links;
+        // Drawn as lines and texts on the page as it is: the rules stay whole.
+        EXPECT_EQ(regelVerdeckt, 0) << fall.links;
+        EXPECT_GT(innenGemalt, 0) << fall.links;
         EXPECT_GT(kurvenfarbe, 20) << fall.links;   // the curve itself, not just the frame
     }
     EXPECT_FALSE([&] {

@@ -5,6 +5,7 @@
 
 #include "settings/Regionalwerte.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QTime>
 #include <QProcess>
@@ -168,4 +169,23 @@ TEST_F(DruckCliTest, ReportsIntoAPdfWithTheStoredSettingsForWhatIsNotGiven)
             EXPECT_FALSE(r.text.contains(t)) << f.name << ": " << qPrintable(t);
         EXPECT_EQ(r.quer, f.quer) << f.name;
     }
+}
+
+TEST_F(DruckCliTest, DiagramReportIsDrawnAsVectorsWithItsTextsSearchable)
+{
+    if (OhnePoppler() || QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    // Without the source blocks every caption on the page is the chart's own.
+    const Ergebnis r = Aufruf({QStringLiteral("print-diagram"), QStringLiteral("--no-info"), QStringLiteral("--no-remark")});
+    ASSERT_EQ(r.code, 0);
+    for (const QString& t : {QStringLiteral("1: Humidity"), QStringLiteral("2: Humidity"), QStringLiteral("08:30:00")})
+        EXPECT_TRUE(r.text.contains(t)) << qPrintable(t);
+
+    const QString pdf = m_ordner.filePath(QStringLiteral("out.pdf"));
+    QProcess bilder;
+    bilder.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    bilder.waitForFinished(30000);
+    const QStringList zeilen = QString::fromUtf8(bilder.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(zeilen.size(), 2) << "header lines only, no image: " << qPrintable(zeilen.join(QLatin1Char('\n')));
+    EXPECT_LT(QFileInfo(pdf).size(), 200 * 1024);
 }
