@@ -3,6 +3,7 @@
 #include "Drucken.h"
 #include "Export.h"
 #include "Info.h"
+#include "Plot.h"
 
 #include "app/Fensterregister.h"
 #include "app/Programmversion.h"
@@ -69,8 +70,9 @@ int main(int argc, char* argv[])
     // Printing needs fonts, the diagram a widget; neither needs a screen.
     bool drucken = false, diagramm = false;
     for (int i = 1; i < argc; ++i) {
-        drucken = drucken || std::strcmp(argv[i], "print-table") == 0 || std::strcmp(argv[i], "print-diagram") == 0;
-        diagramm = diagramm || std::strcmp(argv[i], "print-diagram") == 0;
+        const bool bild = std::strcmp(argv[i], "print-diagram") == 0 || std::strcmp(argv[i], "plot") == 0;
+        drucken = drucken || bild || std::strcmp(argv[i], "print-table") == 0;
+        diagramm = diagramm || bild;
     }
     if (drucken && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -108,10 +110,15 @@ int main(int argc, char* argv[])
                          "                        the table report as a PDF; DATE as the program writes dates\n"
                          "                        or yyyy-MM-dd; options left out come from the stored print settings\n"
                          "  print-diagram FILE.bmd --pdf OUT.pdf [--channels 1,2,...] (and the options above\n"
-                         "       but --from/--to)   the file's channels as one diagram report"));
+                         "       but --from/--to)   the file's channels as one diagram report\n"
+                         "  plot FILE.bmd [FILE.bmd ...] --out OUT.png|OUT.svg|OUT.pdf [--channels 1,2,...]\n"
+                         "       [--size WxH] [--dpi N] [--from \"DATE TIME\"] [--to \"DATE TIME\"]\n"
+                         "                        the files' channels in one diagram, grouped by unit; PNG of\n"
+                         "                        WxH pixels (default 1200x800) at N dpi (default 96), SVG and\n"
+                         "                        PDF as vectors of that size"));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("ports | scan | read | info | export | print-table | print-diagram"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("ports | scan | read | info | export | print-table | print-diagram | plot"));
     QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port number (3, COM3) or device path."),
                             QStringLiteral("port"));
     parser.addOption(port);
@@ -152,6 +159,9 @@ int main(int argc, char* argv[])
     QCommandLineOption kanaele(QStringLiteral("channels"), QStringLiteral("print-diagram: channels to draw, 1,2,..."),
                                QStringLiteral("list"));
     parser.addOptions({pdf, von, bis, quer, raender, ohneInfo, ohneBemerkung, ohneDatum, kanaele});
+    QCommandLineOption groesse(QStringLiteral("size"), QStringLiteral("plot: width x height in pixels."), QStringLiteral("WxH"));
+    QCommandLineOption aufloesung(QStringLiteral("dpi"), QStringLiteral("plot: resolution of a PNG."), QStringLiteral("dpi"));
+    parser.addOptions({groesse, aufloesung});
     parser.process(app);
 
     const QStringList befehl = parser.positionalArguments();
@@ -212,6 +222,22 @@ int main(int argc, char* argv[])
         if (parser.isSet(kanaele))
             v.kanaele = parser.value(kanaele).split(QLatin1Char(','), Qt::SkipEmptyParts);
         return tabelle ? cli::TabelleDrucken(v) : cli::DiagrammDrucken(v);
+    }
+    if (befehl.value(0) == QLatin1String("plot")) {
+        if (befehl.size() < 2 || !parser.isSet(ausgabe)) {
+            std::fputs("plot needs at least one .bmd file and --out\n", stderr);
+            return 2;
+        }
+        cli::Plotvorgabe v;
+        v.eingaben = befehl.mid(1);
+        v.ausgabe = parser.value(ausgabe);
+        if (parser.isSet(kanaele))
+            v.kanaele = parser.value(kanaele).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        v.groesse = parser.value(groesse);
+        v.dpi = parser.value(aufloesung);
+        v.von = parser.value(von);
+        v.bis = parser.value(bis);
+        return cli::Plotten(v);
     }
     std::fputs(qPrintable(parser.helpText()), stderr);
     return 2;

@@ -298,6 +298,15 @@ bool Diagram::UpdateSeries(int kind, int module, int channel, const Messdaten& d
     return UpdateSeries(kind, module, channel, daten.Datensaetze(), daten.Zeiten(), werte);
 }
 
+bool Diagram::SetzeWertdarstellung(int gruppe, int serie, const Wertdarstellung& darstellung)
+{
+    if (!SerieAn(gruppe, serie))
+        return false;
+    m_gruppen[std::size_t(gruppe - 1)].serien[std::size_t(serie - 1)].darstellung = darstellung;
+    Aendern(true);
+    return true;
+}
+
 bool Diagram::RemoveSeries(int gruppe, int serie)
 {
     if (SerieAn(gruppe, serie)) {
@@ -627,8 +636,20 @@ void Diagram::Aufbauen()
         legende->setVisible(m_legende);
         legende->setBrush(QColor(255, 255, 255, 220));
         g.legende = legende;
+        std::map<int, QString> stufentexte;
+        for (const auto& s : g.serien)
+            stufentexte.insert(s.darstellung.texte.begin(), s.darstellung.texte.end());
+        if (!stufentexte.empty()) {
+            // Numbered places, not a scale: one tick per number, named.
+            auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+            for (const auto& [nummer, text] : stufentexte)
+                ticker->addTick(nummer, text);
+            y->setTicker(ticker);
+        }
         for (auto& s : g.serien) {
             auto* graph = new Kurve(x, y);
+            if (!s.darstellung.texte.empty())
+                graph->setLineStyle(QCPGraph::lsStepLeft);
             graph->setData(s.punkte);
             graph->setAdaptiveSampling(true);
             graph->setPen(QPen(s.farbe, s.breite));

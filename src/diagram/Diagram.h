@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -98,6 +99,15 @@ public:
                    std::span<const double> times, std::span<const double> values,
                    const QString& unit, const QString& caption,
                    bool eigeneGruppe = false, QRgb farbe = 0, int linienbreite = 0);
+    // How a series' values read: the decimals of the cursor read-out (-1:
+    // as many as the value needs) and, for a channel of numbered texts (the
+    // L-Id), the text of each number: such a series is drawn as steps and
+    // its group's axis is labelled with the texts.
+    struct Wertdarstellung {
+        int nachkommastellen = -1;
+        std::map<int, QString> texte;
+    };
+    bool SetzeWertdarstellung(int gruppe, int serie, const Wertdarstellung& darstellung);
     // Every series of that source takes the new data. values is the whole
     // matrix, channel by channel, count values each (as Messdaten keeps it).
     bool UpdateSeries(int kind, int module, int channel, int32_t count,
@@ -162,6 +172,7 @@ private:
         QSharedPointer<QCPGraphDataContainer> punkte;
         QColor farbe;
         int breite = 1;
+        Wertdarstellung darstellung;
         QPointer<QCPGraph> graph;
     };
     struct Gruppe {

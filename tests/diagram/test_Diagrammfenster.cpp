@@ -2,6 +2,7 @@
 // instrument windows into the charts, and what closing windows does to them.
 
 #include "diagram/frm_Diagramm.h"
+#include "diagram/Kanalserie.h"
 
 #include "app/Fensterregister.h"
 #include "app/MDI.h"
