@@ -5,6 +5,7 @@
 #include "common/Hilfsfunktionen.h"
 #include "data/Messdaten.h"
 #include "diagram/Diagrammdialoge.h"
+#include "diagram/Diagrammexport.h"
 #include "diagram/Diagrammleiste.h"
 #include "diagram/Diagrammwerte.h"
 #include "diagram/Kurve.h"
@@ -85,6 +86,7 @@ Diagram::Diagram(QWidget* parent) : QWidget(parent), m_sprache(SprachBasis)
     m_ticker = QSharedPointer<QCPAxisTicker>(new Zeitticker);
     connect(m_plot, &QCustomPlot::beforeReplot, this, [this] { Tickzahl(m_plot->viewport().width()); });
 
+    connect(m_leiste->exportieren, &QAction::triggered, this, &Diagram::ExportDialog);
     connect(m_leiste->zoomAlles, &QAction::triggered, this, &Diagram::ZoomAll);
     connect(m_leiste->zoomZurueck, &QAction::triggered, this, &Diagram::ZoomBack);
     connect(m_leiste->cursor, &QAction::triggered, this, &Diagram::ToggleCursor);
@@ -929,6 +931,32 @@ void Diagram::ShowSettings()
     if (zeitGleich && angabe->ymin == g.ymin && angabe->ymax == g.ymax)
         return;
     Zoom(angabe->gruppe, zeitGleich ? m_tmin : angabe->tmin, zeitGleich ? m_tmax : angabe->tmax, angabe->ymin, angabe->ymax);
+}
+
+void Diagram::ExportDialog()
+{
+    if (m_gruppen.empty())
+        return;
+    const QString vorschlag = m_titel.trimmed().isEmpty() ? Text(10) : m_titel.trimmed();
+    const std::optional<QString> datei = Dialoge().DateiSpeichern({DialogTitel(Text(109)), Text(997), vorschlag + QStringLiteral(".png")});
+    if (!datei)
+        return;
+    Bildvorgabe vorgabe;
+    vorgabe.groesse = m_plot->size();   // vectors of what is on screen
+    if (BildformatAus(*datei) == Bildformat::Png) {
+        frm_Bildgroesse dialog(m_sprache, vorgabe.groesse, vorgabe.dpi, this);
+        if (Ausfuehren(dialog) != QDialog::Accepted)
+            return;
+        vorgabe.groesse = dialog.Groesse();
+        vorgabe.dpi = dialog.Dpi();
+    }
+    QString fehler;
+    {
+        Sanduhrzeit sanduhr;
+        fehler = DiagrammSpeichern(*this, *datei, vorgabe);
+    }
+    if (!fehler.isEmpty())
+        Dialoge().Meldung(Meldungsart::Warnung, Text(0), fehler);
 }
 
 // --- Printing ---------------------------------------------------------------------------

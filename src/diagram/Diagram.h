@@ -135,6 +135,9 @@ public:
     void DeleteSeriesDialog();
     void RenameDialog();
     void ShowSettings();
+    // Asks for a file (PNG, SVG or PDF) and, for a PNG, its size and
+    // resolution, then saves what is shown.
+    void ExportDialog();
     // Draws the chart into the rectangle, given in millimetres from the top
     // left of the painter's device, whatever transform the painter has.
     bool PrintToDestination(QPainter& painter, double links, double oben, double breite, double hoehe);

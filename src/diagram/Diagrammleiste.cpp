@@ -41,6 +41,14 @@ Diagrammleiste::Diagrammleiste(QWidget* parent) : QToolBar(parent)
     setObjectName(QStringLiteral("tlb_Diagramm"));
     setIconSize(QSize(16, 16));
     setMovable(false);
+    exportieren = Knopf(this, "btn_Export", [](QPainter& p) {
+        p.drawRect(QRectF(2, 5, 9, 9));
+        p.setPen(QPen(QColor(30, 120, 50), 1.6));
+        p.drawLine(QPointF(7, 9), QPointF(14, 2));
+        p.drawLine(QPointF(14, 2), QPointF(10, 2));
+        p.drawLine(QPointF(14, 2), QPointF(14, 6));
+    });
+    addSeparator();
     zoomAlles = Knopf(this, "btn_ZoomAlles", [](QPainter& p) {
         p.drawRect(QRectF(2, 2, 12, 12));
         p.drawLine(QPointF(5, 8), QPointF(11, 8));
@@ -100,6 +108,7 @@ Diagrammleiste::Diagrammleiste(QWidget* parent) : QToolBar(parent)
 void Diagrammleiste::SetzeTexte(int16_t sprache)
 {
     const auto text = [sprache](int n) { return DialogTitel(LadeTextAbsolut(sprache + n)); };
+    exportieren->setText(text(109));
     zoomAlles->setText(text(184));
     zoomZurueck->setText(text(185));
     cursor->setText(text(189));

@@ -16,6 +16,7 @@ public:
     explicit Diagrammleiste(QWidget* parent = nullptr);
     void SetzeTexte(int16_t sprache);
 
+    QAction* exportieren;
     QAction* zoomAlles;
     QAction* zoomZurueck;
     QAction* cursor;      // checkable

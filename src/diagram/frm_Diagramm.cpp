@@ -71,6 +71,7 @@ void frm_Diagramm::MenuesBauen()
     Dateibefehle datei;
     datei.schliessen = [this] { Schliessen(); };
     datei.drucken = Bewacht([this] { mnu_DDrucken_Click(); });
+    datei.exportieren = [this] { m_diagramm->ExportDialog(); };
     DateimenueBauen(*m_menues, m_mdi, datei);
     // Storing is an instrument window's business, and so is clearing a logger.
     GeraetemenueBauen(*m_menues, m_mdi, {});

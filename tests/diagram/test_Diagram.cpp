@@ -7,12 +7,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
@@ -491,6 +494,47 @@ TEST_F(DiagramTest, PrintDrawsInsideTheRectangleOnly)
         QPainter maler(&bild);
         return diagramm.PrintToDestination(maler, 0, 0, 0, 10);
     }());
+}
+
+TEST_F(DiagramTest, ExportSavesWhatIsShownAsPngSvgOrPdf)
+{
+    Serie(QStringLiteral("°C"), 1, {10, 40, 20, 50, 30});
+    diagramm.SetTitel(QStringLiteral("Kessel"));
+    diagramm.resize(500, 300);
+    QTemporaryDir ordner;
+    int gefragt = 0;
+    diagramm.SetzeDialogausfuehrung([&](QDialog& dialog) {
+        ++gefragt;
+        dialog.findChild<QSpinBox*>(QStringLiteral("txb_Breite"))->setValue(640);
+        dialog.findChild<QSpinBox*>(QStringLiteral("txb_Hoehe"))->setValue(480);
+        dialog.findChild<QSpinBox*>(QStringLiteral("txb_Dpi"))->setValue(192);
+        return int(QDialog::Accepted);
+    });
+    const struct {
+        const char* datei;
+        int groessenfragen;   // the PNG alone asks for size and resolution
+    } faelle[] = {{"k.png", 1}, {"k.svg", 0}, {"k.pdf", 0}};
+    for (const auto& f : faelle) {
+        gefragt = 0;
+        const QString pfad = ordner.filePath(QLatin1String(f.datei));
+        d.dialoge.dateien.push_back(pfad);
+        diagramm.ExportDialog();
+        EXPECT_EQ(gefragt, f.groessenfragen) << f.datei;
+        EXPECT_GT(QFileInfo(pfad).size(), 500) << f.datei;
+    }
+    EXPECT_EQ(d.dialoge.dateidialoge.first().dateiname, QStringLiteral("Kessel.png"));
+    const QImage png(ordner.filePath(QStringLiteral("k.png")));
+    EXPECT_EQ(png.size(), QSize(640, 480));
+    EXPECT_NEAR(png.dotsPerMeterX() * 0.0254, 192, 1);
+    EXPECT_TRUE(d.dialoge.boxen.isEmpty());
+
+    // Cancelled: nothing written, nothing said. A missing folder: a warning.
+    diagramm.ExportDialog();
+    d.dialoge.dateien.push_back(ordner.filePath(QStringLiteral("no/k.svg")));
+    diagramm.ExportDialog();
+    ASSERT_EQ(d.dialoge.boxen.size(), 1);
+    EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Warnung);
+    EXPECT_TRUE(d.dialoge.boxen[0].text.contains(QStringLiteral("76: Path not found"))) << qPrintable(d.dialoge.boxen[0].text);
 }
 
 TEST_F(DiagramTest, DialogsAreAnsweredThroughTheHook)

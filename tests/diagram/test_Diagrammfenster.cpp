@@ -429,4 +429,14 @@ TEST_F(Diagrammfenster_, ToolbarPrintsTheActiveDiagram)
     ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
     EXPECT_TRUE(datei.read(5) == "%PDF-");
     EXPECT_EQ(fenster->MyName(), QStringLiteral("Tank 4")) << "the chart has its title back";
+
+    // File -> Export saves the same diagram as a drawing.
+    const QString svg = ordner.filePath(QStringLiteral("diagram.svg"));
+    d.dialoge.dateien = {svg};
+    QAction* export_ = fenster->Menues().Aktion(QStringLiteral("mnu_DExport"));
+    ASSERT_TRUE(export_->isEnabled());
+    export_->trigger();
+    QFile zeichnung(svg);
+    ASSERT_TRUE(zeichnung.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(zeichnung.readAll().contains("<svg"));
 }
