@@ -56,9 +56,16 @@ QString Zahl(double wert)
     return text.replace(QLatin1Char('.'), Dezimaltrenner);
 }
 
+// Times of day in the system's long time format (12 or 24 hours).
+QString Zeitformat(const QDateTime& zeit)
+{
+    const QLocale locale = QLocale::system();
+    return locale.toString(zeit.time(), LangesZeitformat(locale));
+}
+
 QString Zeitpunkt(double tag)
 {
-    return DatumText(tag) + QLatin1Char(' ') + Datum::ZuQDateTime(tag).toString(QStringLiteral("HH:mm:ss"));
+    return DatumText(tag) + QLatin1Char(' ') + Zeitformat(Datum::ZuQDateTime(tag));
 }
 
 } // namespace
@@ -90,6 +97,7 @@ Diagram::Diagram(QWidget* parent) : QWidget(parent), m_sprache(SprachBasis)
     connect(m_leiste->zoomAlles, &QAction::triggered, this, &Diagram::ZoomAll);
     connect(m_leiste->zoomZurueck, &QAction::triggered, this, &Diagram::ZoomBack);
     connect(m_leiste->cursor, &QAction::triggered, this, &Diagram::ToggleCursor);
+    connect(m_leiste->interpolation, &QAction::triggered, this, &Diagram::SetInterpolation);
     connect(m_leiste->legende, &QAction::triggered, this, &Diagram::ToggleLegend);
     connect(m_leiste->symbole, &QAction::triggered, this, &Diagram::ToggleSymbols);
     connect(m_leiste->labelHinzufuegen, &QAction::triggered, this, &Diagram::AddLabelInteractive);
@@ -553,10 +561,35 @@ void Diagram::SetzeCursorZeit(double tag)
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
+void Diagram::SetInterpolation(bool an)
+{
+    m_interpolation = an;
+    m_leiste->interpolation->setChecked(an);
+    Zeichnen();
+}
+
 double Diagram::CursorWert(int gruppe, int serie) const
 {
     const Serie* s = SerieAn(gruppe, serie);
-    return s ? WertBei(*s->punkte, m_cursorZeit) : kNaN;
+    if (!s)
+        return kNaN;
+    if (m_interpolation)
+        return WertBei(*s->punkte, m_cursorZeit);
+    const int i = NaechsterPunkt(*s->punkte, m_cursorZeit);
+    return i < 0 ? kNaN : Wert(*s->punkte, i);
+}
+
+// The value as the channel reads elsewhere: its own decimals, its unit, and
+// for the L-Id the place's name.
+QString Diagram::Wertetext(const Serie& s, double wert) const
+{
+    if (std::isnan(wert))
+        return QStringLiteral("-");
+    const auto& d = s.darstellung;
+    if (const auto text = d.texte.find(int(std::lround(wert))); text != d.texte.end() && wert == std::round(wert))
+        return text->second;
+    const QString zahl = d.nachkommastellen >= 0 ? FormatDezimal(wert, d.nachkommastellen) : Zahl(wert);
+    return s.einheit.isEmpty() ? zahl : zahl + QLatin1Char(' ') + s.einheit;
 }
 
 QString Diagram::CursorText(int gruppe) const
@@ -567,11 +600,15 @@ QString Diagram::CursorText(int gruppe) const
     for (int s = 1; s <= NumSeries(gruppe); ++s) {
         const Serie& serie = *SerieAn(gruppe, s);
         const double wert = CursorWert(gruppe, s);
-        QString text = SerienText(serie) + QStringLiteral(": ");
-        if (std::isnan(wert))
-            text += QLatin1Char('-');
-        else
-            text += serie.einheit.isEmpty() ? Zahl(wert) : Zahl(wert) + QLatin1Char(' ') + serie.einheit;
+        QString text = SerienText(serie) + QStringLiteral(": ") + Wertetext(serie, wert);
+        // The sample's own time, unless the value is drawn between two.
+        const int i = m_interpolation ? -1 : NaechsterPunkt(*serie.punkte, m_cursorZeit);
+        if (i >= 0 && !std::isnan(wert)) {
+            const double tag = Tag(*serie.punkte, i);
+            const QDateTime zeit = Datum::ZuQDateTime(tag);
+            text += QStringLiteral("  (") + (std::floor(tag) == std::floor(m_cursorZeit) ? Zeitformat(zeit) : Zeitpunkt(tag))
+                    + QLatin1Char(')');
+        }
         zeilen << text;
     }
     return zeilen.join(QLatin1Char('\n'));
@@ -722,6 +759,8 @@ void Diagram::BereicheSetzen()
 
 void Diagram::CursorSetzen()
 {
+    if (!(m_cursorZeit >= m_tmin && m_cursorZeit <= m_tmax))
+        m_cursorZeit = (m_tmin + m_tmax) / 2;
     for (int i = 1; i <= NumGroups(); ++i) {
         Gruppe& g = m_gruppen[std::size_t(i - 1)];
         if (!g.cursorLinie || !g.cursorText)

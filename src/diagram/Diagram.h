@@ -147,10 +147,15 @@ public:
     bool Malen(QPainter& maler, const QRectF& ziel, QSize layout);
 
     // --- Cursor ----------------------------------------------------------------
+    // A time off the shown range moves the cursor into its middle.
     double CursorZeit() const { return m_cursorZeit; }
     void SetzeCursorZeit(double tag);
-    // Value of the series at the cursor time (NaN where it has none) and the
-    // readout shown in the group.
+    // The read-out gives the sample nearest the cursor, with its own time;
+    // interpolating between the two samples around it is the user's choice.
+    bool Interpolation() const { return m_interpolation; }
+    void SetInterpolation(bool an);
+    // Value of the series at the cursor (NaN where it has none) and the
+    // read-out shown in the group.
     double CursorWert(int gruppe, int serie) const;
     QString CursorText(int gruppe) const;
 
@@ -206,6 +211,7 @@ private:
     QString Text(int n) const;
     QColor FreieFarbe() const;
     QString SerienText(const Serie& s) const;
+    QString Wertetext(const Serie& s, double wert) const;
     QString Achsentext(const Gruppe& g) const;
 
     Ansicht AktuelleAnsicht() const;
@@ -244,6 +250,7 @@ private:
     bool m_legende = true;
     double m_cursorZeit = 0;
     bool m_labelWahl = false;
+    bool m_interpolation = false;
 
     bool m_batch = false;
     bool m_batchMeldungGezeigt = false;

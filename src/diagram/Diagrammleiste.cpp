@@ -64,6 +64,13 @@ Diagrammleiste::Diagrammleiste(QWidget* parent) : QToolBar(parent)
         p.drawLine(QPointF(8, 1), QPointF(8, 15));
         p.drawLine(QPointF(5, 4), QPointF(11, 4));
     }, true);
+    interpolation = Knopf(this, "btn_Interpolation", [](QPainter& p) {
+        p.drawLine(QPointF(2, 13), QPointF(14, 3));
+        for (QPointF punkt : {QPointF(2, 13), QPointF(14, 3)})
+            p.drawEllipse(punkt, 1.5, 1.5);
+        p.setPen(QPen(QColor(200, 0, 0), 1.3));
+        p.drawLine(QPointF(8, 2), QPointF(8, 14));
+    }, true);
     legende = Knopf(this, "btn_Legende", [](QPainter& p) {
         p.drawRect(QRectF(2, 3, 12, 10));
         p.drawLine(QPointF(4, 6), QPointF(12, 6));
@@ -112,6 +119,7 @@ void Diagrammleiste::SetzeTexte(int16_t sprache)
     zoomAlles->setText(text(184));
     zoomZurueck->setText(text(185));
     cursor->setText(text(189));
+    interpolation->setText(Textteil(sprache, 998, 5));
     legende->setText(text(182));
     symbole->setText(text(183));
     labelHinzufuegen->setText(text(191));

@@ -16,10 +16,12 @@ public:
     explicit Diagrammleiste(QWidget* parent = nullptr);
     void SetzeTexte(int16_t sprache);
 
+
     QAction* exportieren;
     QAction* zoomAlles;
     QAction* zoomZurueck;
     QAction* cursor;      // checkable
+    QAction* interpolation;   // checkable: the cursor reads between samples
     QAction* legende;     // checkable
     QAction* symbole;     // checkable
     QAction* labelHinzufuegen;

@@ -46,6 +46,22 @@ double WertBei(const Messpunkte& punkte, double t)
     return links->value + (rechts->value - links->value) * anteil;
 }
 
+int NaechsterPunkt(const Messpunkte& punkte, double t)
+{
+    if (punkte.isEmpty() || std::isnan(t))
+        return -1;
+    const double s = TagZuSekunden(t);
+    const auto rechts = std::lower_bound(punkte.constBegin(), punkte.constEnd(), s,
+                                         [](const QCPGraphData& p, double k) { return p.key < k; });
+    if (rechts == punkte.constBegin())
+        return 0;
+    if (rechts == punkte.constEnd())
+        return int(punkte.size() - 1);
+    const auto links = rechts - 1;
+    const auto naechster = s - links->key <= rechts->key - s ? links : rechts;
+    return int(naechster - punkte.constBegin());
+}
+
 Bereich Wertebereich(const std::vector<const Messpunkte*>& reihen)
 {
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;

@@ -35,6 +35,10 @@ inline double Wert(const Messpunkte& p, int i) { return p.at(i)->value; }
 // data, at a gap, or when a neighbour is a gap.
 double WertBei(const Messpunkte& punkte, double t);
 
+// Index of the sample nearest in time to day t (the earlier one on a tie);
+// -1 for no samples.
+int NaechsterPunkt(const Messpunkte& punkte, double t);
+
 struct Bereich {
     double min = 0;
     double max = 1;

@@ -1,6 +1,7 @@
 #include "diagram/Diagram.h"
 
 #include "data/Messdaten.h"
+#include "settings/Regionalwerte.h"
 #include "support/Testfall.h"
 #include "text/Texte.h"
 
@@ -30,6 +31,13 @@ namespace {
 constexpr double kStart = 45000.0;   // a day in 2023
 constexpr double kStunde = 1.0 / 24;
 constexpr double L = 1e308;          // gap as the callers pass it
+
+// A time of day as the chart writes it: in the system's long time format.
+QString Uhr(int h, int m = 0)
+{
+    const QLocale locale = QLocale::system();
+    return locale.toString(QTime(h, m), LangesZeitformat(locale));
+}
 
 class DiagramTest : public test::Testfall {
 protected:
@@ -269,27 +277,33 @@ TEST_F(DiagramTest, MouseZoomsTimeAndWheelTurnsAreOneStep)
     EXPECT_EQ(diagramm.Zoomed(1), 0);
 }
 
-TEST_F(DiagramTest, CursorReadsEverySeriesAtItsTime)
+TEST_F(DiagramTest, CursorReadsTheNearestSampleOrInterpolatesOnRequest)
 {
     Serie(QStringLiteral("°C"), 1, {10, 20, L, 40, 50});
     Serie(QStringLiteral("pH"), 2, {7, 8}, 2);
     struct Fall {
         double zeit;
+        bool interpolation;
         double wert1, wert2;   // NaN: no value
         QString text1;
     };
     const double nan = std::nan("");
     const Fall faelle[] = {
-        {kStart, 10, 7, "Kanal 1 (Address 01): 10 °C"},
-        {kStart + 0.25 * kStunde, 12.5, 7.25, "Kanal 1 (Address 01): 12.5 °C"},
-        {kStart + kStunde, 20, 8, "Kanal 1 (Address 01): 20 °C"},
-        {kStart + 1.5 * kStunde, nan, nan, "Kanal 1 (Address 01): -"},   // next to a gap; pH has ended
-        {kStart + 3.5 * kStunde, 45, nan, "Kanal 1 (Address 01): 45 °C"},
-        {kStart - kStunde, nan, nan, "Kanal 1 (Address 01): -"},
+        {kStart, false, 10, 7, "Kanal 1 (Address 01): 10 °C  (" + Uhr(0) + ")"},
+        // The nearest sample, with its own time, not a value nobody measured.
+        {kStart + 0.25 * kStunde, false, 10, 7, "Kanal 1 (Address 01): 10 °C  (" + Uhr(0) + ")"},
+        {kStart + 0.75 * kStunde, false, 20, 8, "Kanal 1 (Address 01): 20 °C  (" + Uhr(1) + ")"},
+        {kStart + 1.75 * kStunde, false, nan, 8, "Kanal 1 (Address 01): -"},   // nearest is a gap
+        {kStart + 3.4 * kStunde, false, 40, 8, "Kanal 1 (Address 01): 40 °C  (" + Uhr(3) + ")"},
+        // Interpolated on request: between the samples, nothing next to a gap or past the end.
+        {kStart + 0.25 * kStunde, true, 12.5, 7.25, "Kanal 1 (Address 01): 12.5 °C"},
+        {kStart + 1.5 * kStunde, true, nan, nan, "Kanal 1 (Address 01): -"},
+        {kStart + 3.5 * kStunde, true, 45, nan, "Kanal 1 (Address 01): 45 °C"},
     };
     diagramm.ToggleCursor();
     ASSERT_TRUE(diagramm.CursorVisible());
     for (const auto& fall : faelle) {
+        diagramm.SetInterpolation(fall.interpolation);
         diagramm.SetzeCursorZeit(fall.zeit);
         const double w1 = diagramm.CursorWert(1, 1), w2 = diagramm.CursorWert(2, 1);
         EXPECT_EQ(std::isnan(w1), std::isnan(fall.wert1)) << fall.zeit;
@@ -305,8 +319,41 @@ TEST_F(DiagramTest, CursorReadsEverySeriesAtItsTime)
         EXPECT_EQ(zeilen[1], fall.text1);
     }
     diagramm.SetzeCursorZeit(kStart + 0.5 * kStunde);
-    EXPECT_EQ(diagramm.CursorText(1).split(QLatin1Char('\n')).first(), QStringLiteral("15.03.2023 00:30:00"));
+    EXPECT_EQ(diagramm.CursorText(1).split(QLatin1Char('\n')).first(), QStringLiteral("15.03.2023 ") + Uhr(0, 30));
     EXPECT_TRUE(std::isnan(diagramm.CursorWert(3, 1)));
+
+    // A time off the axis (a view restored with another zoom) moves into the middle.
+    diagramm.SetzeCursorZeit(kStart - kStunde);
+    EXPECT_DOUBLE_EQ(diagramm.CursorZeit(), (diagramm.Tmin() + diagramm.Tmax()) / 2);
+    diagramm.SetzeCursorZeit(kStart + 3 * kStunde);
+    ASSERT_TRUE(diagramm.Zoom(1, kStart, kStart + kStunde, 0, 60));
+    EXPECT_GE(diagramm.CursorZeit(), kStart);
+    EXPECT_LE(diagramm.CursorZeit(), kStart + kStunde);
+}
+
+TEST_F(DiagramTest, ReadOutUsesTheChannelsDecimalsAndLIdTexts)
+{
+    Serie(QStringLiteral("°C"), 1, {17.82986, 18.1});
+    Serie(QStringLiteral(""), 2, {1, 2, 1}, 3, true);
+    Diagram::Wertdarstellung temperatur;
+    temperatur.nachkommastellen = 1;
+    Diagram::Wertdarstellung orte;
+    orte.nachkommastellen = 0;
+    orte.texte = {{1, QStringLiteral("Inlet")}, {2, QStringLiteral("Outlet")}};
+    ASSERT_TRUE(diagramm.SetzeWertdarstellung(1, 1, temperatur));
+    ASSERT_TRUE(diagramm.SetzeWertdarstellung(2, 1, orte));
+    EXPECT_FALSE(diagramm.SetzeWertdarstellung(3, 1, orte));
+    diagramm.ToggleCursor();
+    diagramm.SetzeCursorZeit(kStart + 0.1 * kStunde);
+    EXPECT_EQ(diagramm.CursorText(1).split(QLatin1Char('\n')).value(1), "Kanal 1 (Address 01): 17" + QLocale::system().decimalPoint() + "8 °C  (" + Uhr(0) + ")");
+    diagramm.SetzeCursorZeit(kStart + 0.9 * kStunde);
+    EXPECT_EQ(diagramm.CursorText(2), "Kanal 2 (Address 01): Outlet  (" + Uhr(1) + ")");
+    // Drawn as steps, the axis named by the places.
+    const QCPGraph* stufen = diagramm.Plot()->graph(1);
+    EXPECT_EQ(stufen->lineStyle(), QCPGraph::lsStepLeft);
+    auto* ticker = dynamic_cast<QCPAxisTickerText*>(stufen->valueAxis()->ticker().data());
+    ASSERT_TRUE(ticker);
+    EXPECT_EQ(ticker->ticks().value(2), QStringLiteral("Outlet"));
 }
 
 TEST_F(DiagramTest, LabelsCountAndGo)
