@@ -440,3 +440,19 @@ TEST_F(Diagrammfenster_, ToolbarPrintsTheActiveDiagram)
     ASSERT_TRUE(zeichnung.open(QIODevice::ReadOnly));
     EXPECT_TRUE(zeichnung.readAll().contains("<svg"));
 }
+
+TEST_F(Diagrammfenster_, TheLIdChannelIsNotTickedUnasked)
+{
+    frm_QDX* oxi = Oeffnen(21);   // demo bus: manual logger with L-Ids
+    ASSERT_TRUE(oxi);
+    const Messdaten& daten = oxi->Daten();
+    ASSERT_TRUE(daten.IstLIdKanal(daten.DatenKanalzahl()));
+    alleLassen = true;   // OK on what the dialog ticks itself
+    mdi->Werkzeugaktion(13)->trigger();
+    frm_Diagramm* fenster = Diagrammfenster(1);
+    ASSERT_TRUE(fenster);
+    EXPECT_EQ(Anzahl(*fenster), daten.DatenKanalzahl() - 1);
+    for (int g = 1; g <= fenster->NumGroups(); ++g)
+        for (int s = 1; s <= fenster->NumSeries(g); ++s)
+            EXPECT_NE(fenster->QuellKanal(g, s), daten.DatenKanalzahl());
+}
