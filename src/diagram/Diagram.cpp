@@ -9,6 +9,7 @@
 #include "diagram/Diagrammleiste.h"
 #include "diagram/Diagrammwerte.h"
 #include "diagram/Kurve.h"
+#include "diagram/Statistikfeld.h"
 #include "settings/Regionalwerte.h"
 #include "text/Texte.h"
 
@@ -84,6 +85,10 @@ Diagram::Diagram(QWidget* parent) : QWidget(parent), m_sprache(SprachBasis)
     layout->setSpacing(0);
     layout->addWidget(m_leiste);
     layout->addWidget(m_plot, 1);
+    m_statistik = new Statistikfeld(this);
+    m_statistik->hide();
+    m_statistik->SetzeTexte(m_sprache);
+    layout->addWidget(m_statistik);
 
     connect(m_plot->selectionRect(), &QCPSelectionRect::accepted, this,
             [this](const QRect& rechteck, QMouseEvent*) { RechteckGezogen(rechteck); });
@@ -94,6 +99,7 @@ Diagram::Diagram(QWidget* parent) : QWidget(parent), m_sprache(SprachBasis)
     connect(m_plot, &QCustomPlot::beforeReplot, this, [this] { Tickzahl(m_plot->viewport().width()); });
 
     connect(m_leiste->exportieren, &QAction::triggered, this, &Diagram::ExportDialog);
+    connect(m_leiste->statistik, &QAction::triggered, this, &Diagram::ToggleStatistics);
     connect(m_leiste->zoomAlles, &QAction::triggered, this, &Diagram::ZoomAll);
     connect(m_leiste->zoomZurueck, &QAction::triggered, this, &Diagram::ZoomBack);
     connect(m_leiste->cursor, &QAction::triggered, this, &Diagram::ToggleCursor);
@@ -545,6 +551,7 @@ void Diagram::SetLanguage(int16_t sprachbasis)
 {
     m_sprache = sprachbasis;
     m_leiste->SetzeTexte(sprachbasis);
+    m_statistik->SetzeTexte(sprachbasis);
 }
 
 QString Diagram::Text(int n) const
@@ -631,7 +638,54 @@ void Diagram::Zeichnen()
         Aufbauen();
     BereicheSetzen();
     CursorSetzen();
+    StatistikZeigen();
     m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void Diagram::ToggleStatistics()
+{
+    m_statistikSichtbar = !m_statistikSichtbar;
+    m_leiste->statistik->setChecked(m_statistikSichtbar);
+    m_statistik->setVisible(m_statistikSichtbar);
+    StatistikZeigen();
+}
+
+Statistik Diagram::SerienStatistik(int gruppe, int serie) const
+{
+    const Serie* s = SerieAn(gruppe, serie);
+    return s ? StatistikIm(*s->punkte, m_tmin, m_tmax) : StatistikIm(Messpunkte(), 0, 0);
+}
+
+QString Diagram::StatistikText() const
+{
+    return m_statistik->AlsText();
+}
+
+// Follows every change of zoom or data while it is shown; numbers at the
+// channel's decimals, mean and deviation one more.
+void Diagram::StatistikZeigen()
+{
+    if (!m_statistikSichtbar)
+        return;
+    const QLocale locale = QLocale::system();
+    std::vector<Statistikfeld::Zeile> zeilen;
+    for (int g = 1; g <= NumGroups(); ++g)
+        for (int i = 1; i <= NumSeries(g); ++i) {
+            const Serie& s = *SerieAn(g, i);
+            if (!s.darstellung.texte.empty())
+                continue;   // numbered places have no mean
+            const Statistik st = SerienStatistik(g, i);
+            const int n = s.darstellung.nachkommastellen;
+            const auto zahl = [&](double wert, int mehr) {
+                if (std::isnan(wert))
+                    return QStringLiteral("-");
+                return n >= 0 ? locale.toString(wert, 'f', n + mehr) : locale.toString(wert, 'g', 7);
+            };
+            const QString einheit = s.einheit.isEmpty() ? QString() : QStringLiteral(" [") + s.einheit + QLatin1Char(']');
+            zeilen.push_back({SerienText(s) + einheit, locale.toString(qlonglong(st.anzahl)), zahl(st.min, 0),
+                              zahl(st.max, 0), zahl(st.mittel, 1), zahl(st.standardabweichung, 1)});
+        }
+    m_statistik->Zeigen(Zeitpunkt(m_tmin) + QStringLiteral(" – ") + Zeitpunkt(m_tmax), zeilen);
 }
 
 // The plot is rebuilt from our own model after every change of structure:

@@ -7,6 +7,8 @@
 #include <QSharedPointer>
 #include <QWidget>
 
+#include "diagram/Diagrammwerte.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -34,6 +36,7 @@ class QWheelEvent;
 namespace kovra {
 
 class Diagrammleiste;
+class Statistikfeld;
 class Messdaten;
 
 // The chart of a diagram window: measurement series over one shared time
@@ -159,6 +162,13 @@ public:
     double CursorWert(int gruppe, int serie) const;
     QString CursorText(int gruppe) const;
 
+    // --- Statistics of what is shown (time range Tmin..Tmax) ----------------
+    bool StatisticsVisible() const { return m_statistikSichtbar; }
+    void ToggleStatistics();
+    diagramm::Statistik SerienStatistik(int gruppe, int serie) const;
+    // The panel's contents as the Copy button puts them on the clipboard.
+    QString StatistikText() const;
+
     // Runs the chart's dialogs; tests answer them here without waiting.
     using Dialogausfuehrung = std::function<int(QDialog&)>;
     void SetzeDialogausfuehrung(Dialogausfuehrung ausfuehrung);
@@ -222,6 +232,7 @@ private:
     void BereicheSetzen();
     void CursorSetzen();
     void Zeichnen();
+    void StatistikZeigen();
     void Tickzahl(int breite);
     int GruppeBei(const QPointF& pixel) const;
     void MausGedrueckt(QMouseEvent* ereignis);
@@ -233,6 +244,8 @@ private:
     int Ausfuehren(QDialog& dialog);
 
     Diagrammleiste* m_leiste = nullptr;
+    Statistikfeld* m_statistik = nullptr;
+    bool m_statistikSichtbar = false;
     QCustomPlot* m_plot = nullptr;
     QPointer<QCPMarginGroup> m_raender;
     QSharedPointer<QCPAxisTicker> m_ticker;

@@ -109,6 +109,11 @@ Diagrammleiste::Diagrammleiste(QWidget* parent) : QToolBar(parent)
             p.restore();
         }
     });
+    statistik = Knopf(this, "btn_Statistik", [](QPainter& p) {
+        p.drawLine(QPointF(2, 14), QPointF(14, 14));
+        for (int i = 0; i < 3; ++i)
+            p.drawRect(QRectF(3 + 4 * i, 12 - 3 * (i + 1), 2.5, 3 * (i + 1)));
+    }, true);
     SetzeTexte(SprachBasis);
 }
 
@@ -126,6 +131,7 @@ void Diagrammleiste::SetzeTexte(int16_t sprache)
     labelsLoeschen->setText(text(192));
     kurvenHinzufuegen->setText(text(187));
     einstellungen->setText(text(186));
+    statistik->setText(Textteil(sprache, 998, 3));
 }
 
 } // namespace kovra

@@ -28,6 +28,7 @@ public:
     QAction* labelsLoeschen;
     QAction* kurvenHinzufuegen;
     QAction* einstellungen;
+    QAction* statistik;   // checkable: the panel of statistics
 };
 
 } // namespace kovra

@@ -62,6 +62,35 @@ int NaechsterPunkt(const Messpunkte& punkte, double t)
     return int(naechster - punkte.constBegin());
 }
 
+Statistik StatistikIm(const Messpunkte& punkte, double von, double bis)
+{
+    const auto frueher = [](const QCPGraphData& p, double k) { return p.key < k; };
+    const auto anfang = std::lower_bound(punkte.constBegin(), punkte.constEnd(), TagZuSekunden(von), frueher);
+    const double ende = TagZuSekunden(bis);
+    Statistik st{0, kNaN, kNaN, kNaN, kNaN};
+    double summe = 0;
+    for (auto it = anfang; it != punkte.constEnd() && it->key <= ende; ++it) {
+        if (std::isnan(it->value))
+            continue;
+        st.min = st.anzahl ? std::min(st.min, it->value) : it->value;
+        st.max = st.anzahl ? std::max(st.max, it->value) : it->value;
+        summe += it->value;
+        ++st.anzahl;
+    }
+    if (st.anzahl == 0)
+        return st;
+    st.mittel = summe / double(st.anzahl);
+    if (st.anzahl < 2)
+        return st;
+    // Second pass about the mean: no cancellation of large squares.
+    double quadrate = 0;
+    for (auto it = anfang; it != punkte.constEnd() && it->key <= ende; ++it)
+        if (!std::isnan(it->value))
+            quadrate += (it->value - st.mittel) * (it->value - st.mittel);
+    st.standardabweichung = std::sqrt(quadrate / double(st.anzahl - 1));
+    return st;
+}
+
 Bereich Wertebereich(const std::vector<const Messpunkte*>& reihen)
 {
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;

@@ -4,6 +4,7 @@
 
 #include <QSharedPointer>
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -38,6 +39,15 @@ double WertBei(const Messpunkte& punkte, double t);
 // Index of the sample nearest in time to day t (the earlier one on a tie);
 // -1 for no samples.
 int NaechsterPunkt(const Messpunkte& punkte, double t);
+
+// What the samples of a series between two days (both included) say; gaps
+// do not count. The standard deviation is that of a sample (n - 1), NaN for
+// fewer than two values; everything is NaN without values.
+struct Statistik {
+    int64_t anzahl = 0;
+    double min, max, mittel, standardabweichung;
+};
+Statistik StatistikIm(const Messpunkte& punkte, double von, double bis);
 
 struct Bereich {
     double min = 0;

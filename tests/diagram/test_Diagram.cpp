@@ -356,6 +356,51 @@ TEST_F(DiagramTest, ReadOutUsesTheChannelsDecimalsAndLIdTexts)
     EXPECT_EQ(ticker->ticks().value(2), QStringLiteral("Outlet"));
 }
 
+TEST_F(DiagramTest, StatisticsOfTheZoomedRangeAreExact)
+{
+    // Hourly 1..10 °C with a gap at hour 4, and a pH series of its own.
+    Serie(QStringLiteral("°C"), 1, {1, 2, 3, 4, L, 6, 7, 8, 9, 10});
+    Serie(QStringLiteral("pH"), 2, {7.25, 7.5}, 2);
+    struct Fall {
+        double von, bis;   // hours from kStart; both ends included
+        int64_t anzahl;
+        double min, max, mittel, s;
+    };
+    const Fall faelle[] = {
+        // sum 50, sum of squares 360: squared deviations 360 - 50²/9 = 740/9
+        {0, 9, 9, 1, 10, 50.0 / 9, std::sqrt(740.0 / 9 / 8)},
+        // 6, 7, 8, 9, 10: mean 8, squared deviations 4 + 1 + 0 + 1 + 4
+        {5, 9, 5, 6, 10, 8, std::sqrt(10.0 / 4)},
+        // 3, 4, 6 around the gap at hour 4
+        {2, 5, 3, 3, 6, 13.0 / 3, std::sqrt(14.0 / 3 / 2)},
+        {4, 4.5, 0, NAN, NAN, NAN, NAN},   // only the gap
+        {6.5, 7.2, 1, 8, 8, 8, NAN},       // one value has no deviation
+    };
+    for (const auto& f : faelle) {
+        ASSERT_TRUE(diagramm.Zoom(1, kStart + f.von * kStunde, kStart + f.bis * kStunde, 0, 11));
+        const diagramm::Statistik st = diagramm.SerienStatistik(1, 1);
+        EXPECT_EQ(st.anzahl, f.anzahl) << f.von;
+        for (auto [ist, soll] : {std::pair{st.min, f.min}, {st.max, f.max}, {st.mittel, f.mittel}, {st.standardabweichung, f.s}}) {
+            if (std::isnan(soll))
+                EXPECT_TRUE(std::isnan(ist)) << f.von;
+            else
+                EXPECT_DOUBLE_EQ(ist, soll) << f.von;
+        }
+    }
+    // The panel follows the zoom and copies as text.
+    diagramm.ToggleStatistics();
+    ASSERT_TRUE(diagramm.StatisticsVisible());
+    diagramm.Zoom(1, kStart + 2 * kStunde, kStart + 5 * kStunde, 0, 11);
+    const QStringList zeilen = diagramm.StatistikText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(zeilen.size(), 4);   // range, heading, two series
+    EXPECT_TRUE(zeilen[0].startsWith(QStringLiteral("15.03.2023 ") + Uhr(2)));
+    EXPECT_EQ(zeilen[2].split(QLatin1Char('\t')).mid(0, 4),
+              QStringList({"Kanal 1 (Address 01) [°C]", "3", "3", "6"}));
+    EXPECT_EQ(zeilen[3].split(QLatin1Char('\t')).value(1), QStringLiteral("0")) << "no pH sample from hour 2 on";
+    diagramm.ZoomAll();
+    EXPECT_EQ(diagramm.StatistikText().split(QLatin1Char('\n')).value(2).split(QLatin1Char('\t')).value(1), QStringLiteral("9"));
+}
+
 TEST_F(DiagramTest, LabelsCountAndGo)
 {
     Serie(QStringLiteral("°C"), 1, {10, 20, L, 40});
