@@ -10,10 +10,13 @@
 #include "diagram/Diagrammwerte.h"
 #include "diagram/Kurve.h"
 #include "diagram/Statistikfeld.h"
+#include "diagram/Zeitachse.h"
 #include "settings/Regionalwerte.h"
 #include "text/Texte.h"
 
 #include <QAction>
+#include <QFontMetrics>
+#include <QRegularExpression>
 #include <QPicture>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
@@ -35,20 +38,6 @@ const QColor kFarben[Diagram::kMaxSerien] = {
     QColor(0, 90, 200),  QColor(210, 40, 40),  QColor(20, 150, 60), QColor(230, 140, 0),
     QColor(130, 60, 170), QColor(0, 160, 170), QColor(150, 90, 40), QColor(220, 60, 160),
     QColor(90, 90, 90),  QColor(140, 170, 0),
-};
-
-// Tick labels in the program's date order; the tick steps of the date-time
-// ticker stay, working in zone-free time like our dates.
-class Zeitticker : public QCPAxisTickerDateTime {
-public:
-    Zeitticker() { setDateTimeSpec(Qt::UTC); }
-
-protected:
-    QString getTickLabel(double tick, const QLocale&, QChar, int) override
-    {
-        const double tag = SekundenZuTag(tick);
-        return DatumText(tag) + QLatin1Char('\n') + Datum::ZuQDateTime(tag).toString(QStringLiteral("HH:mm:ss"));
-    }
 };
 
 QString Zahl(double wert)
@@ -95,8 +84,9 @@ Diagram::Diagram(QWidget* parent) : QWidget(parent), m_sprache(SprachBasis)
     connect(m_plot, &QCustomPlot::mousePress, this, &Diagram::MausGedrueckt);
     connect(m_plot, &QCustomPlot::mouseMove, this, &Diagram::MausBewegt);
     connect(m_plot, &QCustomPlot::mouseWheel, this, &Diagram::Rad);
+    connect(m_plot, &QCustomPlot::mouseRelease, this, &Diagram::MausLosgelassen);
     m_ticker = QSharedPointer<QCPAxisTicker>(new Zeitticker);
-    connect(m_plot, &QCustomPlot::beforeReplot, this, [this] { Tickzahl(m_plot->viewport().width()); });
+    connect(m_plot, &QCustomPlot::beforeReplot, this, [this] { AchsenAnpassen(m_plot->viewport().size()); });
 
     connect(m_leiste->exportieren, &QAction::triggered, this, &Diagram::ExportDialog);
     connect(m_leiste->statistik, &QAction::triggered, this, &Diagram::ToggleStatistics);
@@ -638,6 +628,7 @@ void Diagram::Zeichnen()
         Aufbauen();
     BereicheSetzen();
     CursorSetzen();
+    KaestenSetzen();
     StatistikZeigen();
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -827,11 +818,89 @@ void Diagram::CursorSetzen()
     }
 }
 
-// Date and time under every tick take room: fewer ticks on narrow plots,
-// so the labels do not run into each other.
-void Diagram::Tickzahl(int breite)
+// Texts adapt to the room the chart has: fewer time ticks on narrow plots,
+// and per group fewer value ticks and a shorter title when the groups are
+// low, so neighbouring titles never run into each other.
+void Diagram::AchsenAnpassen(QSize flaeche)
 {
-    m_ticker->setTickCount(std::clamp(breite / 130, 2, 8));
+    m_ticker->setTickCount(std::clamp(flaeche.width() / 130, 2, 8));
+    if (m_gruppen.empty() || !m_gruppen.front().rect)
+        return;
+    const QCPAxis* muster = m_gruppen.front().rect->axis(QCPAxis::atLeft);
+    const QFontMetrics zeichen(muster->tickLabelFont());
+    const QFontMetrics titelzeichen(muster->labelFont());
+    // Room of one group: the plot less its title and the time labels (two
+    // lines), shared by the groups, less the margins of each area.
+    const double titel = m_titel.isEmpty() ? 0 : 2.0 * titelzeichen.height();
+    const double zeitachse = 2.0 * zeichen.height() + 16;
+    const double hoehe = std::max(8.0, (flaeche.height() - titel - zeitachse) / NumGroups() - 16);
+    for (auto& g : m_gruppen) {
+        if (!g.rect)
+            continue;
+        QCPAxis* y = g.rect->axis(QCPAxis::atLeft);
+        y->setLabel(Achsentitel(g, hoehe, titelzeichen));
+        const int ticks = std::clamp(int(hoehe / (2.2 * zeichen.height())), 1, 6);
+        y->ticker()->setTickCount(ticks);
+        // In low areas an exact count matters more than round steps.
+        y->ticker()->setTickStepStrategy(ticks <= 2 ? QCPAxisTicker::tssMeetTickCount : QCPAxisTicker::tssReadability);
+    }
+}
+
+// The longest of the title's forms that fits the height: as it is, without
+// the channel numbers, the unit alone; else the unit cut short.
+QString Diagram::Achsentitel(const Gruppe& g, double hoehe, const QFontMetrics& zeichen) const
+{
+    const QString voll = Achsentext(g);
+    QString ohneNummern = voll;
+    ohneNummern.remove(QRegularExpression(QStringLiteral("^\\d+:\\s*")));
+    const QString einheit = g.einheit.isEmpty() ? ohneNummern : QLatin1Char('[') + g.einheit + QLatin1Char(']');
+    for (const QString& form : {voll, ohneNummern, einheit})
+        if (zeichen.horizontalAdvance(form) <= hoehe)
+            return form;
+    return zeichen.elidedText(einheit, Qt::ElideRight, int(hoehe));
+}
+
+// Legend and cursor box keep off the data: the legend in the emptiest
+// corner of its area (or where the user put it), the cursor box in the
+// emptiest of the others.
+void Diagram::KaestenSetzen()
+{
+    static const Qt::Alignment kEcken[4] = {Qt::AlignTop | Qt::AlignLeft, Qt::AlignTop | Qt::AlignRight,
+                                            Qt::AlignBottom | Qt::AlignLeft, Qt::AlignBottom | Qt::AlignRight};
+    static const int kVorzug[4] = {1, 0, 3, 2};   // on a tie: top right, top left, bottom right, bottom left
+    for (auto& g : m_gruppen) {
+        if (!g.rect || !g.legende || !g.cursorText)
+            continue;
+        std::vector<const Messpunkte*> reihen;
+        for (const auto& s : g.serien)
+            reihen.push_back(s.punkte.data());
+        const auto belegung = Eckenbelegung(reihen, m_tmin, m_tmax, g.ymin, g.ymax);
+        const auto leerste = [&](int ausser) {
+            int beste = -1;
+            for (int e : kVorzug)
+                if (e != ausser && (beste < 0 || belegung[std::size_t(e)] < belegung[std::size_t(beste)]))
+                    beste = e;
+            return beste;
+        };
+        QCPLayoutInset* einsatz = g.rect->insetLayout();
+        int legendeEcke = -1;
+        if (g.legendeOrt) {
+            const QSize groesse = g.legende->minimumOuterSizeHint();
+            const QRect flaeche = g.rect->rect();
+            einsatz->setInsetPlacement(0, QCPLayoutInset::ipFree);
+            einsatz->setInsetRect(0, QRectF(*g.legendeOrt, QSizeF(double(groesse.width()) / std::max(1, flaeche.width()),
+                                                                  double(groesse.height()) / std::max(1, flaeche.height()))));
+            legendeEcke = (g.legendeOrt->y() < 0.5 ? 0 : 2) + (g.legendeOrt->x() < 0.5 ? 0 : 1);
+        } else if (m_legende) {
+            legendeEcke = leerste(-1);
+            einsatz->setInsetPlacement(0, QCPLayoutInset::ipBorderAligned);
+            einsatz->setInsetAlignment(0, kEcken[legendeEcke]);
+        }
+        const int cursorEcke = leerste(legendeEcke);
+        const bool rechts = cursorEcke % 2 == 1, untenAn = cursorEcke >= 2;
+        g.cursorText->position->setCoords(rechts ? 0.99 : 0.01, untenAn ? 0.97 : 0.03);
+        g.cursorText->setPositionAlignment(kEcken[cursorEcke]);
+    }
 }
 
 // --- Mouse ----------------------------------------------------------------------------
@@ -854,6 +923,16 @@ void Diagram::MausGedrueckt(QMouseEvent* ereignis)
     if (ereignis->button() != Qt::LeftButton)
         return;
     const int gruppe = GruppeBei(ereignis->position());
+    if (m_legende && gruppe >= 1 && !m_labelWahl) {
+        const Gruppe& g = m_gruppen[std::size_t(gruppe - 1)];
+        if (g.legende && g.legende->outerRect().contains(ereignis->position().toPoint())) {
+            // The legend follows the mouse instead of a zoom rectangle or the cursor.
+            m_legendeGezogen = gruppe;
+            m_ziehAbstand = ereignis->position() - QPointF(g.legende->outerRect().topLeft());
+            m_plot->setSelectionRectMode(QCP::srmNone);
+            return;
+        }
+    }
     if (m_labelWahl) {
         m_labelWahl = false;
         m_plot->unsetCursor();
@@ -868,8 +947,27 @@ void Diagram::MausGedrueckt(QMouseEvent* ereignis)
 
 void Diagram::MausBewegt(QMouseEvent* ereignis)
 {
+    if (m_legendeGezogen >= 1 && m_legendeGezogen <= NumGroups()) {
+        Gruppe& g = m_gruppen[std::size_t(m_legendeGezogen - 1)];
+        const QRect flaeche = g.rect->rect();
+        const QSize groesse = g.legende->outerRect().size();
+        const QPointF links = ereignis->position() - m_ziehAbstand - QPointF(flaeche.topLeft());
+        g.legendeOrt = QPointF(std::clamp(links.x() / flaeche.width(), 0.0, std::max(0.0, 1.0 - double(groesse.width()) / flaeche.width())),
+                               std::clamp(links.y() / flaeche.height(), 0.0, std::max(0.0, 1.0 - double(groesse.height()) / flaeche.height())));
+        KaestenSetzen();
+        m_plot->replot(QCustomPlot::rpQueuedReplot);
+        return;
+    }
     if (m_cursor && !m_labelWahl && (ereignis->buttons() & Qt::LeftButton) && GruppeBei(ereignis->position()) >= 0)
         SetzeCursorZeit(SekundenZuTag(m_plot->axisRect(0)->axis(QCPAxis::atBottom)->pixelToCoord(ereignis->position().x())));
+}
+
+void Diagram::MausLosgelassen(QMouseEvent*)
+{
+    if (m_legendeGezogen == 0)
+        return;
+    m_legendeGezogen = 0;
+    m_plot->setSelectionRectMode(m_cursor || m_labelWahl ? QCP::srmNone : QCP::srmCustom);
 }
 
 void Diagram::Rad(QWheelEvent* ereignis)
@@ -1079,7 +1177,8 @@ bool Diagram::Malen(QPainter& maler, const QRectF& ziel, QSize layout)
         Aufbauen();
     BereicheSetzen();
     CursorSetzen();
-    Tickzahl(layout.width());
+    KaestenSetzen();
+    AchsenAnpassen(layout);
     // Recorded first: the target device already has its painter, and
     // QCustomPlot paints only through a painter of its own.
     QPicture bild;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -29,6 +30,7 @@ class QCPLegend;
 class QCPMarginGroup;
 class QCustomPlot;
 class QDialog;
+class QFontMetrics;
 class QMouseEvent;
 class QPainter;
 class QWheelEvent;
@@ -203,6 +205,9 @@ private:
         QPointer<QCPItemStraightLine> cursorLinie;
         QPointer<QCPItemText> cursorText;
         QPointer<QCPLegend> legende;
+        // Where the user dragged the legend (top left, as parts of the
+        // area); else it sits in the emptiest corner.
+        std::optional<QPointF> legendeOrt;
     };
     struct Label {
         int gruppe, serie;
@@ -233,7 +238,10 @@ private:
     void CursorSetzen();
     void Zeichnen();
     void StatistikZeigen();
-    void Tickzahl(int breite);
+    void KaestenSetzen();
+    void MausLosgelassen(QMouseEvent* ereignis);
+    void AchsenAnpassen(QSize flaeche);
+    QString Achsentitel(const Gruppe& g, double hoehe, const QFontMetrics& zeichen) const;
     int GruppeBei(const QPointF& pixel) const;
     void MausGedrueckt(QMouseEvent* ereignis);
     void MausBewegt(QMouseEvent* ereignis);
@@ -264,6 +272,8 @@ private:
     double m_cursorZeit = 0;
     bool m_labelWahl = false;
     bool m_interpolation = false;
+    int m_legendeGezogen = 0;   // group whose legend the user drags
+    QPointF m_ziehAbstand;      // from the legend's top left to the mouse
 
     bool m_batch = false;
     bool m_batchMeldungGezeigt = false;

@@ -91,6 +91,35 @@ Statistik StatistikIm(const Messpunkte& punkte, double von, double bis)
     return st;
 }
 
+std::array<int64_t, 4> Eckenbelegung(const std::vector<const Messpunkte*>& reihen, double tmin, double tmax,
+                                     double ymin, double ymax)
+{
+    constexpr double kAnteil = 0.4;
+    constexpr int kHoechstens = 4000;   // samples looked at per series and side
+    std::array<int64_t, 4> anzahl{};
+    const double breite = TagZuSekunden(tmax) - TagZuSekunden(tmin);
+    const double oben = ymax - (ymax - ymin) * kAnteil, unten = ymin + (ymax - ymin) * kAnteil;
+    const auto frueher = [](const QCPGraphData& p, double k) { return p.key < k; };
+    for (const Messpunkte* reihe : reihen) {
+        for (int seite = 0; seite < 2; ++seite) {   // 0 left, 1 right
+            const double von = seite == 0 ? TagZuSekunden(tmin) : TagZuSekunden(tmax) - breite * kAnteil;
+            const double bis = seite == 0 ? TagZuSekunden(tmin) + breite * kAnteil : TagZuSekunden(tmax);
+            const auto a = std::lower_bound(reihe->constBegin(), reihe->constEnd(), von, frueher);
+            const auto b = std::lower_bound(a, reihe->constEnd(), bis, frueher);
+            const qsizetype n = b - a;
+            const qsizetype schritt = std::max<qsizetype>(1, n / kHoechstens);
+            for (qsizetype i = 0; i < n; i += schritt) {
+                const double w = (a + i)->value;
+                if (w >= oben)
+                    anzahl[std::size_t(seite)] += schritt;
+                else if (w <= unten)
+                    anzahl[std::size_t(2 + seite)] += schritt;
+            }
+        }
+    }
+    return anzahl;
+}
+
 Bereich Wertebereich(const std::vector<const Messpunkte*>& reihen)
 {
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;

@@ -4,6 +4,7 @@
 
 #include <QSharedPointer>
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -48,6 +49,12 @@ struct Statistik {
     double min, max, mittel, standardabweichung;
 };
 Statistik StatistikIm(const Messpunkte& punkte, double von, double bis);
+
+// How many samples of the series lie in each corner of the view (two
+// fifths of its width and height): top left, top right, bottom left,
+// bottom right. Large series are counted on every n-th sample.
+std::array<int64_t, 4> Eckenbelegung(const std::vector<const Messpunkte*>& reihen, double tmin, double tmax,
+                                     double ymin, double ymax);
 
 struct Bereich {
     double min = 0;

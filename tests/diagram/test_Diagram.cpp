@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -399,6 +400,93 @@ TEST_F(DiagramTest, StatisticsOfTheZoomedRangeAreExact)
     EXPECT_EQ(zeilen[3].split(QLatin1Char('\t')).value(1), QStringLiteral("0")) << "no pH sample from hour 2 on";
     diagramm.ZoomAll();
     EXPECT_EQ(diagramm.StatistikText().split(QLatin1Char('\n')).value(2).split(QLatin1Char('\t')).value(1), QStringLiteral("9"));
+}
+
+TEST_F(DiagramTest, LegendAndCursorBoxKeepOffTheDataAndTheLegendFollowsTheMouse)
+{
+    // A rising line fills the top right and bottom left corners.
+    Serie(QStringLiteral("°C"), 1, {10, 20, 30, 40, 50, 60, 70, 80, 90});
+    diagramm.resize(800, 600);
+    diagramm.show();
+    diagramm.ToggleCursor();
+    QCustomPlot* plot = diagramm.Plot();
+    plot->replot();
+    QCPAxisRect* rect = plot->axisRect(0);
+    EXPECT_EQ(rect->insetLayout()->insetAlignment(0), Qt::AlignTop | Qt::AlignLeft);
+    QCPItemText* cursorKasten = nullptr;
+    for (int i = 0; i < plot->itemCount(); ++i)
+        if (auto* text = qobject_cast<QCPItemText*>(plot->item(i)))
+            cursorKasten = text;
+    ASSERT_TRUE(cursorKasten);
+    EXPECT_EQ(cursorKasten->positionAlignment(), Qt::AlignBottom | Qt::AlignRight);
+
+    // Dragged by the mouse: the legend moves, nothing is zoomed, the cursor stays.
+    diagramm.ToggleCursor();
+    const double cursor = diagramm.CursorZeit();
+    const QCPLegend* legende = qobject_cast<QCPLegend*>(rect->insetLayout()->elementAt(0));
+    ASSERT_TRUE(legende);
+    const QPoint von = legende->outerRect().center();
+    const QPoint nach = von + QPoint(300, 250);
+    QMouseEvent druck(QEvent::MouseButtonPress, von, plot->mapToGlobal(von), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &druck);
+    QMouseEvent zug(QEvent::MouseMove, nach, plot->mapToGlobal(nach), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &zug);
+    QMouseEvent los(QEvent::MouseButtonRelease, nach, plot->mapToGlobal(nach), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &los);
+    plot->replot();
+    EXPECT_NEAR(legende->outerRect().center().x(), nach.x(), 2);
+    EXPECT_NEAR(legende->outerRect().center().y(), nach.y(), 2);
+    EXPECT_EQ(diagramm.Zoomed(1), 0);
+    EXPECT_EQ(diagramm.CursorZeit(), cursor);
+}
+
+TEST_F(DiagramTest, AxisTitlesFitTheirAreasHoweverManyGroups)
+{
+    const char* einheiten[] = {"°C", "pH", "mV", "µS/cm", "mg/l", "%Sat"};
+    int kanal = 0;
+    for (const char* e : einheiten)
+        Serie(QString::fromUtf8(e), ++kanal);
+    diagramm.show();
+    for (const QSize groesse : {QSize(900, 700), QSize(500, 320)}) {
+        diagramm.resize(groesse);
+        QCustomPlot* plot = diagramm.Plot();
+        plot->replot();
+        ASSERT_EQ(plot->axisRects().size(), 6);
+        for (QCPAxisRect* rect : plot->axisRects()) {
+            const QCPAxis* y = rect->axis(QCPAxis::atLeft);
+            EXPECT_LE(QFontMetrics(y->labelFont()).horizontalAdvance(y->label()), rect->outerRect().height())
+                << qPrintable(y->label()) << " at " << groesse.height();
+            EXPECT_FALSE(y->label().isEmpty());
+            const int ticks = int(y->tickVector().size());
+            EXPECT_LE(ticks * QFontMetrics(y->tickLabelFont()).height(), rect->rect().height() + 20) << groesse.height();
+        }
+    }
+}
+
+TEST_F(DiagramTest, TimeAxisWritesTheDateOnceAndTimesInTheSystemsFormat)
+{
+    // From 22:00 to 03:00 of the next day.
+    Serie(QStringLiteral("°C"), 1, {1, 2, 3, 4, 5, 6});
+    diagramm.resize(900, 400);
+    diagramm.show();
+    ASSERT_TRUE(diagramm.Zoom(1, kStart - 2 * kStunde, kStart + 3 * kStunde, 0, 10));
+    QCustomPlot* plot = diagramm.Plot();
+    plot->replot();
+    const QCPAxis* x = plot->axisRect(0)->axis(QCPAxis::atBottom);
+    const QVector<double> ticks = x->tickVector();
+    const QVector<QString> texte = x->tickVectorLabels();
+    ASSERT_GE(ticks.size(), 4);
+    int mitDatum = 0;
+    for (int i = 0; i < ticks.size(); ++i) {
+        // Round hours (or halves), seconds only below a minute.
+        EXPECT_EQ(std::fmod(ticks[i], 1800.0), 0.0) << qPrintable(texte[i]);
+        const QString uhr = texte[i].section(QLatin1Char('\n'), 0, 0);
+        const QTime zeit = QDateTime::fromSecsSinceEpoch(qint64(ticks[i]), Qt::UTC).time();
+        EXPECT_EQ(uhr, QLocale::system().toString(zeit, QLocale::system().timeFormat(QLocale::ShortFormat)));
+        mitDatum += texte[i].contains(QLatin1Char('\n'));
+    }
+    EXPECT_TRUE(texte.first().endsWith(QStringLiteral("14.03.2023")));
+    EXPECT_EQ(mitDatum, 2) << "the first tick and midnight";
 }
 
 TEST_F(DiagramTest, LabelsCountAndGo)

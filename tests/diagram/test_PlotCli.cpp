@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <QLocale>
+#include <QTime>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -134,8 +136,9 @@ TEST_F(PlotCliTest, TwoFilesInOneDiagramAsPngSvgAndPdf)
     ASSERT_EQ(Plot(dateien + QStringList{"--out", Datei("d.pdf"), "--from", "2023-03-15 08:10", "--to",
                                          "2023-03-15 08:20"}).code, 0);
     const QString pdf = PdfText(Datei("d.pdf"));
-    for (const char* t : {"1: Tank temperature", "2: Tank pH", "round.bmd", "08:15"})
-        EXPECT_TRUE(pdf.contains(QLatin1String(t))) << t << "\n" << qPrintable(pdf);
+    const QString achsenzeit = QLocale::system().toString(QTime(8, 15), QLocale::ShortFormat);
+    for (const QString& t : {QStringLiteral("1: Tank temperature"), QStringLiteral("2: Tank pH"), QStringLiteral("round.bmd"), achsenzeit})
+        EXPECT_TRUE(pdf.contains(t)) << qPrintable(t) << "\n" << qPrintable(pdf);
     // Not ticked by default: the L-Id is no measurement.
     EXPECT_FALSE(pdf.contains(QLatin1String("Outlet")));
 }

@@ -178,7 +178,8 @@ TEST_F(DruckCliTest, DiagramReportIsDrawnAsVectorsWithItsTextsSearchable)
     // Without the source blocks every caption on the page is the chart's own.
     const Ergebnis r = Aufruf({QStringLiteral("print-diagram"), QStringLiteral("--no-info"), QStringLiteral("--no-remark")});
     ASSERT_EQ(r.code, 0);
-    for (const QString& t : {QStringLiteral("1: Humidity"), QStringLiteral("2: Humidity"), QStringLiteral("08:30:00")})
+    const QString achsenzeit = QLocale::system().toString(QTime(8, 30), QLocale::ShortFormat);
+    for (const QString& t : {QStringLiteral("1: Humidity"), QStringLiteral("2: Humidity"), achsenzeit})
         EXPECT_TRUE(r.text.contains(t)) << qPrintable(t);
 
     const QString pdf = m_ordner.filePath(QStringLiteral("out.pdf"));
