@@ -129,7 +129,7 @@ int main(int argc, char* argv[])
     QCommandLineOption aufzeichnung(QStringLiteral("recording"),
                                     QStringLiteral("Recording to read (1 = the first; default the latest)."),
                                     QStringLiteral("recording"));
-    QCommandLineOption ausgabe(QStringLiteral("out"), QStringLiteral("Measurement-data file to write."),
+    QCommandLineOption ausgabe(QStringLiteral("out"), QStringLiteral("read: measurement-data file to write; plot: .png, .svg or .pdf."),
                                QStringLiteral("file"));
     QCommandLineOption vorlage(QStringLiteral("comment-template"), QStringLiteral("Comment template to load."),
                                QStringLiteral("file"));
@@ -146,9 +146,9 @@ int main(int argc, char* argv[])
                              QStringLiteral("date"));
     parser.addOptions({trenner, dezimal, zeilenende, datum});
     QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("print: the PDF file to write."), QStringLiteral("file"));
-    QCommandLineOption von(QStringLiteral("from"), QStringLiteral("print-table: first record's date and time."),
+    QCommandLineOption von(QStringLiteral("from"), QStringLiteral("print-table: first record's date and time; plot: start of the time axis."),
                            QStringLiteral("date time"));
-    QCommandLineOption bis(QStringLiteral("to"), QStringLiteral("print-table: last record's date and time."),
+    QCommandLineOption bis(QStringLiteral("to"), QStringLiteral("print-table: last record's date and time; plot: end of the time axis."),
                            QStringLiteral("date time"));
     QCommandLineOption quer(QStringLiteral("landscape"), QStringLiteral("print: landscape paper."));
     QCommandLineOption raender(QStringLiteral("margins"), QStringLiteral("print: margins top,bottom,left,right in mm."),
@@ -156,7 +156,7 @@ int main(int argc, char* argv[])
     QCommandLineOption ohneInfo(QStringLiteral("no-info"), QStringLiteral("print: without instrument information."));
     QCommandLineOption ohneBemerkung(QStringLiteral("no-remark"), QStringLiteral("print: without the comment."));
     QCommandLineOption ohneDatum(QStringLiteral("no-date"), QStringLiteral("print: without the print date."));
-    QCommandLineOption kanaele(QStringLiteral("channels"), QStringLiteral("print-diagram: channels to draw, 1,2,..."),
+    QCommandLineOption kanaele(QStringLiteral("channels"), QStringLiteral("print-diagram, plot: channels to draw, 1,2,..."),
                                QStringLiteral("list"));
     parser.addOptions({pdf, von, bis, quer, raender, ohneInfo, ohneBemerkung, ohneDatum, kanaele});
     QCommandLineOption groesse(QStringLiteral("size"), QStringLiteral("plot: width x height in pixels."), QStringLiteral("WxH"));

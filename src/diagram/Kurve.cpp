@@ -65,16 +65,15 @@ QVector<QPointF> ImRechteck(const QVector<QPointF>& linie, const QRectF& rechtec
             brechen();
             continue;
         }
-        const QPointF von = a + (b - a) * t0;
-        if (!offen || t0 > 0) {
-            brechen();
-            ergebnis.append(von);
-        }
-        ergebnis.append(a + (b - a) * t1);
-        offen = t1 == 1;
         if (!offen)
-            brechen();
+            ergebnis.append(a + (b - a) * t0);
+        ergebnis.append(a + (b - a) * t1);
+        offen = true;
+        if (t1 < 1)
+            brechen();   // it leaves the rectangle here
     }
+    if (!ergebnis.isEmpty() && !Gueltig(ergebnis.constLast()))
+        ergebnis.removeLast();
     if (linie.size() == 1 && Gueltig(linie[0]) && rechteck.contains(linie[0]))
         ergebnis.append(linie[0]);
     return ergebnis;

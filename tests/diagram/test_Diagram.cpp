@@ -1,4 +1,5 @@
 #include "diagram/Diagram.h"
+#include "diagram/Kurve.h"
 
 #include "data/Messdaten.h"
 #include "settings/Regionalwerte.h"
@@ -869,3 +870,32 @@ TEST_F(DiagramTest, EventsReachTheHostOnceItIsReady)
 }
 
 } // namespace
+
+TEST(Kurve, VectorLinesAreClippedToTheirArea)
+{
+    const double nan = std::nan("");
+    const QRectF flaeche(0, 0, 10, 10);
+    using Linie = QVector<QPointF>;
+    const struct {
+        const char* name;
+        Linie linie, soll;   // NaN points break the line
+    } faelle[] = {
+        {"inside stays as it is", {{1, 1}, {5, 5}, {9, 2}}, {{1, 1}, {5, 5}, {9, 2}}},
+        {"leaves and comes back", {{5, 5}, {5, 15}, {8, 5}}, {{5, 5}, {5, 10}, {nan, nan}, {6.5, 10}, {8, 5}}},
+        {"passes through", {{-5, 5}, {15, 5}}, {{0, 5}, {10, 5}}},
+        {"wholly outside", {{-5, -5}, {-1, 20}}, {}},
+        {"a gap breaks the line", {{1, 1}, {nan, nan}, {2, 2}, {3, 3}}, {{2, 2}, {3, 3}}},
+    };
+    for (const auto& f : faelle) {
+        const Linie ist = ImRechteck(f.linie, flaeche);
+        ASSERT_EQ(ist.size(), f.soll.size()) << f.name;
+        for (qsizetype i = 0; i < ist.size(); ++i) {
+            if (std::isnan(f.soll[i].x())) {
+                EXPECT_TRUE(std::isnan(ist[i].x())) << f.name << " " << i;
+                continue;
+            }
+            EXPECT_NEAR(ist[i].x(), f.soll[i].x(), 1e-9) << f.name << " " << i;
+            EXPECT_NEAR(ist[i].y(), f.soll[i].y(), 1e-9) << f.name << " " << i;
+        }
+    }
+}
