@@ -720,16 +720,9 @@ void Diagram::Aufbauen()
         legende->setVisible(m_legende);
         legende->setBrush(QColor(255, 255, 255, 220));
         g.legende = legende;
-        std::map<int, QString> stufentexte;
-        for (const auto& s : g.serien)
-            stufentexte.insert(s.darstellung.texte.begin(), s.darstellung.texte.end());
-        if (!stufentexte.empty()) {
-            // Numbered places, not a scale: one tick per number, named.
-            auto ticker = QSharedPointer<QCPAxisTickerText>::create();
-            for (const auto& [nummer, text] : stufentexte)
-                ticker->addTick(nummer, text);
-            y->setTicker(ticker);
-        }
+        if (g.serien.end() != std::find_if(g.serien.begin(), g.serien.end(),
+                                           [](const Serie& s) { return !s.darstellung.texte.empty(); }))
+            y->setTicker(QSharedPointer<QCPAxisTickerText>::create());   // named by AchsenAnpassen
         for (auto& s : g.serien) {
             auto* graph = new Kurve(x, y);
             if (!s.darstellung.texte.empty())
@@ -843,7 +836,48 @@ void Diagram::AchsenAnpassen(QSize flaeche)
         y->ticker()->setTickCount(ticks);
         // In low areas an exact count matters more than round steps.
         y->ticker()->setTickStepStrategy(ticks <= 2 ? QCPAxisTicker::tssMeetTickCount : QCPAxisTicker::tssReadability);
+        LegendeEinpassen(g, hoehe);
+        if (auto* namen = dynamic_cast<QCPAxisTickerText*>(y->ticker().data()))
+            Stufennamen(g, *namen, int(hoehe / (1.2 * zeichen.height())));
     }
+}
+
+// Numbered places, not a scale: a tick per number, named, and in a low
+// group only every n-th name, so that they do not pile up.
+void Diagram::Stufennamen(const Gruppe& g, QCPAxisTickerText& ticker, int platz)
+{
+    std::map<int, QString> namen;
+    for (const auto& s : g.serien)
+        namen.insert(s.darstellung.texte.begin(), s.darstellung.texte.end());
+    const int jede = std::max(1, int((namen.size() + std::max(1, platz) - 1) / std::max(1, platz)));
+    ticker.clear();
+    int i = 0;
+    for (const auto& [nummer, text] : namen)
+        if (i++ % jede == 0)
+            ticker.addTick(nummer, text);
+}
+
+// A legend of several lines in a low group takes a smaller font, down to
+// 6 points, rather than covering the group's data and its neighbours.
+void Diagram::LegendeEinpassen(Gruppe& g, double hoehe)
+{
+    if (!g.legende)
+        return;
+    const int zeilen = std::max(1, int(g.serien.size()));
+    QFont schrift = font();
+    int zeile = 0;
+    for (int punkte = schrift.pointSize(); punkte >= 6; --punkte) {
+        schrift.setPointSize(punkte);
+        zeile = QFontMetrics(schrift).height();
+        if (zeilen * (zeile + 1) + 8 <= 0.7 * hoehe)
+            break;
+    }
+    if (g.legende->font() == schrift)
+        return;
+    g.legende->setFont(schrift);
+    g.legende->setIconSize(QSize(2 * zeile, zeile));
+    g.legende->setRowSpacing(1);
+    g.legende->setMargins(QMargins(5, 3, 5, 3));
 }
 
 // The longest of the title's forms that fits the height: as it is, without
@@ -875,10 +909,13 @@ void Diagram::KaestenSetzen()
         for (const auto& s : g.serien)
             reihen.push_back(s.punkte.data());
         const auto belegung = Eckenbelegung(reihen, m_tmin, m_tmax, g.ymin, g.ymax);
+        // The emptiest corner; with `ausser` given, one on the other side
+        // (top or bottom) of it, since both boxes are wide.
         const auto leerste = [&](int ausser) {
             int beste = -1;
             for (int e : kVorzug)
-                if (e != ausser && (beste < 0 || belegung[std::size_t(e)] < belegung[std::size_t(beste)]))
+                if ((ausser < 0 || (e >= 2) != (ausser >= 2))
+                    && (beste < 0 || belegung[std::size_t(e)] < belegung[std::size_t(beste)]))
                     beste = e;
             return beste;
         };

@@ -23,6 +23,7 @@ class QCPGraphData;
 using QCPGraphDataContainer = QCPDataContainer<QCPGraphData>;
 class QCPAxisRect;
 class QCPAxisTicker;
+class QCPAxisTickerText;
 class QCPGraph;
 class QCPItemStraightLine;
 class QCPItemText;
@@ -241,6 +242,8 @@ private:
     void KaestenSetzen();
     void MausLosgelassen(QMouseEvent* ereignis);
     void AchsenAnpassen(QSize flaeche);
+    void LegendeEinpassen(Gruppe& g, double hoehe);
+    static void Stufennamen(const Gruppe& g, QCPAxisTickerText& ticker, int platz);
     QString Achsentitel(const Gruppe& g, double hoehe, const QFontMetrics& zeichen) const;
     int GruppeBei(const QPointF& pixel) const;
     void MausGedrueckt(QMouseEvent* ereignis);

@@ -351,6 +351,9 @@ TEST_F(DiagramTest, ReadOutUsesTheChannelsDecimalsAndLIdTexts)
     diagramm.SetzeCursorZeit(kStart + 0.9 * kStunde);
     EXPECT_EQ(diagramm.CursorText(2), "Kanal 2 (Address 01): Outlet  (" + Uhr(1) + ")");
     // Drawn as steps, the axis named by the places.
+    diagramm.resize(800, 600);
+    diagramm.show();
+    diagramm.Plot()->replot();
     const QCPGraph* stufen = diagramm.Plot()->graph(1);
     EXPECT_EQ(stufen->lineStyle(), QCPGraph::lsStepLeft);
     auto* ticker = dynamic_cast<QCPAxisTickerText*>(stufen->valueAxis()->ticker().data());
