@@ -6,12 +6,16 @@
 // Prints the time to add the series and draw them the first time, the best
 // and median time of ZoomAll plus a full redraw (after a zoom, so ZoomAll
 // has ranges to recompute), of one zoom step to the middle half plus its
-// redraw, and the resident memory the chart holds per series point.
+// redraw, the resident memory the chart holds per series point, and the
+// time and size of exporting what is shown (1200 x 800) as PNG, SVG and PDF.
 
 #include "diagram/Diagram.h"
+#include "diagram/Diagrammexport.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -125,6 +129,28 @@ int main(int argc, char* argv[])
         Ruhe();
     }
 
+    // Exports of all of it, best of the repeats.
+    QTemporaryDir ordner;
+    struct Ausfuhr {
+        const char* format;
+        double ms = 1e300;
+        double mb = 0;
+    } ausfuhren[] = {{"png"}, {"svg"}, {"pdf"}};
+    for (auto& a : ausfuhren) {
+        const QString datei = ordner.filePath(QStringLiteral("diagram.") + QLatin1String(a.format));
+        for (int w = 0; w < std::min(wiederholungen, 3); ++w) {
+            start = Uhr::now();
+            const QString fehler = DiagrammSpeichern(diagramm, datei, Bildvorgabe{});
+            a.ms = std::min(a.ms, Millisekunden(start));
+            if (!fehler.isEmpty()) {
+                std::fprintf(stderr, "export %s: %s\n", a.format, qPrintable(fehler));
+                return 1;
+            }
+            Ruhe();
+        }
+        a.mb = QFileInfo(datei).size() / 1e6;
+    }
+
     const double n = double(kSerien) * double(punkte);
     std::printf("diagram %d x %d points, %dx%d pixels, %d groups\n", kSerien, punkte, diagramm.width(),
                 diagramm.height(), diagramm.NumGroups());
@@ -135,5 +161,7 @@ int main(int argc, char* argv[])
                 Median(zoom));
     std::printf("memory: %.1f MB for the series, %.1f bytes per point\n", (nachher - vorher) / 1e6,
                 (nachher - vorher) / n);
+    for (const auto& a : ausfuhren)
+        std::printf("export %s 1200x800: best %.0f ms, %.2f MB\n", a.format, a.ms, a.mb);
     return 0;
 }

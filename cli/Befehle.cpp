@@ -43,7 +43,7 @@ QList<QCommandLineOption> AlleOptionen()
         Wertoption("port", "Port number (3, COM3) or device path.", "port"),
         Wertoption("address", "Base address of the instrument.", "address"),
         Wertoption("recording", "Recording to read (1 = the first; default the latest).", "recording"),
-        Wertoption("out", "Measurement-data file to write.", "file"),
+        Wertoption("out", "read: measurement-data file to write; plot: .png, .svg or .pdf.", "file"),
         Wertoption("comment-template", "Comment template to load.", "file"),
         Schalter("stop-recording", "Stop a recording logger so that it can be read."),
         Schalter("json", "Print one JSON object."),
@@ -57,14 +57,16 @@ QList<QCommandLineOption> AlleOptionen()
         Wertoption("encoding", "windows (the system's 8-bit code page, as the format has it) or utf8 "
                                "(UTF-8 with a byte-order mark).", "encoding"),
         Wertoption("pdf", "The PDF file to write.", "file"),
-        Wertoption("from", "First record's date and time.", "date time"),
-        Wertoption("to", "Last record's date and time.", "date time"),
+        Wertoption("from", "First record's date and time; plot: start of the time axis.", "date time"),
+        Wertoption("to", "Last record's date and time; plot: end of the time axis.", "date time"),
         Schalter("landscape", "Landscape paper."),
         Wertoption("margins", "Margins top,bottom,left,right in mm.", "T,B,L,R"),
         Schalter("no-info", "Without instrument information."),
         Schalter("no-remark", "Without the comment."),
         Schalter("no-date", "Without the print date."),
         Wertoption("channels", "Channels to draw, 1,2,...", "list"),
+        Wertoption("size", "Width x height in pixels (default 1200x800).", "WxH"),
+        Wertoption("dpi", "Resolution of a PNG (default 96).", "dpi"),
     };
 }
 
@@ -96,6 +98,11 @@ const QList<Befehl>& AlleBefehle()
         {QStringLiteral("print-diagram"), QStringLiteral("FILE.bmd --pdf OUT.pdf [options]"),
          QStringLiteral("Prints the file's channels as one diagram report into a PDF."),
          druck + QStringList{QStringLiteral("channels")}},
+        {QStringLiteral("plot"), QStringLiteral("FILE.bmd [FILE.bmd ...] --out OUT.png|OUT.svg|OUT.pdf [options]"),
+         QStringLiteral("Draws the files' channels in one diagram, grouped by unit: a PNG of the given size and "
+                        "resolution, SVG and PDF as vectors of that size. --from and --to limit the time axis."),
+         {QStringLiteral("out"), QStringLiteral("channels"), QStringLiteral("size"), QStringLiteral("dpi"),
+          QStringLiteral("from"), QStringLiteral("to")}},
     };
     return befehle;
 }

@@ -3,12 +3,11 @@
 #include "Ausgang.h"
 
 #include "app/Programmversion.h"
-#include "bus/quorlink/Codes.h"
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
 #include "data/BmdDatei.h"
 #include "diagram/Diagram.h"
-#include "diagram/Diagrammwerte.h"
+#include "diagram/Kanalserie.h"
 #include "instrument/QDXGeraet.h"
 #include "print/Druckbericht.h"
 #include "settings/Einstellungen.h"
@@ -111,6 +110,28 @@ void Zeitpunkt(const QString& text, QString& datum, QString& zeit, const QString
 
 } // namespace
 
+std::optional<bmd::Leseergebnis> DateiLesen(const QString& datei)
+{
+    return Lesen(datei);
+}
+
+std::optional<std::vector<int>> Kanalliste(const QStringList& angabe, const Messdaten& daten)
+{
+    if (angabe.isEmpty())
+        return Messkanaele(daten);
+    std::vector<int> kanaele;
+    for (const QString& k : angabe) {
+        bool ok = false;
+        const int kanal = k.trimmed().toInt(&ok);
+        if (!ok || kanal < 1 || kanal > daten.DatenKanalzahl()) {
+            Fehler(QStringLiteral("--channels: no channel %1 (the file has %2)").arg(k.trimmed()).arg(daten.DatenKanalzahl()));
+            return std::nullopt;
+        }
+        kanaele.push_back(kanal);
+    }
+    return kanaele;
+}
+
 int TabelleDrucken(const Druckvorgabe& v)
 {
     bool hochformat = true;
@@ -160,21 +181,9 @@ int DiagrammDrucken(const Druckvorgabe& v)
         return kFehlgeschlagen;
     }
 
-    std::vector<int> kanaele;
-    for (const QString& k : v.kanaele) {
-        bool ok = false;
-        const int kanal = k.trimmed().toInt(&ok);
-        if (!ok || kanal < 1 || kanal > daten.DatenKanalzahl()) {
-            Fehler(QStringLiteral("--channels: no channel %1 (the file has %2)").arg(k.trimmed()).arg(daten.DatenKanalzahl()));
-            return kFalscheBenutzung;
-        }
-        kanaele.push_back(kanal);
-    }
-    if (kanaele.empty()) {
-        for (int k = 1; k <= daten.DatenKanalzahl(); ++k)
-            if (!daten.IstLIdKanal(k))
-                kanaele.push_back(k);
-    }
+    const std::optional<std::vector<int>> kanaele = Kanalliste(v.kanaele, daten);
+    if (!kanaele)
+        return kFalscheBenutzung;
 
     // One diagram window fed by one file window in slot 1.
     constexpr int kModul = 1;
@@ -182,16 +191,9 @@ int DiagrammDrucken(const Druckvorgabe& v)
     Diagram chart;
     chart.SetTitel(DateiNameAusPfad(titel));
     chart.SetBatchMode(true);
-    for (int k : kanaele) {
-        const double* anfang = daten.Kanal(k);
-        std::vector<double> werte(anfang, anfang + daten.Datensaetze());
-        for (double& w : werte)
-            if (quorlink::IstFehlerwert(w))
-                w = diagramm::kLuecke;
-        if (!chart.AddSeries(titel, 0, kModul, k, daten.Datensaetze(), daten.Zeiten(), werte,
-                             daten.DatenEinheit.value(k - 1), daten.DatenMessart.value(k - 1)))
+    for (int k : *kanaele)
+        if (!KanalHinzufuegen(chart, titel, kModul, k, daten))
             return kFehlgeschlagen;
-    }
     chart.ZoomAll();
     chart.SetBatchMode(false);
 

@@ -3,6 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/BmdDatei.h"
+
+#include <optional>
+#include <vector>
+
 namespace kovra::cli {
 
 struct Druckvorgabe {
@@ -26,5 +31,12 @@ int TabelleDrucken(const Druckvorgabe& vorgabe);
 // file's channels in one diagram, printed as the diagram window prints.
 // Needs a QApplication.
 int DiagrammDrucken(const Druckvorgabe& vorgabe);
+
+// A .bmd file read, or nothing after the reason went to stderr.
+std::optional<bmd::Leseergebnis> DateiLesen(const QString& datei);
+
+// The channels --channels names (1-based), or every measuring channel when
+// it names none; nothing after the reason went to stderr.
+std::optional<std::vector<int>> Kanalliste(const QStringList& angabe, const Messdaten& daten);
 
 } // namespace kovra::cli

@@ -5,6 +5,7 @@
 #include "Drucken.h"
 #include "Export.h"
 #include "Info.h"
+#include "Plot.h"
 
 #include "app/Fensterregister.h"
 #include "app/Privatordner.h"
@@ -84,8 +85,9 @@ int main(int argc, char* argv[])
     // Printing needs fonts, the diagram a widget; neither needs a screen.
     bool drucken = false, diagramm = false;
     for (int i = 1; i < argc; ++i) {
-        drucken = drucken || std::strcmp(argv[i], "print-table") == 0 || std::strcmp(argv[i], "print-diagram") == 0;
-        diagramm = diagramm || std::strcmp(argv[i], "print-diagram") == 0;
+        const bool bild = std::strcmp(argv[i], "print-diagram") == 0 || std::strcmp(argv[i], "plot") == 0;
+        drucken = drucken || bild || std::strcmp(argv[i], "print-table") == 0;
+        diagramm = diagramm || bild;
     }
     if (drucken && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -182,6 +184,20 @@ int main(int argc, char* argv[])
         if (gesetzt("channels"))
             v.kanaele = wert("channels").split(QLatin1Char(','), Qt::SkipEmptyParts);
         return tabelle ? cli::TabelleDrucken(v) : cli::DiagrammDrucken(v);
+    }
+    if (befehl.value(0) == QLatin1String("plot")) {
+        if (befehl.size() < 2 || !gesetzt("out"))
+            return FalscheBenutzung(QStringLiteral("plot needs at least one .bmd file and --out"));
+        cli::Plotvorgabe v;
+        v.eingaben = befehl.mid(1);
+        v.ausgabe = wert("out");
+        if (gesetzt("channels"))
+            v.kanaele = wert("channels").split(QLatin1Char(','), Qt::SkipEmptyParts);
+        v.groesse = wert("size");
+        v.dpi = wert("dpi");
+        v.von = wert("from");
+        v.bis = wert("to");
+        return cli::Plotten(v);
     }
     return cli::kFalscheBenutzung;
 }

@@ -5,13 +5,19 @@
 #include "common/Hilfsfunktionen.h"
 #include "data/Messdaten.h"
 #include "diagram/Diagrammdialoge.h"
+#include "diagram/Diagrammexport.h"
 #include "diagram/Diagrammleiste.h"
 #include "diagram/Diagrammwerte.h"
+#include "diagram/Kurve.h"
+#include "diagram/Statistikfeld.h"
+#include "diagram/Zeitachse.h"
 #include "settings/Regionalwerte.h"
 #include "text/Texte.h"
 
 #include <QAction>
-#include <QImage>
+#include <QFontMetrics>
+#include <QRegularExpression>
+#include <QPicture>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
@@ -34,29 +40,22 @@ const QColor kFarben[Diagram::kMaxSerien] = {
     QColor(90, 90, 90),  QColor(140, 170, 0),
 };
 
-// Tick labels in the program's date order; the tick steps of the date-time
-// ticker stay, working in zone-free time like our dates.
-class Zeitticker : public QCPAxisTickerDateTime {
-public:
-    Zeitticker() { setDateTimeSpec(Qt::UTC); }
-
-protected:
-    QString getTickLabel(double tick, const QLocale&, QChar, int) override
-    {
-        const double tag = SekundenZuTag(tick);
-        return DatumText(tag) + QLatin1Char('\n') + Datum::ZuQDateTime(tag).toString(QStringLiteral("HH:mm:ss"));
-    }
-};
-
 QString Zahl(double wert)
 {
     QString text = QString::number(wert, 'g', 7);
     return text.replace(QLatin1Char('.'), Dezimaltrenner);
 }
 
+// Times of day in the system's long time format (12 or 24 hours).
+QString Zeitformat(const QDateTime& zeit)
+{
+    const QLocale locale = QLocale::system();
+    return locale.toString(zeit.time(), LangesZeitformat(locale));
+}
+
 QString Zeitpunkt(double tag)
 {
-    return DatumText(tag) + QLatin1Char(' ') + Datum::ZuQDateTime(tag).toString(QStringLiteral("HH:mm:ss"));
+    return DatumText(tag) + QLatin1Char(' ') + Zeitformat(Datum::ZuQDateTime(tag));
 }
 
 } // namespace
@@ -75,18 +74,26 @@ Diagram::Diagram(QWidget* parent) : QWidget(parent), m_sprache(SprachBasis)
     layout->setSpacing(0);
     layout->addWidget(m_leiste);
     layout->addWidget(m_plot, 1);
+    m_statistik = new Statistikfeld(this);
+    m_statistik->hide();
+    m_statistik->SetzeTexte(m_sprache);
+    layout->addWidget(m_statistik);
 
     connect(m_plot->selectionRect(), &QCPSelectionRect::accepted, this,
             [this](const QRect& rechteck, QMouseEvent*) { RechteckGezogen(rechteck); });
     connect(m_plot, &QCustomPlot::mousePress, this, &Diagram::MausGedrueckt);
     connect(m_plot, &QCustomPlot::mouseMove, this, &Diagram::MausBewegt);
     connect(m_plot, &QCustomPlot::mouseWheel, this, &Diagram::Rad);
+    connect(m_plot, &QCustomPlot::mouseRelease, this, &Diagram::MausLosgelassen);
     m_ticker = QSharedPointer<QCPAxisTicker>(new Zeitticker);
-    connect(m_plot, &QCustomPlot::beforeReplot, this, [this] { Tickzahl(m_plot->viewport().width()); });
+    connect(m_plot, &QCustomPlot::beforeReplot, this, [this] { AchsenAnpassen(m_plot->viewport().size()); });
 
+    connect(m_leiste->exportieren, &QAction::triggered, this, &Diagram::ExportDialog);
+    connect(m_leiste->statistik, &QAction::triggered, this, &Diagram::ToggleStatistics);
     connect(m_leiste->zoomAlles, &QAction::triggered, this, &Diagram::ZoomAll);
     connect(m_leiste->zoomZurueck, &QAction::triggered, this, &Diagram::ZoomBack);
     connect(m_leiste->cursor, &QAction::triggered, this, &Diagram::ToggleCursor);
+    connect(m_leiste->interpolation, &QAction::triggered, this, &Diagram::SetInterpolation);
     connect(m_leiste->legende, &QAction::triggered, this, &Diagram::ToggleLegend);
     connect(m_leiste->symbole, &QAction::triggered, this, &Diagram::ToggleSymbols);
     connect(m_leiste->labelHinzufuegen, &QAction::triggered, this, &Diagram::AddLabelInteractive);
@@ -295,6 +302,15 @@ bool Diagram::UpdateSeries(int kind, int module, int channel, const Messdaten& d
     const std::size_t groesse = std::size_t(daten.DatenKanalzahl()) * std::size_t(daten.Datensaetze());
     const std::span<const double> werte(groesse ? daten.Kanal(1) : nullptr, groesse);
     return UpdateSeries(kind, module, channel, daten.Datensaetze(), daten.Zeiten(), werte);
+}
+
+bool Diagram::SetzeWertdarstellung(int gruppe, int serie, const Wertdarstellung& darstellung)
+{
+    if (!SerieAn(gruppe, serie))
+        return false;
+    m_gruppen[std::size_t(gruppe - 1)].serien[std::size_t(serie - 1)].darstellung = darstellung;
+    Aendern(true);
+    return true;
 }
 
 bool Diagram::RemoveSeries(int gruppe, int serie)
@@ -525,6 +541,7 @@ void Diagram::SetLanguage(int16_t sprachbasis)
 {
     m_sprache = sprachbasis;
     m_leiste->SetzeTexte(sprachbasis);
+    m_statistik->SetzeTexte(sprachbasis);
 }
 
 QString Diagram::Text(int n) const
@@ -541,10 +558,35 @@ void Diagram::SetzeCursorZeit(double tag)
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
+void Diagram::SetInterpolation(bool an)
+{
+    m_interpolation = an;
+    m_leiste->interpolation->setChecked(an);
+    Zeichnen();
+}
+
 double Diagram::CursorWert(int gruppe, int serie) const
 {
     const Serie* s = SerieAn(gruppe, serie);
-    return s ? WertBei(*s->punkte, m_cursorZeit) : kNaN;
+    if (!s)
+        return kNaN;
+    if (m_interpolation)
+        return WertBei(*s->punkte, m_cursorZeit);
+    const int i = NaechsterPunkt(*s->punkte, m_cursorZeit);
+    return i < 0 ? kNaN : Wert(*s->punkte, i);
+}
+
+// The value as the channel reads elsewhere: its own decimals, its unit, and
+// for the L-Id the place's name.
+QString Diagram::Wertetext(const Serie& s, double wert) const
+{
+    if (std::isnan(wert))
+        return QStringLiteral("-");
+    const auto& d = s.darstellung;
+    if (const auto text = d.texte.find(int(std::lround(wert))); text != d.texte.end() && wert == std::round(wert))
+        return text->second;
+    const QString zahl = d.nachkommastellen >= 0 ? FormatDezimal(wert, d.nachkommastellen) : Zahl(wert);
+    return s.einheit.isEmpty() ? zahl : zahl + QLatin1Char(' ') + s.einheit;
 }
 
 QString Diagram::CursorText(int gruppe) const
@@ -555,11 +597,15 @@ QString Diagram::CursorText(int gruppe) const
     for (int s = 1; s <= NumSeries(gruppe); ++s) {
         const Serie& serie = *SerieAn(gruppe, s);
         const double wert = CursorWert(gruppe, s);
-        QString text = SerienText(serie) + QStringLiteral(": ");
-        if (std::isnan(wert))
-            text += QLatin1Char('-');
-        else
-            text += serie.einheit.isEmpty() ? Zahl(wert) : Zahl(wert) + QLatin1Char(' ') + serie.einheit;
+        QString text = SerienText(serie) + QStringLiteral(": ") + Wertetext(serie, wert);
+        // The sample's own time, unless the value is drawn between two.
+        const int i = m_interpolation ? -1 : NaechsterPunkt(*serie.punkte, m_cursorZeit);
+        if (i >= 0 && !std::isnan(wert)) {
+            const double tag = Tag(*serie.punkte, i);
+            const QDateTime zeit = Datum::ZuQDateTime(tag);
+            text += QStringLiteral("  (") + (std::floor(tag) == std::floor(m_cursorZeit) ? Zeitformat(zeit) : Zeitpunkt(tag))
+                    + QLatin1Char(')');
+        }
         zeilen << text;
     }
     return zeilen.join(QLatin1Char('\n'));
@@ -582,7 +628,55 @@ void Diagram::Zeichnen()
         Aufbauen();
     BereicheSetzen();
     CursorSetzen();
+    KaestenSetzen();
+    StatistikZeigen();
     m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void Diagram::ToggleStatistics()
+{
+    m_statistikSichtbar = !m_statistikSichtbar;
+    m_leiste->statistik->setChecked(m_statistikSichtbar);
+    m_statistik->setVisible(m_statistikSichtbar);
+    StatistikZeigen();
+}
+
+Statistik Diagram::SerienStatistik(int gruppe, int serie) const
+{
+    const Serie* s = SerieAn(gruppe, serie);
+    return s ? StatistikIm(*s->punkte, m_tmin, m_tmax) : StatistikIm(Messpunkte(), 0, 0);
+}
+
+QString Diagram::StatistikText() const
+{
+    return m_statistik->AlsText();
+}
+
+// Follows every change of zoom or data while it is shown; numbers at the
+// channel's decimals, mean and deviation one more.
+void Diagram::StatistikZeigen()
+{
+    if (!m_statistikSichtbar)
+        return;
+    const QLocale locale = QLocale::system();
+    std::vector<Statistikfeld::Zeile> zeilen;
+    for (int g = 1; g <= NumGroups(); ++g)
+        for (int i = 1; i <= NumSeries(g); ++i) {
+            const Serie& s = *SerieAn(g, i);
+            if (!s.darstellung.texte.empty())
+                continue;   // numbered places have no mean
+            const Statistik st = SerienStatistik(g, i);
+            const int n = s.darstellung.nachkommastellen;
+            const auto zahl = [&](double wert, int mehr) {
+                if (std::isnan(wert))
+                    return QStringLiteral("-");
+                return n >= 0 ? locale.toString(wert, 'f', n + mehr) : locale.toString(wert, 'g', 7);
+            };
+            const QString einheit = s.einheit.isEmpty() ? QString() : QStringLiteral(" [") + s.einheit + QLatin1Char(']');
+            zeilen.push_back({SerienText(s) + einheit, locale.toString(qlonglong(st.anzahl)), zahl(st.min, 0),
+                              zahl(st.max, 0), zahl(st.mittel, 1), zahl(st.standardabweichung, 1)});
+        }
+    m_statistik->Zeigen(Zeitpunkt(m_tmin) + QStringLiteral(" – ") + Zeitpunkt(m_tmax), zeilen);
 }
 
 // The plot is rebuilt from our own model after every change of structure:
@@ -626,8 +720,13 @@ void Diagram::Aufbauen()
         legende->setVisible(m_legende);
         legende->setBrush(QColor(255, 255, 255, 220));
         g.legende = legende;
+        if (g.serien.end() != std::find_if(g.serien.begin(), g.serien.end(),
+                                           [](const Serie& s) { return !s.darstellung.texte.empty(); }))
+            y->setTicker(QSharedPointer<QCPAxisTickerText>::create());   // named by AchsenAnpassen
         for (auto& s : g.serien) {
-            QCPGraph* graph = m_plot->addGraph(x, y);
+            auto* graph = new Kurve(x, y);
+            if (!s.darstellung.texte.empty())
+                graph->setLineStyle(QCPGraph::lsStepLeft);
             graph->setData(s.punkte);
             graph->setAdaptiveSampling(true);
             graph->setPen(QPen(s.farbe, s.breite));
@@ -698,6 +797,8 @@ void Diagram::BereicheSetzen()
 
 void Diagram::CursorSetzen()
 {
+    if (!(m_cursorZeit >= m_tmin && m_cursorZeit <= m_tmax))
+        m_cursorZeit = (m_tmin + m_tmax) / 2;
     for (int i = 1; i <= NumGroups(); ++i) {
         Gruppe& g = m_gruppen[std::size_t(i - 1)];
         if (!g.cursorLinie || !g.cursorText)
@@ -710,11 +811,133 @@ void Diagram::CursorSetzen()
     }
 }
 
-// Date and time under every tick take room: fewer ticks on narrow plots,
-// so the labels do not run into each other.
-void Diagram::Tickzahl(int breite)
+// Texts adapt to the room the chart has: fewer time ticks on narrow plots,
+// and per group fewer value ticks and a shorter title when the groups are
+// low, so neighbouring titles never run into each other.
+void Diagram::AchsenAnpassen(QSize flaeche)
 {
-    m_ticker->setTickCount(std::clamp(breite / 130, 2, 8));
+    m_ticker->setTickCount(std::clamp(flaeche.width() / 130, 2, 8));
+    if (m_gruppen.empty() || !m_gruppen.front().rect)
+        return;
+    const QCPAxis* muster = m_gruppen.front().rect->axis(QCPAxis::atLeft);
+    const QFontMetrics zeichen(muster->tickLabelFont());
+    const QFontMetrics titelzeichen(muster->labelFont());
+    // Room of one group: the plot less its title and the time labels (two
+    // lines), shared by the groups, less the margins of each area.
+    const double titel = m_titel.isEmpty() ? 0 : 2.0 * titelzeichen.height();
+    const double zeitachse = 2.0 * zeichen.height() + 16;
+    const double hoehe = std::max(8.0, (flaeche.height() - titel - zeitachse) / NumGroups() - 16);
+    for (auto& g : m_gruppen) {
+        if (!g.rect)
+            continue;
+        QCPAxis* y = g.rect->axis(QCPAxis::atLeft);
+        y->setLabel(Achsentitel(g, hoehe, titelzeichen));
+        const int ticks = std::clamp(int(hoehe / (2.2 * zeichen.height())), 1, 6);
+        y->ticker()->setTickCount(ticks);
+        // In low areas an exact count matters more than round steps.
+        y->ticker()->setTickStepStrategy(ticks <= 2 ? QCPAxisTicker::tssMeetTickCount : QCPAxisTicker::tssReadability);
+        LegendeEinpassen(g, hoehe);
+        if (auto* namen = dynamic_cast<QCPAxisTickerText*>(y->ticker().data()))
+            Stufennamen(g, *namen, int(hoehe / (1.2 * zeichen.height())));
+    }
+}
+
+// Numbered places, not a scale: a tick per number, named, and in a low
+// group only every n-th name, so that they do not pile up.
+void Diagram::Stufennamen(const Gruppe& g, QCPAxisTickerText& ticker, int platz)
+{
+    std::map<int, QString> namen;
+    for (const auto& s : g.serien)
+        namen.insert(s.darstellung.texte.begin(), s.darstellung.texte.end());
+    const int jede = std::max(1, int((namen.size() + std::max(1, platz) - 1) / std::max(1, platz)));
+    ticker.clear();
+    int i = 0;
+    for (const auto& [nummer, text] : namen)
+        if (i++ % jede == 0)
+            ticker.addTick(nummer, text);
+}
+
+// A legend of several lines in a low group takes a smaller font, down to
+// 6 points, rather than covering the group's data and its neighbours.
+void Diagram::LegendeEinpassen(Gruppe& g, double hoehe)
+{
+    if (!g.legende)
+        return;
+    const int zeilen = std::max(1, int(g.serien.size()));
+    QFont schrift = font();
+    int zeile = 0;
+    for (int punkte = schrift.pointSize(); punkte >= 6; --punkte) {
+        schrift.setPointSize(punkte);
+        zeile = QFontMetrics(schrift).height();
+        if (zeilen * (zeile + 1) + 8 <= 0.7 * hoehe)
+            break;
+    }
+    if (g.legende->font() == schrift)
+        return;
+    g.legende->setFont(schrift);
+    g.legende->setIconSize(QSize(2 * zeile, zeile));
+    g.legende->setRowSpacing(1);
+    g.legende->setMargins(QMargins(5, 3, 5, 3));
+}
+
+// The longest of the title's forms that fits the height: as it is, without
+// the channel numbers, the unit alone; else the unit cut short.
+QString Diagram::Achsentitel(const Gruppe& g, double hoehe, const QFontMetrics& zeichen) const
+{
+    const QString voll = Achsentext(g);
+    QString ohneNummern = voll;
+    ohneNummern.remove(QRegularExpression(QStringLiteral("^\\d+:\\s*")));
+    const QString einheit = g.einheit.isEmpty() ? ohneNummern : QLatin1Char('[') + g.einheit + QLatin1Char(']');
+    for (const QString& form : {voll, ohneNummern, einheit})
+        if (zeichen.horizontalAdvance(form) <= hoehe)
+            return form;
+    return zeichen.elidedText(einheit, Qt::ElideRight, int(hoehe));
+}
+
+// Legend and cursor box keep off the data: the legend in the emptiest
+// corner of its area (or where the user put it), the cursor box in the
+// emptiest of the others.
+void Diagram::KaestenSetzen()
+{
+    static const Qt::Alignment kEcken[4] = {Qt::AlignTop | Qt::AlignLeft, Qt::AlignTop | Qt::AlignRight,
+                                            Qt::AlignBottom | Qt::AlignLeft, Qt::AlignBottom | Qt::AlignRight};
+    static const int kVorzug[4] = {1, 0, 3, 2};   // on a tie: top right, top left, bottom right, bottom left
+    for (auto& g : m_gruppen) {
+        if (!g.rect || !g.legende || !g.cursorText)
+            continue;
+        std::vector<const Messpunkte*> reihen;
+        for (const auto& s : g.serien)
+            reihen.push_back(s.punkte.data());
+        const auto belegung = Eckenbelegung(reihen, m_tmin, m_tmax, g.ymin, g.ymax);
+        // The emptiest corner; with `ausser` given, one on the other side
+        // (top or bottom) of it, since both boxes are wide.
+        const auto leerste = [&](int ausser) {
+            int beste = -1;
+            for (int e : kVorzug)
+                if ((ausser < 0 || (e >= 2) != (ausser >= 2))
+                    && (beste < 0 || belegung[std::size_t(e)] < belegung[std::size_t(beste)]))
+                    beste = e;
+            return beste;
+        };
+        QCPLayoutInset* einsatz = g.rect->insetLayout();
+        int legendeEcke = -1;
+        if (g.legendeOrt) {
+            const QSize groesse = g.legende->minimumOuterSizeHint();
+            const QRect flaeche = g.rect->rect();
+            einsatz->setInsetPlacement(0, QCPLayoutInset::ipFree);
+            einsatz->setInsetRect(0, QRectF(*g.legendeOrt, QSizeF(double(groesse.width()) / std::max(1, flaeche.width()),
+                                                                  double(groesse.height()) / std::max(1, flaeche.height()))));
+            legendeEcke = (g.legendeOrt->y() < 0.5 ? 0 : 2) + (g.legendeOrt->x() < 0.5 ? 0 : 1);
+        } else if (m_legende) {
+            legendeEcke = leerste(-1);
+            einsatz->setInsetPlacement(0, QCPLayoutInset::ipBorderAligned);
+            einsatz->setInsetAlignment(0, kEcken[legendeEcke]);
+        }
+        const int cursorEcke = leerste(legendeEcke);
+        const bool rechts = cursorEcke % 2 == 1, untenAn = cursorEcke >= 2;
+        g.cursorText->position->setCoords(rechts ? 0.99 : 0.01, untenAn ? 0.97 : 0.03);
+        g.cursorText->setPositionAlignment(kEcken[cursorEcke]);
+    }
 }
 
 // --- Mouse ----------------------------------------------------------------------------
@@ -737,6 +960,16 @@ void Diagram::MausGedrueckt(QMouseEvent* ereignis)
     if (ereignis->button() != Qt::LeftButton)
         return;
     const int gruppe = GruppeBei(ereignis->position());
+    if (m_legende && gruppe >= 1 && !m_labelWahl) {
+        const Gruppe& g = m_gruppen[std::size_t(gruppe - 1)];
+        if (g.legende && g.legende->outerRect().contains(ereignis->position().toPoint())) {
+            // The legend follows the mouse instead of a zoom rectangle or the cursor.
+            m_legendeGezogen = gruppe;
+            m_ziehAbstand = ereignis->position() - QPointF(g.legende->outerRect().topLeft());
+            m_plot->setSelectionRectMode(QCP::srmNone);
+            return;
+        }
+    }
     if (m_labelWahl) {
         m_labelWahl = false;
         m_plot->unsetCursor();
@@ -751,8 +984,27 @@ void Diagram::MausGedrueckt(QMouseEvent* ereignis)
 
 void Diagram::MausBewegt(QMouseEvent* ereignis)
 {
+    if (m_legendeGezogen >= 1 && m_legendeGezogen <= NumGroups()) {
+        Gruppe& g = m_gruppen[std::size_t(m_legendeGezogen - 1)];
+        const QRect flaeche = g.rect->rect();
+        const QSize groesse = g.legende->outerRect().size();
+        const QPointF links = ereignis->position() - m_ziehAbstand - QPointF(flaeche.topLeft());
+        g.legendeOrt = QPointF(std::clamp(links.x() / flaeche.width(), 0.0, std::max(0.0, 1.0 - double(groesse.width()) / flaeche.width())),
+                               std::clamp(links.y() / flaeche.height(), 0.0, std::max(0.0, 1.0 - double(groesse.height()) / flaeche.height())));
+        KaestenSetzen();
+        m_plot->replot(QCustomPlot::rpQueuedReplot);
+        return;
+    }
     if (m_cursor && !m_labelWahl && (ereignis->buttons() & Qt::LeftButton) && GruppeBei(ereignis->position()) >= 0)
         SetzeCursorZeit(SekundenZuTag(m_plot->axisRect(0)->axis(QCPAxis::atBottom)->pixelToCoord(ereignis->position().x())));
+}
+
+void Diagram::MausLosgelassen(QMouseEvent*)
+{
+    if (m_legendeGezogen == 0)
+        return;
+    m_legendeGezogen = 0;
+    m_plot->setSelectionRectMode(m_cursor || m_labelWahl ? QCP::srmNone : QCP::srmCustom);
 }
 
 void Diagram::Rad(QWheelEvent* ereignis)
@@ -909,6 +1161,32 @@ void Diagram::ShowSettings()
     Zoom(angabe->gruppe, zeitGleich ? m_tmin : angabe->tmin, zeitGleich ? m_tmax : angabe->tmax, angabe->ymin, angabe->ymax);
 }
 
+void Diagram::ExportDialog()
+{
+    if (m_gruppen.empty())
+        return;
+    const QString vorschlag = m_titel.trimmed().isEmpty() ? Text(10) : m_titel.trimmed();
+    const std::optional<QString> datei = Dialoge().DateiSpeichern({DialogTitel(Text(109)), Text(997), vorschlag + QStringLiteral(".png")});
+    if (!datei)
+        return;
+    Bildvorgabe vorgabe;
+    vorgabe.groesse = m_plot->size();   // vectors of what is on screen
+    if (BildformatAus(*datei) == Bildformat::Png) {
+        frm_Bildgroesse dialog(m_sprache, vorgabe.groesse, vorgabe.dpi, this);
+        if (Ausfuehren(dialog) != QDialog::Accepted)
+            return;
+        vorgabe.groesse = dialog.Groesse();
+        vorgabe.dpi = dialog.Dpi();
+    }
+    QString fehler;
+    {
+        Sanduhrzeit sanduhr;
+        fehler = DiagrammSpeichern(*this, *datei, vorgabe);
+    }
+    if (!fehler.isEmpty())
+        Dialoge().Meldung(Meldungsart::Warnung, Text(0), fehler);
+}
+
 // --- Printing ---------------------------------------------------------------------------
 
 bool Diagram::PrintToDestination(QPainter& painter, double links, double oben, double breite, double hoehe)
@@ -918,37 +1196,45 @@ bool Diagram::PrintToDestination(QPainter& painter, double links, double oben, d
         return false;
     const double dpiX = geraet->logicalDpiX(), dpiY = geraet->logicalDpiY();
     const QRectF ziel(links / 25.4 * dpiX, oben / 25.4 * dpiY, breite / 25.4 * dpiX, hoehe / 25.4 * dpiY);
+    // Laid out as on a 96-dpi screen of that size, so fonts, margins and
+    // ticks keep the proportions the user knows.
+    const QSize layout(std::max(1, int(std::lround(breite / 25.4 * 96))), std::max(1, int(std::lround(hoehe / 25.4 * 96))));
+    painter.save();
+    painter.resetTransform();
+    const bool gemalt = Malen(painter, ziel, layout);
+    painter.restore();
+    return gemalt;
+}
 
-    // Laid out as on a 96-dpi screen, so fonts, margins and ticks keep the
-    // proportions the user knows; rastered at the device's resolution, at
-    // most 300 dpi, which keeps a full page below 20 MB.
-    const int w = std::max(1, int(std::lround(breite / 25.4 * 96)));
-    const int h = std::max(1, int(std::lround(hoehe / 25.4 * 96)));
-    const double faktor = std::clamp(std::max(dpiX, dpiY), 96.0, 300.0) / 96.0;
-    QImage bild(QSize(int(std::ceil(w * faktor)), int(std::ceil(h * faktor))), QImage::Format_ARGB32_Premultiplied);
-    if (bild.isNull())
+bool Diagram::Malen(QPainter& maler, const QRectF& ziel, QSize layout)
+{
+    if (!maler.isActive() || layout.isEmpty() || !(ziel.width() > 0) || !(ziel.height() > 0))
         return false;
-    bild.setDotsPerMeterX(int(std::lround(96 / 0.0254)));
-    bild.setDotsPerMeterY(int(std::lround(96 / 0.0254)));
-    bild.fill(Qt::white);
-
     if (m_aufbauAusstehend)
         Aufbauen();
     BereicheSetzen();
     CursorSetzen();
-    Tickzahl(w);
+    KaestenSetzen();
+    AchsenAnpassen(layout);
+    // Recorded first: the target device already has its painter, and
+    // QCustomPlot paints only through a painter of its own.
+    QPicture bild;
     {
-        QCPPainter maler(&bild);
-        if (faktor > 1)
-            maler.setMode(QCPPainter::pmNonCosmetic);
-        maler.scale(faktor, faktor);
-        m_plot->toPainter(&maler, w, h);
+        QCPPainter aufnahme(&bild);
+        aufnahme.setModes(QCPPainter::pmVectorized | QCPPainter::pmNoCaching | QCPPainter::pmNonCosmetic);
+        m_plot->setBackground(QBrush(Qt::NoBrush));
+        m_plot->toPainter(&aufnahme, layout.width(), layout.height());
+        m_plot->setBackground(QBrush(Qt::white));
     }
-    painter.save();
-    painter.resetTransform();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(ziel, bild);
-    painter.restore();
+    maler.save();
+    maler.translate(ziel.topLeft());
+    maler.setClipRect(QRectF(QPointF(0, 0), ziel.size()), Qt::IntersectClip);
+    // Playing a picture scales it by the device's resolution over its own.
+    const QPaintDevice* geraet = maler.device();
+    maler.scale(ziel.width() / layout.width() * bild.logicalDpiX() / geraet->logicalDpiX(),
+                ziel.height() / layout.height() * bild.logicalDpiY() / geraet->logicalDpiY());
+    maler.drawPicture(QPointF(0, 0), bild);
+    maler.restore();
     m_plot->replot(QCustomPlot::rpQueuedReplot);   // back to the window's own layout
     return true;
 }

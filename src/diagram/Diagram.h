@@ -7,9 +7,13 @@
 #include <QSharedPointer>
 #include <QWidget>
 
+#include "diagram/Diagrammwerte.h"
+
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -19,6 +23,7 @@ class QCPGraphData;
 using QCPGraphDataContainer = QCPDataContainer<QCPGraphData>;
 class QCPAxisRect;
 class QCPAxisTicker;
+class QCPAxisTickerText;
 class QCPGraph;
 class QCPItemStraightLine;
 class QCPItemText;
@@ -26,6 +31,7 @@ class QCPLegend;
 class QCPMarginGroup;
 class QCustomPlot;
 class QDialog;
+class QFontMetrics;
 class QMouseEvent;
 class QPainter;
 class QWheelEvent;
@@ -33,6 +39,7 @@ class QWheelEvent;
 namespace kovra {
 
 class Diagrammleiste;
+class Statistikfeld;
 class Messdaten;
 
 // The chart of a diagram window: measurement series over one shared time
@@ -98,6 +105,15 @@ public:
                    std::span<const double> times, std::span<const double> values,
                    const QString& unit, const QString& caption,
                    bool eigeneGruppe = false, QRgb farbe = 0, int linienbreite = 0);
+    // How a series' values read: the decimals of the cursor read-out (-1:
+    // as many as the value needs) and, for a channel of numbered texts (the
+    // L-Id), the text of each number: such a series is drawn as steps and
+    // its group's axis is labelled with the texts.
+    struct Wertdarstellung {
+        int nachkommastellen = -1;
+        std::map<int, QString> texte;
+    };
+    bool SetzeWertdarstellung(int gruppe, int serie, const Wertdarstellung& darstellung);
     // Every series of that source takes the new data. values is the whole
     // matrix, channel by channel, count values each (as Messdaten keeps it).
     bool UpdateSeries(int kind, int module, int channel, int32_t count,
@@ -125,17 +141,36 @@ public:
     void DeleteSeriesDialog();
     void RenameDialog();
     void ShowSettings();
+    // Asks for a file (PNG, SVG or PDF) and, for a PNG, its size and
+    // resolution, then saves what is shown.
+    void ExportDialog();
     // Draws the chart into the rectangle, given in millimetres from the top
     // left of the painter's device, whatever transform the painter has.
     bool PrintToDestination(QPainter& painter, double links, double oben, double breite, double hoehe);
+    // Draws the chart as vectors into `ziel` (the painter's coordinates),
+    // laid out as on a 96-dpi screen of `layout` pixels. The background is
+    // left as it is, so lines of a page around the chart stay visible.
+    bool Malen(QPainter& maler, const QRectF& ziel, QSize layout);
 
     // --- Cursor ----------------------------------------------------------------
+    // A time off the shown range moves the cursor into its middle.
     double CursorZeit() const { return m_cursorZeit; }
     void SetzeCursorZeit(double tag);
-    // Value of the series at the cursor time (NaN where it has none) and the
-    // readout shown in the group.
+    // The read-out gives the sample nearest the cursor, with its own time;
+    // interpolating between the two samples around it is the user's choice.
+    bool Interpolation() const { return m_interpolation; }
+    void SetInterpolation(bool an);
+    // Value of the series at the cursor (NaN where it has none) and the
+    // read-out shown in the group.
     double CursorWert(int gruppe, int serie) const;
     QString CursorText(int gruppe) const;
+
+    // --- Statistics of what is shown (time range Tmin..Tmax) ----------------
+    bool StatisticsVisible() const { return m_statistikSichtbar; }
+    void ToggleStatistics();
+    diagramm::Statistik SerienStatistik(int gruppe, int serie) const;
+    // The panel's contents as the Copy button puts them on the clipboard.
+    QString StatistikText() const;
 
     // Runs the chart's dialogs; tests answer them here without waiting.
     using Dialogausfuehrung = std::function<int(QDialog&)>;
@@ -158,6 +193,7 @@ private:
         QSharedPointer<QCPGraphDataContainer> punkte;
         QColor farbe;
         int breite = 1;
+        Wertdarstellung darstellung;
         QPointer<QCPGraph> graph;
     };
     struct Gruppe {
@@ -170,6 +206,9 @@ private:
         QPointer<QCPItemStraightLine> cursorLinie;
         QPointer<QCPItemText> cursorText;
         QPointer<QCPLegend> legende;
+        // Where the user dragged the legend (top left, as parts of the
+        // area); else it sits in the emptiest corner.
+        std::optional<QPointF> legendeOrt;
     };
     struct Label {
         int gruppe, serie;
@@ -188,6 +227,7 @@ private:
     QString Text(int n) const;
     QColor FreieFarbe() const;
     QString SerienText(const Serie& s) const;
+    QString Wertetext(const Serie& s, double wert) const;
     QString Achsentext(const Gruppe& g) const;
 
     Ansicht AktuelleAnsicht() const;
@@ -198,7 +238,13 @@ private:
     void BereicheSetzen();
     void CursorSetzen();
     void Zeichnen();
-    void Tickzahl(int breite);
+    void StatistikZeigen();
+    void KaestenSetzen();
+    void MausLosgelassen(QMouseEvent* ereignis);
+    void AchsenAnpassen(QSize flaeche);
+    void LegendeEinpassen(Gruppe& g, double hoehe);
+    static void Stufennamen(const Gruppe& g, QCPAxisTickerText& ticker, int platz);
+    QString Achsentitel(const Gruppe& g, double hoehe, const QFontMetrics& zeichen) const;
     int GruppeBei(const QPointF& pixel) const;
     void MausGedrueckt(QMouseEvent* ereignis);
     void MausBewegt(QMouseEvent* ereignis);
@@ -209,6 +255,8 @@ private:
     int Ausfuehren(QDialog& dialog);
 
     Diagrammleiste* m_leiste = nullptr;
+    Statistikfeld* m_statistik = nullptr;
+    bool m_statistikSichtbar = false;
     QCustomPlot* m_plot = nullptr;
     QPointer<QCPMarginGroup> m_raender;
     QSharedPointer<QCPAxisTicker> m_ticker;
@@ -226,6 +274,9 @@ private:
     bool m_legende = true;
     double m_cursorZeit = 0;
     bool m_labelWahl = false;
+    bool m_interpolation = false;
+    int m_legendeGezogen = 0;   // group whose legend the user drags
+    QPointF m_ziehAbstand;      // from the legend's top left to the mouse
 
     bool m_batch = false;
     bool m_batchMeldungGezeigt = false;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -236,6 +237,49 @@ frm_DatenLabel::frm_DatenLabel(int16_t sprache, const QString& punkt, const QStr
 QString frm_DatenLabel::Text() const
 {
     return m_text->text();
+}
+
+// --- PNG size ------------------------------------------------------------------
+
+QString Textteil(int16_t sprache, int n, int teil)
+{
+    return Sprachtext(sprache, n).split(QLatin1Char('|')).value(teil);
+}
+
+frm_Bildgroesse::frm_Bildgroesse(int16_t sprache, QSize groesse, int dpi, QWidget* parent)
+    : QDialog(parent, kDialogOhneSchliessfeld)
+{
+    setObjectName(QStringLiteral("frm_Bildgroesse"));
+    setWindowTitle(DialogTitel(Sprachtext(sprache, 109)));
+    const auto feld = [this](const char* name, int min, int max, int wert) {
+        auto* f = new QSpinBox(this);
+        f->setObjectName(QLatin1String(name));
+        f->setRange(min, max);
+        f->setValue(wert);
+        return f;
+    };
+    m_breite = feld("txb_Breite", 16, 20000, groesse.width());
+    m_hoehe = feld("txb_Hoehe", 16, 20000, groesse.height());
+    m_dpi = feld("txb_Dpi", 48, 1200, dpi);
+    auto* formular = new QFormLayout;
+    formular->addRow(Textteil(sprache, 998, 0), m_breite);
+    formular->addRow(Textteil(sprache, 998, 1), m_hoehe);
+    formular->addRow(Textteil(sprache, 998, 2), m_dpi);
+    QPushButton* ok = nullptr;
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(formular);
+    layout->addLayout(OkAbbrechen(this, sprache, &ok));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QSize frm_Bildgroesse::Groesse() const
+{
+    return {m_breite->value(), m_hoehe->value()};
+}
+
+int frm_Bildgroesse::Dpi() const
+{
+    return m_dpi->value();
 }
 
 } // namespace kovra

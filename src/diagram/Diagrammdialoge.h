@@ -12,6 +12,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QLineEdit;
 class QListWidget;
+class QSpinBox;
 
 namespace kovra {
 
@@ -91,5 +92,22 @@ public:
 private:
     QLineEdit* m_text = nullptr;
 };
+
+// Size and resolution of a PNG export.
+class frm_Bildgroesse : public QDialog {
+    Q_OBJECT
+public:
+    frm_Bildgroesse(int16_t sprache, QSize groesse, int dpi, QWidget* parent = nullptr);
+    QSize Groesse() const;
+    int Dpi() const;
+
+private:
+    QSpinBox* m_breite = nullptr;
+    QSpinBox* m_hoehe = nullptr;
+    QSpinBox* m_dpi = nullptr;
+};
+
+// Part `teil` (from 0) of a text that holds several, split by "|".
+QString Textteil(int16_t sprache, int n, int teil);
 
 } // namespace kovra

@@ -41,6 +41,14 @@ Diagrammleiste::Diagrammleiste(QWidget* parent) : QToolBar(parent)
     setObjectName(QStringLiteral("tlb_Diagramm"));
     setIconSize(QSize(16, 16));
     setMovable(false);
+    exportieren = Knopf(this, "btn_Export", [](QPainter& p) {
+        p.drawRect(QRectF(2, 5, 9, 9));
+        p.setPen(QPen(QColor(30, 120, 50), 1.6));
+        p.drawLine(QPointF(7, 9), QPointF(14, 2));
+        p.drawLine(QPointF(14, 2), QPointF(10, 2));
+        p.drawLine(QPointF(14, 2), QPointF(14, 6));
+    });
+    addSeparator();
     zoomAlles = Knopf(this, "btn_ZoomAlles", [](QPainter& p) {
         p.drawRect(QRectF(2, 2, 12, 12));
         p.drawLine(QPointF(5, 8), QPointF(11, 8));
@@ -58,6 +66,13 @@ Diagrammleiste::Diagrammleiste(QWidget* parent) : QToolBar(parent)
     cursor = Knopf(this, "btn_Cursor", [](QPainter& p) {
         p.drawLine(QPointF(8, 1), QPointF(8, 15));
         p.drawLine(QPointF(5, 4), QPointF(11, 4));
+    }, true);
+    interpolation = Knopf(this, "btn_Interpolation", [](QPainter& p) {
+        p.drawLine(QPointF(2, 13), QPointF(14, 3));
+        for (QPointF punkt : {QPointF(2, 13), QPointF(14, 3)})
+            p.drawEllipse(punkt, 1.5, 1.5);
+        p.setPen(QPen(QColor(200, 0, 0), 1.3));
+        p.drawLine(QPointF(8, 2), QPointF(8, 14));
     }, true);
     legende = Knopf(this, "btn_Legende", [](QPainter& p) {
         p.drawRect(QRectF(2, 3, 12, 10));
@@ -97,21 +112,29 @@ Diagrammleiste::Diagrammleiste(QWidget* parent) : QToolBar(parent)
             p.restore();
         }
     });
+    statistik = Knopf(this, "btn_Statistik", [](QPainter& p) {
+        p.drawLine(QPointF(2, 14), QPointF(14, 14));
+        for (int i = 0; i < 3; ++i)
+            p.drawRect(QRectF(3 + 4 * i, 12 - 3 * (i + 1), 2.5, 3 * (i + 1)));
+    }, true);
     SetzeTexte(SprachBasis);
 }
 
 void Diagrammleiste::SetzeTexte(int16_t sprache)
 {
     const auto text = [sprache](int n) { return DialogTitel(LadeTextAbsolut(sprache + n)); };
+    exportieren->setText(text(109));
     zoomAlles->setText(text(184));
     zoomZurueck->setText(text(185));
     cursor->setText(text(189));
+    interpolation->setText(Textteil(sprache, 998, 5));
     legende->setText(text(182));
     symbole->setText(text(183));
     labelHinzufuegen->setText(text(191));
     labelsLoeschen->setText(text(192));
     kurvenHinzufuegen->setText(text(187));
     einstellungen->setText(text(186));
+    statistik->setText(Textteil(sprache, 998, 3));
 }
 
 } // namespace kovra

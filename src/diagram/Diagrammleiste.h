@@ -16,15 +16,19 @@ public:
     explicit Diagrammleiste(QWidget* parent = nullptr);
     void SetzeTexte(int16_t sprache);
 
+
+    QAction* exportieren;
     QAction* zoomAlles;
     QAction* zoomZurueck;
     QAction* cursor;      // checkable
+    QAction* interpolation;   // checkable: the cursor reads between samples
     QAction* legende;     // checkable
     QAction* symbole;     // checkable
     QAction* labelHinzufuegen;
     QAction* labelsLoeschen;
     QAction* kurvenHinzufuegen;
     QAction* einstellungen;
+    QAction* statistik;   // checkable: the panel of statistics
 };
 
 } // namespace kovra

@@ -46,6 +46,80 @@ double WertBei(const Messpunkte& punkte, double t)
     return links->value + (rechts->value - links->value) * anteil;
 }
 
+int NaechsterPunkt(const Messpunkte& punkte, double t)
+{
+    if (punkte.isEmpty() || std::isnan(t))
+        return -1;
+    const double s = TagZuSekunden(t);
+    const auto rechts = std::lower_bound(punkte.constBegin(), punkte.constEnd(), s,
+                                         [](const QCPGraphData& p, double k) { return p.key < k; });
+    if (rechts == punkte.constBegin())
+        return 0;
+    if (rechts == punkte.constEnd())
+        return int(punkte.size() - 1);
+    const auto links = rechts - 1;
+    const auto naechster = s - links->key <= rechts->key - s ? links : rechts;
+    return int(naechster - punkte.constBegin());
+}
+
+Statistik StatistikIm(const Messpunkte& punkte, double von, double bis)
+{
+    const auto frueher = [](const QCPGraphData& p, double k) { return p.key < k; };
+    const auto anfang = std::lower_bound(punkte.constBegin(), punkte.constEnd(), TagZuSekunden(von), frueher);
+    const double ende = TagZuSekunden(bis);
+    Statistik st{0, kNaN, kNaN, kNaN, kNaN};
+    double summe = 0;
+    for (auto it = anfang; it != punkte.constEnd() && it->key <= ende; ++it) {
+        if (std::isnan(it->value))
+            continue;
+        st.min = st.anzahl ? std::min(st.min, it->value) : it->value;
+        st.max = st.anzahl ? std::max(st.max, it->value) : it->value;
+        summe += it->value;
+        ++st.anzahl;
+    }
+    if (st.anzahl == 0)
+        return st;
+    st.mittel = summe / double(st.anzahl);
+    if (st.anzahl < 2)
+        return st;
+    // Second pass about the mean: no cancellation of large squares.
+    double quadrate = 0;
+    for (auto it = anfang; it != punkte.constEnd() && it->key <= ende; ++it)
+        if (!std::isnan(it->value))
+            quadrate += (it->value - st.mittel) * (it->value - st.mittel);
+    st.standardabweichung = std::sqrt(quadrate / double(st.anzahl - 1));
+    return st;
+}
+
+std::array<int64_t, 4> Eckenbelegung(const std::vector<const Messpunkte*>& reihen, double tmin, double tmax,
+                                     double ymin, double ymax)
+{
+    constexpr double kAnteil = 0.4;
+    constexpr int kHoechstens = 4000;   // samples looked at per series and side
+    std::array<int64_t, 4> anzahl{};
+    const double breite = TagZuSekunden(tmax) - TagZuSekunden(tmin);
+    const double oben = ymax - (ymax - ymin) * kAnteil, unten = ymin + (ymax - ymin) * kAnteil;
+    const auto frueher = [](const QCPGraphData& p, double k) { return p.key < k; };
+    for (const Messpunkte* reihe : reihen) {
+        for (int seite = 0; seite < 2; ++seite) {   // 0 left, 1 right
+            const double von = seite == 0 ? TagZuSekunden(tmin) : TagZuSekunden(tmax) - breite * kAnteil;
+            const double bis = seite == 0 ? TagZuSekunden(tmin) + breite * kAnteil : TagZuSekunden(tmax);
+            const auto a = std::lower_bound(reihe->constBegin(), reihe->constEnd(), von, frueher);
+            const auto b = std::lower_bound(a, reihe->constEnd(), bis, frueher);
+            const qsizetype n = b - a;
+            const qsizetype schritt = std::max<qsizetype>(1, n / kHoechstens);
+            for (qsizetype i = 0; i < n; i += schritt) {
+                const double w = (a + i)->value;
+                if (w >= oben)
+                    anzahl[std::size_t(seite)] += schritt;
+                else if (w <= unten)
+                    anzahl[std::size_t(2 + seite)] += schritt;
+            }
+        }
+    }
+    return anzahl;
+}
+
 Bereich Wertebereich(const std::vector<const Messpunkte*>& reihen)
 {
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;

@@ -4,6 +4,8 @@
 
 #include <QSharedPointer>
 
+#include <array>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -34,6 +36,25 @@ inline double Wert(const Messpunkte& p, int i) { return p.at(i)->value; }
 // Value at day t, linear between the neighbouring samples; NaN outside the
 // data, at a gap, or when a neighbour is a gap.
 double WertBei(const Messpunkte& punkte, double t);
+
+// Index of the sample nearest in time to day t (the earlier one on a tie);
+// -1 for no samples.
+int NaechsterPunkt(const Messpunkte& punkte, double t);
+
+// What the samples of a series between two days (both included) say; gaps
+// do not count. The standard deviation is that of a sample (n - 1), NaN for
+// fewer than two values; everything is NaN without values.
+struct Statistik {
+    int64_t anzahl = 0;
+    double min, max, mittel, standardabweichung;
+};
+Statistik StatistikIm(const Messpunkte& punkte, double von, double bis);
+
+// How many samples of the series lie in each corner of the view (two
+// fifths of its width and height): top left, top right, bottom left,
+// bottom right. Large series are counted on every n-th sample.
+std::array<int64_t, 4> Eckenbelegung(const std::vector<const Messpunkte*>& reihen, double tmin, double tmax,
+                                     double ymin, double ymax);
 
 struct Bereich {
     double min = 0;

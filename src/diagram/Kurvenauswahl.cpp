@@ -126,6 +126,10 @@ void frm_DiagrammOeffnen::Laden()
                             + QLatin1Char(']');
         int32_t anzahl = daten.DatenKanalzahl();
         m_kurven->AddItem(fenster->windowTitle(), anzahl, captions);
+        // The L-Id numbers places; it is no measurement to draw unasked.
+        for (int k = 1; k <= daten.DatenKanalzahl(); ++k)
+            if (daten.IstLIdKanal(k))
+                m_kurven->SetItem(m_kurven->Loggercount(), k, false);
     }
     setFixedSize(sizeHint());
     Zentrieren(*this);

@@ -6,11 +6,10 @@
 #include "app/Kindmenues.h"
 #include "app/MDI.h"
 #include "app/Menueleiste.h"
-#include "bus/quorlink/Codes.h"
 #include "common/Benutzerdialoge.h"
 #include "data/Messdaten.h"
 #include "diagram/Diagram.h"
-#include "diagram/Diagrammwerte.h"
+#include "diagram/Kanalserie.h"
 #include "diagram/Kurvenauswahl.h"
 #include "print/Druckbericht.h"
 #include "print/frm_Print.h"
@@ -72,6 +71,7 @@ void frm_Diagramm::MenuesBauen()
     Dateibefehle datei;
     datei.schliessen = [this] { Schliessen(); };
     datei.drucken = Bewacht([this] { mnu_DDrucken_Click(); });
+    datei.exportieren = [this] { m_diagramm->ExportDialog(); };
     DateimenueBauen(*m_menues, m_mdi, datei);
     // Storing is an instrument window's business, and so is clearing a logger.
     GeraetemenueBauen(*m_menues, m_mdi, {});
@@ -244,36 +244,13 @@ frm_Diagramm* Diagrammfenster(int16_t slot)
     return reg.DiagrammInBenutzung(slot) ? dynamic_cast<frm_Diagramm*>(reg.DiagrammFenster[slot]) : nullptr;
 }
 
-std::vector<double> MitFehlerluecken(std::span<const double> werte)
-{
-    std::vector<double> ergebnis(werte.begin(), werte.end());
-    for (double& wert : ergebnis) {
-        if (quorlink::IstFehlerwert(wert))
-            wert = diagramm::kLuecke;
-    }
-    return ergebnis;
-}
-
-namespace {
-
-std::span<const double> Kanalwerte(const Messdaten& daten, int kanal)
-{
-    return {daten.Kanal(kanal), std::size_t(daten.Datensaetze())};
-}
-
-} // namespace
-
 void SerieZeigen(frm_Diagramm& fenster, const QString& quelle, int16_t modul, int kanal, const Messdaten& daten)
 {
     Diagram& chart = fenster.Diagramm();
     const bool batch = chart.BatchMode();
     Sanduhrzeit sanduhr;
     chart.SetBatchMode(true);
-    if (kanal >= 1 && kanal <= daten.DatenKanalzahl() && daten.Datensaetze() > 0) {
-        const std::vector<double> werte = MitFehlerluecken(Kanalwerte(daten, kanal));
-        chart.AddSeries(quelle, 0, modul, kanal, daten.Datensaetze(), daten.Zeiten(), werte,
-                        daten.DatenEinheit.value(kanal - 1), daten.DatenMessart.value(kanal - 1), false, 0, 0);
-    }
+    KanalHinzufuegen(chart, quelle, modul, kanal, daten);
     fenster.show();
     chart.ZoomAll();
     chart.SetBatchMode(batch);

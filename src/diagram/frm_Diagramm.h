@@ -76,9 +76,6 @@ private:
 // The diagram window of a slot in use, else nullptr.
 frm_Diagramm* Diagrammfenster(int16_t slot);
 
-// Instrument error values (above 99,999,999) as the gaps the chart draws.
-std::vector<double> MitFehlerluecken(std::span<const double> werte);
-
 // Adds channel `kanal` (1-based) of an instrument window's data set to the
 // diagram as a series of source kind 0 and shows all of the diagram.
 void SerieZeigen(frm_Diagramm& fenster, const QString& quelle, int16_t modul, int kanal, const Messdaten& daten);

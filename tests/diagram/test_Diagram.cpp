@@ -1,18 +1,24 @@
 #include "diagram/Diagram.h"
+#include "diagram/Kurve.h"
 
 #include "data/Messdaten.h"
+#include "settings/Regionalwerte.h"
 #include "support/Testfall.h"
 #include "text/Texte.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
@@ -27,6 +33,13 @@ namespace {
 constexpr double kStart = 45000.0;   // a day in 2023
 constexpr double kStunde = 1.0 / 24;
 constexpr double L = 1e308;          // gap as the callers pass it
+
+// A time of day as the chart writes it: in the system's long time format.
+QString Uhr(int h, int m = 0)
+{
+    const QLocale locale = QLocale::system();
+    return locale.toString(QTime(h, m), LangesZeitformat(locale));
+}
 
 class DiagramTest : public test::Testfall {
 protected:
@@ -266,27 +279,33 @@ TEST_F(DiagramTest, MouseZoomsTimeAndWheelTurnsAreOneStep)
     EXPECT_EQ(diagramm.Zoomed(1), 0);
 }
 
-TEST_F(DiagramTest, CursorReadsEverySeriesAtItsTime)
+TEST_F(DiagramTest, CursorReadsTheNearestSampleOrInterpolatesOnRequest)
 {
     Serie(QStringLiteral("°C"), 1, {10, 20, L, 40, 50});
     Serie(QStringLiteral("pH"), 2, {7, 8}, 2);
     struct Fall {
         double zeit;
+        bool interpolation;
         double wert1, wert2;   // NaN: no value
         QString text1;
     };
     const double nan = std::nan("");
     const Fall faelle[] = {
-        {kStart, 10, 7, "Kanal 1 (Address 01): 10 °C"},
-        {kStart + 0.25 * kStunde, 12.5, 7.25, "Kanal 1 (Address 01): 12.5 °C"},
-        {kStart + kStunde, 20, 8, "Kanal 1 (Address 01): 20 °C"},
-        {kStart + 1.5 * kStunde, nan, nan, "Kanal 1 (Address 01): -"},   // next to a gap; pH has ended
-        {kStart + 3.5 * kStunde, 45, nan, "Kanal 1 (Address 01): 45 °C"},
-        {kStart - kStunde, nan, nan, "Kanal 1 (Address 01): -"},
+        {kStart, false, 10, 7, "Kanal 1 (Address 01): 10 °C  (" + Uhr(0) + ")"},
+        // The nearest sample, with its own time, not a value nobody measured.
+        {kStart + 0.25 * kStunde, false, 10, 7, "Kanal 1 (Address 01): 10 °C  (" + Uhr(0) + ")"},
+        {kStart + 0.75 * kStunde, false, 20, 8, "Kanal 1 (Address 01): 20 °C  (" + Uhr(1) + ")"},
+        {kStart + 1.75 * kStunde, false, nan, 8, "Kanal 1 (Address 01): -"},   // nearest is a gap
+        {kStart + 3.4 * kStunde, false, 40, 8, "Kanal 1 (Address 01): 40 °C  (" + Uhr(3) + ")"},
+        // Interpolated on request: between the samples, nothing next to a gap or past the end.
+        {kStart + 0.25 * kStunde, true, 12.5, 7.25, "Kanal 1 (Address 01): 12.5 °C"},
+        {kStart + 1.5 * kStunde, true, nan, nan, "Kanal 1 (Address 01): -"},
+        {kStart + 3.5 * kStunde, true, 45, nan, "Kanal 1 (Address 01): 45 °C"},
     };
     diagramm.ToggleCursor();
     ASSERT_TRUE(diagramm.CursorVisible());
     for (const auto& fall : faelle) {
+        diagramm.SetInterpolation(fall.interpolation);
         diagramm.SetzeCursorZeit(fall.zeit);
         const double w1 = diagramm.CursorWert(1, 1), w2 = diagramm.CursorWert(2, 1);
         EXPECT_EQ(std::isnan(w1), std::isnan(fall.wert1)) << fall.zeit;
@@ -302,8 +321,176 @@ TEST_F(DiagramTest, CursorReadsEverySeriesAtItsTime)
         EXPECT_EQ(zeilen[1], fall.text1);
     }
     diagramm.SetzeCursorZeit(kStart + 0.5 * kStunde);
-    EXPECT_EQ(diagramm.CursorText(1).split(QLatin1Char('\n')).first(), QStringLiteral("15.03.2023 00:30:00"));
+    EXPECT_EQ(diagramm.CursorText(1).split(QLatin1Char('\n')).first(), QStringLiteral("15.03.2023 ") + Uhr(0, 30));
     EXPECT_TRUE(std::isnan(diagramm.CursorWert(3, 1)));
+
+    // A time off the axis (a view restored with another zoom) moves into the middle.
+    diagramm.SetzeCursorZeit(kStart - kStunde);
+    EXPECT_DOUBLE_EQ(diagramm.CursorZeit(), (diagramm.Tmin() + diagramm.Tmax()) / 2);
+    diagramm.SetzeCursorZeit(kStart + 3 * kStunde);
+    ASSERT_TRUE(diagramm.Zoom(1, kStart, kStart + kStunde, 0, 60));
+    EXPECT_GE(diagramm.CursorZeit(), kStart);
+    EXPECT_LE(diagramm.CursorZeit(), kStart + kStunde);
+}
+
+TEST_F(DiagramTest, ReadOutUsesTheChannelsDecimalsAndLIdTexts)
+{
+    Serie(QStringLiteral("°C"), 1, {17.82986, 18.1});
+    Serie(QStringLiteral(""), 2, {1, 2, 1}, 3, true);
+    Diagram::Wertdarstellung temperatur;
+    temperatur.nachkommastellen = 1;
+    Diagram::Wertdarstellung orte;
+    orte.nachkommastellen = 0;
+    orte.texte = {{1, QStringLiteral("Inlet")}, {2, QStringLiteral("Outlet")}};
+    ASSERT_TRUE(diagramm.SetzeWertdarstellung(1, 1, temperatur));
+    ASSERT_TRUE(diagramm.SetzeWertdarstellung(2, 1, orte));
+    EXPECT_FALSE(diagramm.SetzeWertdarstellung(3, 1, orte));
+    diagramm.ToggleCursor();
+    diagramm.SetzeCursorZeit(kStart + 0.1 * kStunde);
+    EXPECT_EQ(diagramm.CursorText(1).split(QLatin1Char('\n')).value(1), "Kanal 1 (Address 01): 17" + QLocale::system().decimalPoint() + "8 °C  (" + Uhr(0) + ")");
+    diagramm.SetzeCursorZeit(kStart + 0.9 * kStunde);
+    EXPECT_EQ(diagramm.CursorText(2), "Kanal 2 (Address 01): Outlet  (" + Uhr(1) + ")");
+    // Drawn as steps, the axis named by the places.
+    diagramm.resize(800, 600);
+    diagramm.show();
+    diagramm.Plot()->replot();
+    const QCPGraph* stufen = diagramm.Plot()->graph(1);
+    EXPECT_EQ(stufen->lineStyle(), QCPGraph::lsStepLeft);
+    auto* ticker = dynamic_cast<QCPAxisTickerText*>(stufen->valueAxis()->ticker().data());
+    ASSERT_TRUE(ticker);
+    EXPECT_EQ(ticker->ticks().value(2), QStringLiteral("Outlet"));
+}
+
+TEST_F(DiagramTest, StatisticsOfTheZoomedRangeAreExact)
+{
+    // Hourly 1..10 °C with a gap at hour 4, and a pH series of its own.
+    Serie(QStringLiteral("°C"), 1, {1, 2, 3, 4, L, 6, 7, 8, 9, 10});
+    Serie(QStringLiteral("pH"), 2, {7.25, 7.5}, 2);
+    struct Fall {
+        double von, bis;   // hours from kStart; both ends included
+        int64_t anzahl;
+        double min, max, mittel, s;
+    };
+    const Fall faelle[] = {
+        // sum 50, sum of squares 360: squared deviations 360 - 50²/9 = 740/9
+        {0, 9, 9, 1, 10, 50.0 / 9, std::sqrt(740.0 / 9 / 8)},
+        // 6, 7, 8, 9, 10: mean 8, squared deviations 4 + 1 + 0 + 1 + 4
+        {5, 9, 5, 6, 10, 8, std::sqrt(10.0 / 4)},
+        // 3, 4, 6 around the gap at hour 4
+        {2, 5, 3, 3, 6, 13.0 / 3, std::sqrt(14.0 / 3 / 2)},
+        {4, 4.5, 0, NAN, NAN, NAN, NAN},   // only the gap
+        {6.5, 7.2, 1, 8, 8, 8, NAN},       // one value has no deviation
+    };
+    for (const auto& f : faelle) {
+        ASSERT_TRUE(diagramm.Zoom(1, kStart + f.von * kStunde, kStart + f.bis * kStunde, 0, 11));
+        const diagramm::Statistik st = diagramm.SerienStatistik(1, 1);
+        EXPECT_EQ(st.anzahl, f.anzahl) << f.von;
+        for (auto [ist, soll] : {std::pair{st.min, f.min}, {st.max, f.max}, {st.mittel, f.mittel}, {st.standardabweichung, f.s}}) {
+            if (std::isnan(soll))
+                EXPECT_TRUE(std::isnan(ist)) << f.von;
+            else
+                EXPECT_DOUBLE_EQ(ist, soll) << f.von;
+        }
+    }
+    // The panel follows the zoom and copies as text.
+    diagramm.ToggleStatistics();
+    ASSERT_TRUE(diagramm.StatisticsVisible());
+    diagramm.Zoom(1, kStart + 2 * kStunde, kStart + 5 * kStunde, 0, 11);
+    const QStringList zeilen = diagramm.StatistikText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(zeilen.size(), 4);   // range, heading, two series
+    EXPECT_TRUE(zeilen[0].startsWith(QStringLiteral("15.03.2023 ") + Uhr(2)));
+    EXPECT_EQ(zeilen[2].split(QLatin1Char('\t')).mid(0, 4),
+              QStringList({"Kanal 1 (Address 01) [°C]", "3", "3", "6"}));
+    EXPECT_EQ(zeilen[3].split(QLatin1Char('\t')).value(1), QStringLiteral("0")) << "no pH sample from hour 2 on";
+    diagramm.ZoomAll();
+    EXPECT_EQ(diagramm.StatistikText().split(QLatin1Char('\n')).value(2).split(QLatin1Char('\t')).value(1), QStringLiteral("9"));
+}
+
+TEST_F(DiagramTest, LegendAndCursorBoxKeepOffTheDataAndTheLegendFollowsTheMouse)
+{
+    // A rising line fills the top right and bottom left corners.
+    Serie(QStringLiteral("°C"), 1, {10, 20, 30, 40, 50, 60, 70, 80, 90});
+    diagramm.resize(800, 600);
+    diagramm.show();
+    diagramm.ToggleCursor();
+    QCustomPlot* plot = diagramm.Plot();
+    plot->replot();
+    QCPAxisRect* rect = plot->axisRect(0);
+    EXPECT_EQ(rect->insetLayout()->insetAlignment(0), Qt::AlignTop | Qt::AlignLeft);
+    QCPItemText* cursorKasten = nullptr;
+    for (int i = 0; i < plot->itemCount(); ++i)
+        if (auto* text = qobject_cast<QCPItemText*>(plot->item(i)))
+            cursorKasten = text;
+    ASSERT_TRUE(cursorKasten);
+    EXPECT_EQ(cursorKasten->positionAlignment(), Qt::AlignBottom | Qt::AlignRight);
+
+    // Dragged by the mouse: the legend moves, nothing is zoomed, the cursor stays.
+    diagramm.ToggleCursor();
+    const double cursor = diagramm.CursorZeit();
+    const QCPLegend* legende = qobject_cast<QCPLegend*>(rect->insetLayout()->elementAt(0));
+    ASSERT_TRUE(legende);
+    const QPoint von = legende->outerRect().center();
+    const QPoint nach = von + QPoint(300, 250);
+    QMouseEvent druck(QEvent::MouseButtonPress, von, plot->mapToGlobal(von), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &druck);
+    QMouseEvent zug(QEvent::MouseMove, nach, plot->mapToGlobal(nach), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &zug);
+    QMouseEvent los(QEvent::MouseButtonRelease, nach, plot->mapToGlobal(nach), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &los);
+    plot->replot();
+    EXPECT_NEAR(legende->outerRect().center().x(), nach.x(), 2);
+    EXPECT_NEAR(legende->outerRect().center().y(), nach.y(), 2);
+    EXPECT_EQ(diagramm.Zoomed(1), 0);
+    EXPECT_EQ(diagramm.CursorZeit(), cursor);
+}
+
+TEST_F(DiagramTest, AxisTitlesFitTheirAreasHoweverManyGroups)
+{
+    const char* einheiten[] = {"°C", "pH", "mV", "µS/cm", "mg/l", "%Sat"};
+    int kanal = 0;
+    for (const char* e : einheiten)
+        Serie(QString::fromUtf8(e), ++kanal);
+    diagramm.show();
+    for (const QSize groesse : {QSize(900, 700), QSize(500, 320)}) {
+        diagramm.resize(groesse);
+        QCustomPlot* plot = diagramm.Plot();
+        plot->replot();
+        ASSERT_EQ(plot->axisRects().size(), 6);
+        for (QCPAxisRect* rect : plot->axisRects()) {
+            const QCPAxis* y = rect->axis(QCPAxis::atLeft);
+            EXPECT_LE(QFontMetrics(y->labelFont()).horizontalAdvance(y->label()), rect->outerRect().height())
+                << qPrintable(y->label()) << " at " << groesse.height();
+            EXPECT_FALSE(y->label().isEmpty());
+            const int ticks = int(y->tickVector().size());
+            EXPECT_LE(ticks * QFontMetrics(y->tickLabelFont()).height(), rect->rect().height() + 20) << groesse.height();
+        }
+    }
+}
+
+TEST_F(DiagramTest, TimeAxisWritesTheDateOnceAndTimesInTheSystemsFormat)
+{
+    // From 22:00 to 03:00 of the next day.
+    Serie(QStringLiteral("°C"), 1, {1, 2, 3, 4, 5, 6});
+    diagramm.resize(900, 400);
+    diagramm.show();
+    ASSERT_TRUE(diagramm.Zoom(1, kStart - 2 * kStunde, kStart + 3 * kStunde, 0, 10));
+    QCustomPlot* plot = diagramm.Plot();
+    plot->replot();
+    const QCPAxis* x = plot->axisRect(0)->axis(QCPAxis::atBottom);
+    const QVector<double> ticks = x->tickVector();
+    const QVector<QString> texte = x->tickVectorLabels();
+    ASSERT_GE(ticks.size(), 4);
+    int mitDatum = 0;
+    for (int i = 0; i < ticks.size(); ++i) {
+        // Round hours (or halves), seconds only below a minute.
+        EXPECT_EQ(std::fmod(ticks[i], 1800.0), 0.0) << qPrintable(texte[i]);
+        const QString uhr = texte[i].section(QLatin1Char('\n'), 0, 0);
+        const QTime zeit = QDateTime::fromSecsSinceEpoch(qint64(ticks[i]), Qt::UTC).time();
+        EXPECT_EQ(uhr, QLocale::system().toString(zeit, QLocale::system().timeFormat(QLocale::ShortFormat)));
+        mitDatum += texte[i].contains(QLatin1Char('\n'));
+    }
+    EXPECT_TRUE(texte.first().endsWith(QStringLiteral("14.03.2023")));
+    EXPECT_EQ(mitDatum, 2) << "the first tick and midnight";
 }
 
 TEST_F(DiagramTest, LabelsCountAndGo)
@@ -449,6 +636,15 @@ TEST_F(DiagramTest, PrintDrawsInsideTheRectangleOnly)
         bild.setDotsPerMeterX(int(std::lround(fall.dpi / 0.0254)));
         bild.setDotsPerMeterY(int(std::lround(fall.dpi / 0.0254)));
         bild.fill(Qt::transparent);
+        // The page's rules along the rectangle's top and bottom edges.
+        const int oberkante = int(std::lround(fall.oben * proMm));
+        const int unterkante = int(std::lround((fall.oben + fall.hoehe) * proMm));
+        {
+            QPainter regel(&bild);
+            regel.setPen(QPen(Qt::black, 1));
+            regel.drawLine(0, oberkante, bild.width() - 1, oberkante);
+            regel.drawLine(0, unterkante, bild.width() - 1, unterkante);
+        }
         {
             QPainter maler(&bild);
             maler.scale(fall.vorskalierung, fall.vorskalierung);
@@ -456,10 +652,14 @@ TEST_F(DiagramTest, PrintDrawsInsideTheRectangleOnly)
         }
         const QRect innen(int(std::floor(fall.links * proMm)), int(std::floor(fall.oben * proMm)),
                           int(std::ceil(fall.breite * proMm)) + 1, int(std::ceil(fall.hoehe * proMm)) + 1);
-        int aussenGemalt = 0, innenGemalt = 0, kurvenfarbe = 0;
+        int aussenGemalt = 0, innenGemalt = 0, kurvenfarbe = 0, regelVerdeckt = 0;
         for (int py = 0; py < bild.height(); ++py)
             for (int px = 0; px < bild.width(); ++px) {
                 const QColor farbe = bild.pixelColor(px, py);
+                if (py == oberkante || py == unterkante) {
+                    regelVerdeckt += farbe != QColor(Qt::black);
+                    continue;
+                }
                 if (!innen.contains(px, py)) {
                     aussenGemalt += farbe.alpha() != 0;
                     continue;
@@ -468,7 +668,9 @@ TEST_F(DiagramTest, PrintDrawsInsideTheRectangleOnly)
                 kurvenfarbe += farbe.blue() > farbe.red() + 60 && farbe.blue() > farbe.green() + 30;
             }
         EXPECT_EQ(aussenGemalt, 0) << fall.links;
-        EXPECT_GT(innenGemalt, innen.width() * innen.height() * 9 / 10) << fall.links;
+        // Drawn as lines and texts on the page as it is: the rules stay whole.
+        EXPECT_EQ(regelVerdeckt, 0) << fall.links;
+        EXPECT_GT(innenGemalt, 0) << fall.links;
         EXPECT_GT(kurvenfarbe, 20) << fall.links;   // the curve itself, not just the frame
     }
     EXPECT_FALSE([&] {
@@ -476,6 +678,47 @@ TEST_F(DiagramTest, PrintDrawsInsideTheRectangleOnly)
         QPainter maler(&bild);
         return diagramm.PrintToDestination(maler, 0, 0, 0, 10);
     }());
+}
+
+TEST_F(DiagramTest, ExportSavesWhatIsShownAsPngSvgOrPdf)
+{
+    Serie(QStringLiteral("°C"), 1, {10, 40, 20, 50, 30});
+    diagramm.SetTitel(QStringLiteral("Kessel"));
+    diagramm.resize(500, 300);
+    QTemporaryDir ordner;
+    int gefragt = 0;
+    diagramm.SetzeDialogausfuehrung([&](QDialog& dialog) {
+        ++gefragt;
+        dialog.findChild<QSpinBox*>(QStringLiteral("txb_Breite"))->setValue(640);
+        dialog.findChild<QSpinBox*>(QStringLiteral("txb_Hoehe"))->setValue(480);
+        dialog.findChild<QSpinBox*>(QStringLiteral("txb_Dpi"))->setValue(192);
+        return int(QDialog::Accepted);
+    });
+    const struct {
+        const char* datei;
+        int groessenfragen;   // the PNG alone asks for size and resolution
+    } faelle[] = {{"k.png", 1}, {"k.svg", 0}, {"k.pdf", 0}};
+    for (const auto& f : faelle) {
+        gefragt = 0;
+        const QString pfad = ordner.filePath(QLatin1String(f.datei));
+        d.dialoge.dateien.push_back(pfad);
+        diagramm.ExportDialog();
+        EXPECT_EQ(gefragt, f.groessenfragen) << f.datei;
+        EXPECT_GT(QFileInfo(pfad).size(), 500) << f.datei;
+    }
+    EXPECT_EQ(d.dialoge.dateidialoge.first().dateiname, QStringLiteral("Kessel.png"));
+    const QImage png(ordner.filePath(QStringLiteral("k.png")));
+    EXPECT_EQ(png.size(), QSize(640, 480));
+    EXPECT_NEAR(png.dotsPerMeterX() * 0.0254, 192, 1);
+    EXPECT_TRUE(d.dialoge.boxen.isEmpty());
+
+    // Cancelled: nothing written, nothing said. A missing folder: a warning.
+    diagramm.ExportDialog();
+    d.dialoge.dateien.push_back(ordner.filePath(QStringLiteral("no/k.svg")));
+    diagramm.ExportDialog();
+    ASSERT_EQ(d.dialoge.boxen.size(), 1);
+    EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Warnung);
+    EXPECT_TRUE(d.dialoge.boxen[0].text.contains(QStringLiteral("76: Path not found"))) << qPrintable(d.dialoge.boxen[0].text);
 }
 
 TEST_F(DiagramTest, DialogsAreAnsweredThroughTheHook)
@@ -630,3 +873,32 @@ TEST_F(DiagramTest, EventsReachTheHostOnceItIsReady)
 }
 
 } // namespace
+
+TEST(Kurve, VectorLinesAreClippedToTheirArea)
+{
+    const double nan = std::nan("");
+    const QRectF flaeche(0, 0, 10, 10);
+    using Linie = QVector<QPointF>;
+    const struct {
+        const char* name;
+        Linie linie, soll;   // NaN points break the line
+    } faelle[] = {
+        {"inside stays as it is", {{1, 1}, {5, 5}, {9, 2}}, {{1, 1}, {5, 5}, {9, 2}}},
+        {"leaves and comes back", {{5, 5}, {5, 15}, {8, 5}}, {{5, 5}, {5, 10}, {nan, nan}, {6.5, 10}, {8, 5}}},
+        {"passes through", {{-5, 5}, {15, 5}}, {{0, 5}, {10, 5}}},
+        {"wholly outside", {{-5, -5}, {-1, 20}}, {}},
+        {"a gap breaks the line", {{1, 1}, {nan, nan}, {2, 2}, {3, 3}}, {{2, 2}, {3, 3}}},
+    };
+    for (const auto& f : faelle) {
+        const Linie ist = ImRechteck(f.linie, flaeche);
+        ASSERT_EQ(ist.size(), f.soll.size()) << f.name;
+        for (qsizetype i = 0; i < ist.size(); ++i) {
+            if (std::isnan(f.soll[i].x())) {
+                EXPECT_TRUE(std::isnan(ist[i].x())) << f.name << " " << i;
+                continue;
+            }
+            EXPECT_NEAR(ist[i].x(), f.soll[i].x(), 1e-9) << f.name << " " << i;
+            EXPECT_NEAR(ist[i].y(), f.soll[i].y(), 1e-9) << f.name << " " << i;
+        }
+    }
+}

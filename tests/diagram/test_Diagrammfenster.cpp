@@ -2,6 +2,7 @@
 // instrument windows into the charts, and what closing windows does to them.
 
 #include "diagram/frm_Diagramm.h"
+#include "diagram/Kanalserie.h"
 
 #include "app/Fensterregister.h"
 #include "app/MDI.h"
@@ -428,4 +429,30 @@ TEST_F(Diagrammfenster_, ToolbarPrintsTheActiveDiagram)
     ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
     EXPECT_TRUE(datei.read(5) == "%PDF-");
     EXPECT_EQ(fenster->MyName(), QStringLiteral("Tank 4")) << "the chart has its title back";
+
+    // File -> Export saves the same diagram as a drawing.
+    const QString svg = ordner.filePath(QStringLiteral("diagram.svg"));
+    d.dialoge.dateien = {svg};
+    QAction* export_ = fenster->Menues().Aktion(QStringLiteral("mnu_DExport"));
+    ASSERT_TRUE(export_->isEnabled());
+    export_->trigger();
+    QFile zeichnung(svg);
+    ASSERT_TRUE(zeichnung.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(zeichnung.readAll().contains("<svg"));
+}
+
+TEST_F(Diagrammfenster_, TheLIdChannelIsNotTickedUnasked)
+{
+    frm_QDX* oxi = Oeffnen(21);   // demo bus: manual logger with L-Ids
+    ASSERT_TRUE(oxi);
+    const Messdaten& daten = oxi->Daten();
+    ASSERT_TRUE(daten.IstLIdKanal(daten.DatenKanalzahl()));
+    alleLassen = true;   // OK on what the dialog ticks itself
+    mdi->Werkzeugaktion(13)->trigger();
+    frm_Diagramm* fenster = Diagrammfenster(1);
+    ASSERT_TRUE(fenster);
+    EXPECT_EQ(Anzahl(*fenster), daten.DatenKanalzahl() - 1);
+    for (int g = 1; g <= fenster->NumGroups(); ++g)
+        for (int s = 1; s <= fenster->NumSeries(g); ++s)
+            EXPECT_NE(fenster->QuellKanal(g, s), daten.DatenKanalzahl());
 }

@@ -5,6 +5,7 @@
 
 #include "settings/Regionalwerte.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QTime>
 #include <QProcess>
@@ -194,4 +195,24 @@ TEST_F(DruckCliTest, DatesFollowTheRegionalFormatsAsInTheProgram)
         EXPECT_TRUE(fehler.contains(QLatin1String(f.datum) + QStringLiteral(": ") + LadeText(717)))
             << f.lang << ": " << qPrintable(fehler);
     }
+}
+
+TEST_F(DruckCliTest, DiagramReportIsDrawnAsVectorsWithItsTextsSearchable)
+{
+    if (OhnePoppler() || QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    // Without the source blocks every caption on the page is the chart's own.
+    const Ergebnis r = Aufruf({QStringLiteral("print-diagram"), QStringLiteral("--no-info"), QStringLiteral("--no-remark")});
+    ASSERT_EQ(r.code, 0);
+    const QString achsenzeit = QLocale::system().toString(QTime(8, 30), QLocale::ShortFormat);
+    for (const QString& t : {QStringLiteral("1: Humidity"), QStringLiteral("2: Humidity"), achsenzeit})
+        EXPECT_TRUE(r.text.contains(t)) << qPrintable(t);
+
+    const QString pdf = m_ordner.filePath(QStringLiteral("out.pdf"));
+    QProcess bilder;
+    bilder.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    bilder.waitForFinished(30000);
+    const QStringList zeilen = QString::fromUtf8(bilder.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(zeilen.size(), 2) << "header lines only, no image: " << qPrintable(zeilen.join(QLatin1Char('\n')));
+    EXPECT_LT(QFileInfo(pdf).size(), 200 * 1024);
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <qcustomplot.h>
+
+namespace kovra {
+
+// A series' graph that clips its own lines and symbols to its axis rectangle
+// when painted as vectors: the SVG writer of Qt 6.4 drops every clip, so a
+// zoomed curve would otherwise run across axes, titles and legend.
+class Kurve : public QCPGraph {
+    Q_OBJECT
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& linien) const override;
+    void drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& punkte, const QCPScatterStyle& stil) const override;
+};
+
+// The parts of a polyline inside the rectangle, as one polyline with NaN
+// points where a part ends (QCustomPlot breaks a line there).
+QVector<QPointF> ImRechteck(const QVector<QPointF>& linie, const QRectF& rechteck);
+
+} // namespace kovra
