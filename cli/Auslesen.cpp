@@ -1,6 +1,7 @@
 #include "Auslesen.h"
 
 #include "Ausgang.h"
+#include "Befehle.h"
 #include "CliDialoge.h"
 
 #include "bus/Schnittstelle.h"
@@ -32,7 +33,7 @@ int AuslesenBefehl(const Auslesevorgabe& v, CliDialoge& dialoge)
 {
     ComPort = quorlink::PortAusText(v.port);
     if (ComPort <= 0) {
-        Fehler(v.port + QStringLiteral(": no such port"));
+        Fehler(KeinPort(v.port));
         return kFalscheBenutzung;
     }
     const int16_t geoeffnet = SchnittstelleOeffnen(ComPort);

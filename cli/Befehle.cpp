@@ -1,6 +1,9 @@
 #include "Befehle.h"
 
+#include "bus/quorlink/Ports.h"
+
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 namespace kovra::cli {
 namespace {
@@ -41,6 +44,8 @@ QList<QCommandLineOption> AlleOptionen()
 {
     return {
         Wertoption("port", "Port number (3, COM3) or device path.", "port"),
+        Schalter("echo", "The adapter echoes what it sends (RS-485): skip the own request bytes."),
+        Wertoption("forget", "Forget the number of a remembered port that is missing.", "port"),
         Wertoption("address", "Base address of the instrument.", "address"),
         Wertoption("recording", "Recording to read (1 = the first; default the latest).", "recording"),
         Wertoption("out", "read: measurement-data file to write; plot: .png, .svg or .pdf.", "file"),
@@ -75,14 +80,18 @@ const QList<Befehl>& AlleBefehle()
     static const QStringList druck = {QStringLiteral("pdf"), QStringLiteral("landscape"), QStringLiteral("margins"),
                                       QStringLiteral("no-info"), QStringLiteral("no-remark"), QStringLiteral("no-date")};
     static const QList<Befehl> befehle = {
-        {QStringLiteral("ports"), QString(), QStringLiteral("Lists the ports with their device paths."), {}},
+        {QStringLiteral("ports"), QStringLiteral("[--forget N]"),
+         QStringLiteral("Lists the ports with their device paths; remembered adapters that are not plugged in "
+                        "are marked missing, and --forget removes one."),
+         {QStringLiteral("forget")}},
         {QStringLiteral("scan"), QStringLiteral("--port N|PATH"),
          QStringLiteral("Searches a bus and prints one line per instrument: address, ID (hex), type name. "
                         "Exits with 1 when no instrument answers."),
-         {QStringLiteral("port")}},
+         {QStringLiteral("port"), QStringLiteral("echo")}},
         {QStringLiteral("read"), QStringLiteral("--port N|PATH --address A --out FILE.bmd [options]"),
          QStringLiteral("Reads a logger into a measurement-data file."),
-         {QStringLiteral("port"), QStringLiteral("address"), QStringLiteral("recording"), QStringLiteral("out"),
+         {QStringLiteral("port"), QStringLiteral("echo"), QStringLiteral("address"), QStringLiteral("recording"),
+          QStringLiteral("out"),
           QStringLiteral("comment-template"), QStringLiteral("stop-recording")}},
         {QStringLiteral("info"), QStringLiteral("FILE.bmd [--json]"),
          QStringLiteral("Shows what a measurement-data file holds."), {QStringLiteral("json")}},
@@ -105,6 +114,14 @@ const QList<Befehl>& AlleBefehle()
           QStringLiteral("from"), QStringLiteral("to")}},
     };
     return befehle;
+}
+
+QString KeinPort(const QString& text)
+{
+    const QFileInfo info(text);
+    if (info.exists() && !quorlink::IstTerminal(text))
+        return text + QStringLiteral(": not a serial port (a terminal device is needed)");
+    return text + QStringLiteral(": no such port");
 }
 
 const Befehl* BefehlNamens(const QString& name)

@@ -28,6 +28,9 @@ QCommandLineOption VersionOption();
 // Every option of every command (help and version excepted).
 QList<QCommandLineOption> AlleOptionen();
 
+// Why a text names no port: a path that is no terminal device, or nothing.
+QString KeinPort(const QString& text);
+
 // The help of the whole tool under its one-line description, and that of
 // one command.
 QString Hilfe(const QString& beschreibung);

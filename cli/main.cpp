@@ -44,11 +44,21 @@ int FalscheBenutzung(const QString& grund)
     return cli::kFalscheBenutzung;
 }
 
-int Ports()
+int Ports(const QString& vergessen)
 {
-    for (const quorlink::Portinfo& port : quorlink::VerfuegbarePorts()) {
+    if (!vergessen.isEmpty()) {
+        const int16_t nummer = quorlink::PortAusText(vergessen);
+        for (const quorlink::Portinfo& port : quorlink::BekanntePorts()) {
+            if (port.nummer == nummer && port.fehlt && quorlink::VergissPort(nummer))
+                return cli::kErfolg;
+        }
+        return FalscheBenutzung(vergessen + QStringLiteral(": no remembered port that is missing"));
+    }
+    for (const quorlink::Portinfo& port : quorlink::BekanntePorts()) {
         QString zeile = QStringLiteral("COM%1\t%2").arg(port.nummer).arg(port.simuliert ? QStringLiteral("-") : port.geraetepfad);
-        if (!port.beschreibung.isEmpty())
+        if (port.fehlt)
+            zeile += QStringLiteral("\tmissing (ports --forget %1 removes it)").arg(port.nummer);
+        else if (!port.beschreibung.isEmpty())
             zeile += QLatin1Char('\t') + port.beschreibung;
         Ausgabe(zeile);
     }
@@ -59,7 +69,7 @@ int Scan(const QString& portText)
 {
     ComPort = quorlink::PortAusText(portText);
     if (ComPort <= 0)
-        return FalscheBenutzung(portText + QStringLiteral(": no such port"));
+        return FalscheBenutzung(cli::KeinPort(portText));
     Fensterregister reg;
     const Suchergebnis ergebnis = InstrumenteSuchen(reg, LadeText(3));
     quorlink::QLCloseCom();
@@ -133,8 +143,10 @@ int main(int argc, char* argv[])
     if (!bekannt)
         return FalscheBenutzung(befehl.isEmpty() ? QStringLiteral("no command given")
                                                  : QStringLiteral("unknown command '%1'").arg(befehl.value(0)));
+    if (gesetzt("echo"))
+        quorlink::ErzwingeEchounterdrueckung(true);
     if (befehl.value(0) == QLatin1String("ports"))
-        return Ports();
+        return Ports(wert("forget"));
     if (befehl.value(0) == QLatin1String("scan")) {
         if (!gesetzt("port"))
             return FalscheBenutzung(QStringLiteral("scan needs --port"));

@@ -62,6 +62,8 @@ const char* const kHilfe =
     "                    novalues (values left out), nan, header4096 (a header\n"
     "                    announcing 4096 values, then silence), r=N, b0=X\n"
     "                    (repeatable)\n"
+    "  --echo            hand every received byte back at once, like an RS-485\n"
+    "                    adapter that hears its own transmission\n"
     "  --babble          the line never goes quiet and carries no answer, like\n"
     "                    another kind of device talking on the port\n"
     "  --help            this text\n"
@@ -168,6 +170,7 @@ int main(int argc, char** argv)
     std::vector<Verschwinden> verschwinden;
     std::vector<Luege> luegen;
     bool geschwaetz = false;
+    bool echo = false;
 
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -216,6 +219,8 @@ int main(int argc, char** argv)
             luegen.push_back(*luege);
         } else if (a == "--babble") {
             geschwaetz = true;
+        } else if (a == "--echo") {
+            echo = true;
         } else {
             std::fprintf(stderr, "qdxsim: unknown option %s\n\n%s", a.c_str(), kHilfe);
             return 2;
@@ -337,6 +342,8 @@ int main(int argc, char** argv)
                 continue;
             continue;
         }
+        if (echo && !SchreibeAlles(master, puffer.data(), std::size_t(gelesen)))
+            break;
         const auto ankunft = std::chrono::steady_clock::now();
         sendungen.clear();
         server.Empfange(QByteArrayView(puffer.data(), gelesen), sendungen);

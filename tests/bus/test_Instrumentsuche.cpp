@@ -9,6 +9,8 @@
 #include "support/Testfall.h"
 #include "text/Texte.h"
 
+#include <QSettings>
+
 #include <map>
 
 using namespace kovra;
@@ -271,4 +273,35 @@ TEST_F(Instrumentsuche, TypeNamesAndErrorTexts)
     EXPECT_DOUBLE_EQ(datum, 36886.5);
     ConvertIntsToDate(20001332, 0, datum);
     EXPECT_EQ(datum, 0);
+}
+
+TEST_F(Instrumentsuche, InterfaceDialogListsGoneAdaptersLastAndForgetsThem)
+{
+    {
+        QSettings liste(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("CV_COMPorts"),
+                        QStringLiteral("CV_COMPorts"));
+        liste.setValue(QStringLiteral("Devices/Device25"), QStringLiteral("/dev/serial/by-id/usb-gone-adapter"));
+    }
+    Schnittstellenwahl wahl;
+    wahl.Laden();
+    ASSERT_FALSE(wahl.Eintraege().isEmpty());
+    const auto& letzter = wahl.Eintraege().last();
+    EXPECT_EQ(letzter.port, 25);
+    EXPECT_TRUE(letzter.fehlt);
+    EXPECT_TRUE(letzter.geraetepfad.endsWith(LadeText(1509)));
+    EXPECT_FALSE(wahl.Eintraege()[wahl.Auswahl()].fehlt) << "a gone adapter is never preselected";
+
+    int index = -1;
+    for (int i = 0; i < wahl.Eintraege().size(); ++i)
+        if (wahl.Eintraege()[i].port == kPort)
+            index = i;
+    ASSERT_GE(index, 0);
+    EXPECT_FALSE(wahl.Vergessen(index)) << "a port that is there stays";
+    EXPECT_TRUE(wahl.Ok(index, QStringLiteral("RS-485 line"), true));
+    EXPECT_TRUE(Echounterdrueckung(kPort));
+    EXPECT_TRUE(wahl.Echo(index));
+
+    EXPECT_TRUE(wahl.Vergessen(int(wahl.Eintraege().size()) - 1));
+    for (const auto& e : wahl.Eintraege())
+        EXPECT_NE(e.port, 25);
 }

@@ -112,3 +112,27 @@ TEST_F(BusEndeZuEnde, SlowLineDeliversWholeBlocks)
         EXPECT_EQ(block.RInt(), 120);
     }
 }
+
+TEST_F(BusEndeZuEnde, EchoSuppressionSkipsTheAdaptersOwnRequest)
+{
+    QdxsimProzess sim({QStringLiteral("--echo")});
+    ASSERT_FALSE(sim.Pfad().isEmpty());
+    ComPort = NummerFuerPfad(sim.Pfad());
+    Austauschblock block;
+
+    ASSERT_EQ(QLOpenCom(ComPort, 4800, 8), 0);
+    EXPECT_EQ(QLTransmit(1, F_ID, block), R_AntwortGestoert) << "the echo is no answer";
+    QLCloseCom();
+
+    SetzeEchounterdrueckung(ComPort, true);
+    EXPECT_TRUE(Echounterdrueckung(ComPort)) << "kept per port";
+    ASSERT_EQ(QLOpenCom(ComPort, 4800, 8), 0);
+    EXPECT_EQ(QLTransmit(1, F_ID, block), 0);
+    EXPECT_NE(block.RInt(), 0);
+    block.b[0] = 0;
+    block.SetzeR(120);
+    EXPECT_EQ(QLTransmit(1, F_LoggerBlock, block), 0);
+    EXPECT_EQ(block.RInt(), 120);
+    EXPECT_GT(QLSysinit(0), 0);
+    SetzeEchounterdrueckung(ComPort, false);
+}
