@@ -3,8 +3,12 @@
 // both kinds and every value encoding.
 //
 // Besides "no crash, no overflow" it checks that a frame says its own length
-// truthfully and that whatever is decoded encodes and decodes to the same.
+// truthfully, that whatever is decoded encodes and decodes to the same, and
+// that an answer the library takes fits its request: no more values than the
+// function carries, every number finite, no longer than the transport waits for.
 
+#include "bus/quorlink/Codes.h"
+#include "bus/quorlink/Funktionstabelle.h"
 #include "bus/quorlink/Rahmen.h"
 
 #include <QDir>
@@ -14,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 using namespace kovra::quorlink::rahmen;
 
@@ -41,6 +46,32 @@ bool Gleich(const Antwort& a, const Antwort& b)
 {
     return a.adresse == b.adresse && a.funktion == b.funktion && a.rueckgabe == b.rueckgabe && a.param == b.param
            && a.r == b.r && GleicheWerte(a.werte, b.werte);
+}
+
+// Holds a decoded answer against requests for its function: as many values
+// as it says it carries, and a block of 120.
+void PruefeGegenAnfrage(const Antwort& antwort, qsizetype laenge)
+{
+    using namespace kovra::quorlink;
+    for (const uint32_t gefragt : {antwort.r, uint32_t(120)}) {
+        Anfrage anfrage;
+        anfrage.adresse = antwort.adresse;
+        anfrage.funktion = antwort.funktion;
+        anfrage.r = gefragt;
+        if (PruefeAntwort(anfrage, antwort) != R_Erfolg)
+            continue;
+        const Werte& w = antwort.werte;
+        const qsizetype n = w.alsBytes ? w.bytes.size() : qsizetype(w.zahlen.size());
+        if (n > MaxAntwortwerte(anfrage) || laenge > MaxAntwortlaenge(anfrage))
+            std::abort();
+        for (const double v : w.zahlen)
+            if (!std::isfinite(v))
+                std::abort();
+        const bool erfolg = antwort.rueckgabe == R_Erfolg || antwort.rueckgabe == R_WertAngepasst;
+        if (erfolg && BeschreibungVon(anfrage.funktion).werte == Antwortwerte::Anzahl
+            && (n != qsizetype(int32_t(gefragt)) || (n > 0 && w.alsBytes)))
+            std::abort();
+    }
 }
 
 template <typename Rahmen>
@@ -74,6 +105,8 @@ void Pruefe(QByteArrayView daten)
     Rahmen wieder;
     if (Dekodiere(neu, wieder, laenge2) != Lage::Vollstaendig || laenge2 != neu.size() || !Gleich(wieder, rahmen))
         std::abort();
+    if constexpr (std::is_same_v<Rahmen, Antwort>)
+        PruefeGegenAnfrage(rahmen, laenge);
 }
 
 } // namespace

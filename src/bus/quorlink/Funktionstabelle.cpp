@@ -104,9 +104,10 @@ qsizetype MaxAntwortlaenge(const rahmen::Anfrage& anfrage)
     const qsizetype n = MaxAntwortwerte(anfrage);
     // Scaled integers with every value an exception are the longest number
     // encoding: 1 decimals byte, 4 + 10 bytes a value, 2 bytes exception count.
-    const qsizetype werte = BeschreibungVon(anfrage.funktion).werte == Antwortwerte::Bytes
-                                ? n
-                                : std::max<qsizetype>(8 * n, n == 0 ? 0 : 3 + 14 * n);
+    // (Doubles take 8 bytes a value, never more than that; an empty buffer
+    // in an integer encoding takes 3.)
+    const qsizetype werte =
+        BeschreibungVon(anfrage.funktion).werte == Antwortwerte::Bytes ? std::max<qsizetype>(n, 3) : 3 + 14 * n;
     return rahmen::kAntwortKopf + werte + rahmen::kCrcLaenge;
 }
 
@@ -118,7 +119,10 @@ int16_t PruefeAntwort(const rahmen::Anfrage& anfrage, const rahmen::Antwort& ant
     const rahmen::Werte& w = antwort.werte;
     const bool bytes = art == Antwortwerte::Bytes;
     const qsizetype getragen = w.alsBytes ? w.bytes.size() : qsizetype(w.zahlen.size());
-    if ((w.alsBytes && !bytes) || getragen > MaxAntwortwerte(anfrage))
+    // Bytes where numbers belong or numbers where bytes belong fit no request.
+    if (w.alsBytes != bytes && getragen > 0)
+        return R_AntwortUnpassend;
+    if (getragen > MaxAntwortwerte(anfrage))
         return R_AntwortUnpassend;
     for (const double v : w.zahlen) {
         if (!std::isfinite(v))
