@@ -68,7 +68,7 @@ int16_t SimTransport::Austausch(const rahmen::Anfrage& anfrage, rahmen::Antwort&
     case rahmen::Lage::Vollstaendig:
         break;
     }
-    if (antwort.adresse != anfrage.adresse || antwort.funktion != anfrage.funktion)
+    if (antwort.adresse != anfrage.adresse || antwort.funktion != anfrage.funktion || antwort.param != anfrage.param)
         return R_FalscheAntwort;
     return R_Erfolg;
 }

@@ -50,7 +50,7 @@ int16_t Loggerauslesung::LeseLoggerBlock(int16_t adresse, int32_t erster, int32_
     block.SetzeR(anzahl);
     block.b[0] = erster;
     const int16_t rc = QLTransmit(adresse, zyklisch ? F_LoggerBlock : F_Datensatz, block);
-    if (rc >= 0 && block.RInt() == anzahl)
+    if (rc == 0 && block.RInt() == anzahl)
         return 0;
     return rc < 0 ? rc : int16_t(R_AntwortUnpassend);
 }
@@ -116,20 +116,22 @@ Loggerauslesung::LIds Loggerauslesung::LIdsLesen()
     block.SetzeR(0);
     if (QLTransmit(m_geraet.Basisadresse, F_LIdAnzahl, block) != 0 || block.RInt() < 1)
         return lids;
-    const int32_t zahl = block.RInt();
+    // All texts travel in one answer: count and length each, and count times
+    // length, bound what is asked and what is sized.
+    Plausibilitaet& p = m_geraet.Pruefung;
+    int32_t zahl = 0, laenge = 0, bytes = 0;
+    if (!p.Ganzzahl(Pruefgegenstand::LIds, block.RInt(), 1, kMaxLIdBytes, zahl)) {
+        lids.unplausibel = true;
+        return lids;
+    }
     if (QLTransmit(m_geraet.Basisadresse, F_LIdLaenge, block) != 0) {
         lids.kanaele = 1;
-        lids.zahl = int16_t(std::min(zahl, kMaxLIdBytes));
+        lids.zahl = int16_t(zahl);
         Dialoge().Meldung(Meldungsart::Warnung, m_geraet.Titel, LadeText(456));
         return lids;
     }
-    // All texts travel in one answer: count times length bounds what is asked.
-    const int32_t laenge = block.RInt();
-    int32_t bytes = 0;
-    if (laenge < 0 || laenge > 255
-        || !m_geraet.Pruefung.Ganzzahl(Pruefgegenstand::LIds, double(zahl) * laenge, 0, kMaxLIdBytes, bytes)) {
-        if (!m_geraet.Pruefung.Fehler())
-            m_geraet.Pruefung.Ganzzahl(Pruefgegenstand::LIds, double(laenge), 0, 255, bytes);
+    if (!p.Ganzzahl(Pruefgegenstand::LIds, block.RInt(), 1, 255, laenge)
+        || !p.Ganzzahl(Pruefgegenstand::LIds, double(zahl) * laenge, 1, kMaxLIdBytes, bytes)) {
         lids.unplausibel = true;
         return lids;
     }
@@ -210,6 +212,13 @@ bool Loggerauslesung::ManuellLesen(uint16_t maske)
                               m_geraet.Fehlermeldung(rc));
             return false;
         }
+        // The answer names its record: another one is no answer to this request.
+        if (block.b[0] != double(i - 1)) {
+            fortschritt.reset();
+            Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel + QStringLiteral(": ") + LadeText(21),
+                              FehlerText(R_AntwortUnpassend));
+            return false;
+        }
         if (!m_geraet.Pruefung.Datum(block.b[1])) {
             fortschritt.reset();
             Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel + QStringLiteral(": ") + LadeText(21),
@@ -259,8 +268,8 @@ void Loggerauslesung::Kanalbeschreibungen(uint16_t maske, const Messdaten& vorhe
             };
             int32_t stellen = 0, einheit = 0, messart = 0;
             if (QLTransmit(int16_t(m_geraet.Basisadresse + c - 1), F_Kanaldaten, block) == 0
-                && code(block.b[0], kMaxNachkommastellen, stellen) && code(block.b[1], 2047, einheit)
-                && code(block.b[2], 2047, messart)) {
+                && code(block.b[0], kMaxNachkommastellen, stellen) && code(block.b[1], kMaxCode, einheit)
+                && code(block.b[2], kMaxCode, messart)) {
                 m_daten.DatenMessartCode[c - 1] = messart;
                 m_daten.DatenMessart[c - 1] = beschriftung(c, GetMeasurement(messart + DLLSprache));
                 m_daten.DatenEinheitCode[c - 1] = einheit;
@@ -318,11 +327,19 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
 
     const bool mehrfach = m_geraet.LoggerMehrfach && m_geraet.LoggerZyklisch;
     if (mehrfach) {
-        if (QLTransmit(m_geraet.Basisadresse, F_Aufzeichnungen, block) == 0) {
+        int32_t aufzeichnungen = 0;
+        rc = QLTransmit(m_geraet.Basisadresse, F_Aufzeichnungen, block);
+        if (rc == 0 && !m_geraet.Pruefung.Ganzzahl(Pruefgegenstand::Aufzeichnungen, block.RInt(), 0,
+                                                   kMaxAufzeichnungen, aufzeichnungen)) {
+            Dialoge().Meldung(Meldungsart::Warnung, LadeText(17) + QStringLiteral(", ") + m_geraet.Titel,
+                              m_geraet.Pruefung.Text());
+            return Ergebnis::Unveraendert;
+        }
+        if (rc == 0) {
             m_geraet.LoggerMehrfach = true;
-            if (block.RInt() != m_geraet.LoggerMehrfachAufzeichnungen)
+            if (aufzeichnungen != m_geraet.LoggerMehrfachAufzeichnungen)
                 m_geraet.AufzeichnungslisteGueltig = false;
-            m_geraet.LoggerMehrfachAufzeichnungen = block.RInt();
+            m_geraet.LoggerMehrfachAufzeichnungen = aufzeichnungen;
         }
         if (aufzeichnungNr == -1)
             aufzeichnungNr = int16_t(m_geraet.LoggerMehrfachAufzeichnungen - 1);

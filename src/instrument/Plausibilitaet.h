@@ -15,6 +15,8 @@ inline constexpr int32_t kMaxSpeichergroesse = 10'000'000;   // records
 inline constexpr int32_t kMaxIntervall = 30 * 86400;         // seconds
 inline constexpr int32_t kMaxNachkommastellen = 9;
 inline constexpr int32_t kMaxLIdBytes = 4096;                // one text answer
+inline constexpr int32_t kMaxAufzeichnungen = 999;
+inline constexpr int32_t kMaxCode = 2047;                    // unit and kind codes
 // The instrument clocks' range: 1 January 1980 to 31 December 2099.
 inline constexpr double kFruehestesDatum = 29221.0;
 inline constexpr double kSpaetestesDatum = 73051.0;
@@ -29,6 +31,7 @@ enum class Pruefgegenstand : int {
     LIds = 1506,
     Nachkommastellen = 1507,
     Aufzeichnungen = 1508,
+    Code = 1512,
 };
 
 // Holds reported numbers against their limits and keeps the text of the

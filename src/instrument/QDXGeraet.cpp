@@ -173,12 +173,20 @@ bool QDXGeraet::KanalLesen(int32_t i, Austauschblock& block, int16_t& rc)
     KanalMax[i] = block.b[0];
     if (!angenommen({0, R_WertUngueltig, R_NichtAngeboten}))
         return false;
+    // Codes pick texts by adding the language offset: they stay in their
+    // range. A function not offered leaves the block's result as it was.
+    const auto code = [&](int32_t& ziel) {
+        if (rc == R_NichtAngeboten && block.RInt() >= 0 && block.RInt() <= kMaxCode)
+            ziel = block.RInt();
+        else if (rc == 0)
+            rc = Ganzzahl(Pruefgegenstand::Code, rc, block.RInt(), 0, kMaxCode, ziel);
+    };
     rc = QLTransmit(adresse, F_Einheit, block);
-    KanalEinheitCode[i] = block.RInt();
+    code(KanalEinheitCode[i]);
     if (!angenommen({0, R_NichtAngeboten}))
         return false;
     rc = QLTransmit(adresse, F_Messart, block);
-    KanalMessartCode[i] = block.RInt();
+    code(KanalMessartCode[i]);
     if (!angenommen({0, R_NichtAngeboten}))
         return false;
     KanalEinheit[i] = GetUnit(KanalEinheitCode[i] + DLLSprache);
@@ -215,10 +223,14 @@ int16_t QDXGeraet::LeseMesswerte()
     Austauschblock block;
     for (int32_t i = 0; i < GeraeteKanalzahl; ++i) {
         const int16_t adresse = int16_t(Basisadresse + i);
+        const auto code = [&block](int32_t& ziel) {
+            if (block.RInt() >= 0 && block.RInt() <= kMaxCode)
+                ziel = block.RInt();
+        };
         if (QLTransmit(adresse, F_Messart, block) == 0)
-            KanalMessartCode[i] = block.RInt();
+            code(KanalMessartCode[i]);
         if (QLTransmit(adresse, F_Einheit, block) == 0)
-            KanalEinheitCode[i] = block.RInt();
+            code(KanalEinheitCode[i]);
         KanalEinheit[i] = GetUnit(KanalEinheitCode[i] + DLLSprache);
         KanalMessart[i] = GetMeasurement(KanalMessartCode[i] + DLLSprache);
         m_messwerte[i].messart = KanalMessart[i];
@@ -409,7 +421,7 @@ int32_t QDXGeraet::LeseLoggerzustand()
             LoggerZyklisch = true;
             int32_t aufzeichnungen = 0;
             rc = QLTransmit(Basisadresse, F_Aufzeichnungen, block);
-            rc = Ganzzahl(Pruefgegenstand::Aufzeichnungen, rc, block.RInt(), 0, kMaxSpeichergroesse, aufzeichnungen);
+            rc = Ganzzahl(Pruefgegenstand::Aufzeichnungen, rc, block.RInt(), 0, kMaxAufzeichnungen, aufzeichnungen);
             if (rc == R_AntwortUnpassend)
                 return Fehleranzeige(rc);
             if (rc != 0) {

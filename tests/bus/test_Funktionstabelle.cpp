@@ -80,6 +80,13 @@ TEST(Funktionstabelle, AnswersAreHeldAgainstTheirRequests)
              return a;
          }(), R_FalscheAntwort},
         {"foreign function", Frage(F_Messwert), Antwort(F_Einheit, 0, 2, {1}), R_FalscheAntwort},
+        {"answer to another request number", Frage(F_Messwert), [] {
+             auto a = Antwort(F_Messwert, 0, 2, {1});
+             a.param = 9;
+             return a;
+         }(), R_FalscheAntwort},
+        {"positive return code, values missing", Frage(F_LoggerBlock, 120), Antwort(F_LoggerBlock, 5, 120, {}),
+         R_AntwortUnpassend},
     };
     for (const Fall& f : faelle)
         EXPECT_EQ(PruefeAntwort(f.frage, f.antwort), f.erwartet) << f.was;

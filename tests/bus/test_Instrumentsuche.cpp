@@ -41,6 +41,7 @@ public:
         antwort = {};
         antwort.adresse = anfrage.adresse;
         antwort.funktion = anfrage.funktion;
+        antwort.param = anfrage.param;
         if (anfrage.leitung != m_bus.erwarteteLeitung) {
             antwort.rueckgabe = R_Leitungseinstellung;
             return R_Erfolg;

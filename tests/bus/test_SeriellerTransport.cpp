@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -24,7 +25,7 @@ namespace {
 // test tells it to: the right answer, silence, a garbled or a cut frame.
 class Gegenstelle {
 public:
-    enum class Verhalten { Antworten, Schweigen, Verfaelschen, Abschneiden, FremdeAdresse, GrosserKopf, Geschwaetz };
+    enum class Verhalten { Antworten, Schweigen, Verfaelschen, Abschneiden, FremdeAdresse, GrosserKopf, Geschwaetz, Spaet };
     std::atomic<Verhalten> verhalten{Verhalten::Antworten};
 
     Gegenstelle()
@@ -68,10 +69,10 @@ private:
             puffer.append(daten, n);
             rahmen::Anfrage anfrage;
             qsizetype laenge = 0;
-            if (rahmen::Dekodiere(puffer, anfrage, laenge) != rahmen::Lage::Vollstaendig)
-                continue;
-            puffer.remove(0, laenge);
-            Beantworten(anfrage);
+            while (rahmen::Dekodiere(puffer, anfrage, laenge) == rahmen::Lage::Vollstaendig) {
+                puffer.remove(0, laenge);
+                Beantworten(anfrage);
+            }
         }
     }
 
@@ -90,6 +91,7 @@ private:
             rahmen::Antwort a;
             a.adresse = verhalten == Verhalten::FremdeAdresse ? uint16_t(anfrage.adresse + 1) : anfrage.adresse;
             a.funktion = anfrage.funktion;
+            a.param = anfrage.param;
             // A block carries the count asked for, every other function one value.
             const int n = anfrage.funktion == F_LoggerBlock ? int(anfrage.r) : 1;
             a.r = uint32_t(n);
@@ -100,6 +102,7 @@ private:
         switch (verhalten.load()) {
         case Verhalten::Schweigen:
         case Verhalten::Geschwaetz: return;
+        case Verhalten::Spaet: std::this_thread::sleep_for(std::chrono::milliseconds(130)); break;
         case Verhalten::Verfaelschen: antwort[antwort.size() / 2] = char(antwort[antwort.size() / 2] ^ 0x10); break;
         case Verhalten::Abschneiden: antwort.chop(antwort.size() / 3); break;
         case Verhalten::GrosserKopf: {
@@ -107,6 +110,7 @@ private:
             rahmen::Antwort gross;
             gross.adresse = anfrage.adresse;
             gross.funktion = anfrage.funktion;
+            gross.param = anfrage.param;
             gross.werte.zahlen.assign(rahmen::kMaxWerte, 0.5);
             antwort = rahmen::Kodiere(gross).left(rahmen::kAntwortKopf);
             break;
@@ -162,6 +166,22 @@ TEST_F(SeriellerTransportTest, BusScanCollectsEveryDevice)
     gegenstelle.verhalten = Gegenstelle::Verhalten::Verfaelschen;
     ASSERT_EQ(QLSysinit(0), 1);
     EXPECT_EQ(QLReadAddress(0), 1);
+}
+
+TEST_F(SeriellerTransportTest, ALateAnswerIsNeverTakenForTheNextRequest)
+{
+    // Every answer comes after the answer time: each try fails, and the late
+    // answers must not pass for those of the requests after them.
+    gegenstelle.verhalten = Gegenstelle::Verhalten::Spaet;
+    Austauschblock block;
+    block.b[0] = 1.0;
+    EXPECT_LT(QLTransmit(2, F_Messwert, block), 0);
+    gegenstelle.verhalten = Gegenstelle::Verhalten::Antworten;
+    for (const double erwartet : {2.0, 3.0, 4.0}) {
+        block.b[0] = erwartet;
+        ASSERT_EQ(QLTransmit(2, F_Messwert, block), 0);
+        EXPECT_EQ(block.b[0], erwartet);
+    }
 }
 
 TEST_F(SeriellerTransportTest, ALineThatNeverGoesQuietCostsBoundedTime)

@@ -57,6 +57,7 @@ void PruefeGegenAnfrage(const Antwort& antwort, qsizetype laenge)
         Anfrage anfrage;
         anfrage.adresse = antwort.adresse;
         anfrage.funktion = antwort.funktion;
+        anfrage.param = antwort.param;
         anfrage.r = gefragt;
         if (PruefeAntwort(anfrage, antwort) != R_Erfolg)
             continue;

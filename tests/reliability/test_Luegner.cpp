@@ -104,7 +104,9 @@ TEST_F(Luegner, EachLieEndsTheReadOutWithAMessageAndNoFile)
         {{"--lie", "236:r=-5"}, "the memory size (records) is -5"},
         {{"--lie", "225:r=-1"}, "the recording interval (seconds) is -1"},
         {{"--lie", "231:b0=1e300"}, "the date of a record is 1e+300"},
-        {{"--lie", "265:r=32767", "--lie", "266:r=255"}, "count × length of the L-Id texts (bytes) is 8355585"},
+        {{"--lie", "265:r=4000", "--lie", "266:r=255"}, "count × length of the L-Id texts (bytes) is 1020000"},
+        {{"--lie", "265:r=100000", "--lie", "266:r=0"}, "count × length of the L-Id texts (bytes) is 100000"},
+        {{"--lie", "224:r=119"}, "does not fit the request"},
         {{"--babble"}, "Error -2"},
     };
     for (const Fall& f : faelle) {

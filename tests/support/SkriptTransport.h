@@ -42,6 +42,7 @@ public:
         an = {};
         an.adresse = a.adresse;
         an.funktion = a.funktion;
+        an.param = a.param;
         if (rechnen) {
             if (const auto berechnet = rechnen(a)) {
                 an.rueckgabe = berechnet->rc;

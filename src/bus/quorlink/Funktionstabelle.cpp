@@ -113,8 +113,12 @@ qsizetype MaxAntwortlaenge(const rahmen::Anfrage& anfrage)
 
 int16_t PruefeAntwort(const rahmen::Anfrage& anfrage, const rahmen::Antwort& antwort)
 {
-    if (antwort.adresse != anfrage.adresse || antwort.funktion != anfrage.funktion)
+    if (antwort.adresse != anfrage.adresse || antwort.funktion != anfrage.funktion
+        || antwort.param != anfrage.param)
         return R_FalscheAntwort;
+    // Return codes are 0 or negative; anything else is no answer of an instrument.
+    if (antwort.rueckgabe > 0)
+        return R_AntwortUnpassend;
     const Antwortwerte art = BeschreibungVon(anfrage.funktion).werte;
     const rahmen::Werte& w = antwort.werte;
     const bool bytes = art == Antwortwerte::Bytes;

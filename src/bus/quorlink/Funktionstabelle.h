@@ -41,7 +41,8 @@ int MaxAntwortwerte(const rahmen::Anfrage& anfrage);
 // The longest answer frame this request can bring, in bytes.
 qsizetype MaxAntwortlaenge(const rahmen::Anfrage& anfrage);
 
-// Holds an answer against its request: address, function, and for a
+// Holds an answer against its request: address, function, request number
+// (the parameter word), a return code of 0 or below, and for a
 // successful answer (0, -44) the number and kind of values; every
 // number finite. R_Erfolg, R_FalscheAntwort or R_AntwortUnpassend.
 int16_t PruefeAntwort(const rahmen::Anfrage& anfrage, const rahmen::Antwort& antwort);

@@ -138,12 +138,18 @@ int16_t NummerFuerPfad(const QString& pfad)
 
 int16_t PortAusText(const QString& text)
 {
+    // Numbers beyond a port number name no port: they must not wrap onto one.
+    const auto nummer = [](const QString& t) {
+        bool zahl = false;
+        const int n = t.toInt(&zahl);
+        return zahl && n >= 1 && n <= kLetzteNummer ? int16_t(n) : int16_t(0);
+    };
     bool zahl = false;
-    const int n = text.toInt(&zahl);
+    text.toLongLong(&zahl);
     if (zahl)
-        return int16_t(n);
+        return nummer(text);
     if (text.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
-        return int16_t(text.mid(3).toInt());
+        return nummer(text.mid(3));
     return NummerFuerPfad(text);
 }
 

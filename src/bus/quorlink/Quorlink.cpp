@@ -22,6 +22,16 @@ struct Zustand {
     uint8_t leitung = 8;
     int16_t zusatzverzoegerung = 0;
     std::vector<rahmen::Antwort> geraete;
+    int16_t anfragenummer = 0;
+
+    // Every try of a request gets a number of its own, which the answer
+    // echoes in its parameter word: a late answer to an earlier try or
+    // request cannot pass for this one's.
+    int16_t NaechsteAnfragenummer()
+    {
+        anfragenummer = int16_t(anfragenummer % 32767 + 1);
+        return anfragenummer;
+    }
 };
 
 Zustand& Bus()
@@ -49,11 +59,13 @@ int16_t Uebertrage(const rahmen::Anfrage& anfrage, rahmen::Antwort& antwort)
         return R_PortNichtOffen;
     const int versuche = Wiederholbar(anfrage) ? kVersuche : 1;
     int16_t rc = R_KeineAntwort;
+    rahmen::Anfrage nummeriert = anfrage;
     for (int versuch = 0; versuch < versuche; ++versuch) {
         antwort = {};
-        rc = bus.transport->Austausch(anfrage, antwort);
+        nummeriert.param = bus.NaechsteAnfragenummer();
+        rc = bus.transport->Austausch(nummeriert, antwort);
         if (rc == R_Erfolg)
-            rc = PruefeAntwort(anfrage, antwort);
+            rc = PruefeAntwort(nummeriert, antwort);
         if (!IstLeitungsfehler(rc))
             break;
     }
@@ -114,9 +126,8 @@ int16_t QLTransmit(int16_t adresse, int16_t funktion, Austauschblock& block)
         return rc;
     // Instruments fill the buffer also with an error code (the last record's
     // date, say), so it is taken in any case; its size was checked.
-    block.param = antwort.param;
     block.r = antwort.r;
-    std::copy(antwort.werte.zahlen.begin(), antwort.werte.zahlen.end(), block.b.begin());
+    std::copy_n(antwort.werte.zahlen.begin(), std::min(antwort.werte.zahlen.size(), block.b.size()), block.b.begin());
     return antwort.rueckgabe;
 }
 
@@ -133,7 +144,6 @@ int16_t QLTransmitString(int16_t adresse, int16_t funktion, int16_t& param, QByt
     const int16_t rc = Uebertrage(anfrage, antwort);
     if (rc != R_Erfolg)
         return rc;
-    param = antwort.param;
     r = int32_t(antwort.r);
     const QByteArray& bytes = antwort.werte.bytes;
     std::copy_n(bytes.begin(), std::min(bytes.size(), puffer.size()), puffer.begin());

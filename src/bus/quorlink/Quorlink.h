@@ -33,7 +33,9 @@ void QLCloseCom();
 // transport error. The answer is held against the request first (see
 // PruefeAntwort); the block's buffer is cleared before each request, so
 // nothing of an earlier answer stays in it. Requests that only read are
-// tried up to four times on a line fault; writes once.
+// tried up to four times on a line fault; writes once. The parameter word
+// on the wire carries the library's request number; the block's `param` is
+// left as it is.
 int16_t QLTransmit(int16_t adresse, int16_t funktion, Austauschblock& block);
 
 // The same with a byte buffer, for the text function 3. `r` carries the

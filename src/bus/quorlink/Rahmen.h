@@ -26,7 +26,7 @@ inline constexpr int kMaxWerte = 4096;
 inline constexpr int16_t kFunktionAufzaehlen = 0x7F00;
 inline constexpr int kScanErsteAdresse = 1;
 inline constexpr int kScanSchlitze = 127;
-// A slot is 32 byte times: a scan answer (21 bytes) and room for clocks
+// A slot is 32 byte times: a scan answer (18 bytes) and room for clocks
 // that run slightly apart.
 inline constexpr int kScanSchlitzBytes = 32;
 inline constexpr double ScanSchlitzMs(int baud) { return kScanSchlitzBytes * 10.0 * 1000.0 / baud; }

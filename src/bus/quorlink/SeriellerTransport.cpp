@@ -124,7 +124,7 @@ int16_t SeriellerTransport::AntwortLesen(rahmen::Antwort& antwort, const QDeadli
     if (!LeseBis(1, erstesByte))
         return R_KeineAntwort;
     QDeadlineTimer frist = ende;
-    bool kopfDa = false;
+    qsizetype bekannt = 0;
     for (;;) {
         qsizetype laenge = 0;
         switch (rahmen::Dekodiere(m_puffer, antwort, laenge)) {
@@ -141,9 +141,10 @@ int16_t SeriellerTransport::AntwortLesen(rahmen::Antwort& antwort, const QDeadli
             if (m_puffer.size() >= rahmen::kAntwortKopf && laenge > maxLaenge)
                 return R_AntwortUnpassend;
             // Once the header tells the frame's length, its rest gets twice
-            // its own wire time, within the exchange's deadline.
-            if (!kopfDa && m_puffer.size() >= rahmen::kAntwortKopf) {
-                kopfDa = true;
+            // its own wire time, within the exchange's deadline; the length
+            // grows when the list of exceptions is announced.
+            if (m_puffer.size() >= rahmen::kAntwortKopf && laenge > bekannt) {
+                bekannt = laenge;
                 frist = std::min(ende, QDeadlineTimer(2 * Drahtzeit(laenge - m_puffer.size()) + kNachlaufMs));
             }
             break;
@@ -169,6 +170,12 @@ int16_t SeriellerTransport::Austausch(const rahmen::Anfrage& anfrage, rahmen::An
         return R_KeineAntwort;
     int16_t rc = m_echo ? EchoUeberspringen(rahmen, erstesByte) : int16_t(R_Erfolg);
     if (rc == R_Erfolg)
+        rc = AntwortLesen(antwort, erstesByte, ende, maxLaenge);
+    // A late answer to an earlier request carries another request number: it
+    // is passed over, this request's own answer may still follow.
+    for (int spaet = 0; rc == R_Erfolg && spaet < 3 && antwort.adresse == anfrage.adresse
+                        && antwort.funktion == anfrage.funktion && antwort.param != anfrage.param;
+         ++spaet)
         rc = AntwortLesen(antwort, erstesByte, ende, maxLaenge);
     if (rc == R_Erfolg && (antwort.adresse != anfrage.adresse || antwort.funktion != anfrage.funktion))
         rc = R_FalscheAntwort;
