@@ -1,7 +1,8 @@
 // Reading a full logger (64,000 records x 4 channels in blocks of 120) from
 // qdxsim over a pseudo-terminal, as the read-out does over a serial adapter:
-// once as fast as the pty goes, once at an emulated 38,400 baud, compared
-// with the time the bytes need on such a wire.
+// once as fast as the pty goes, once at an emulated 38,400 baud (qdxsim
+// paces both ways: an answer begins only after the request's wire time),
+// compared with the time the bytes of both directions need on such a wire.
 
 #include "bus/quorlink/Codes.h"
 #include "bus/quorlink/Quorlink.h"
@@ -44,31 +45,27 @@ void Auslesen(benchmark::State& state)
     SeriellerTransport* leitung = transport.get();
     OeffneMitTransport(std::move(transport), 8);
 
-    // Like the program's read-out, a block is asked for up to four times; a
+    // The library asks for a block up to four times, as for every read; a
     // block counts as failed only when all four go wrong.
-    int fehlschlaege = 0, wiederholt = 0;
+    int fehlschlaege = 0, bloecke = 0;
     for (auto _ : state) {
         Austauschblock block;
         for (int kanal = 0; kanal < kKanaele; ++kanal) {
             for (int erster = 0; erster < kDatensaetze; erster += kBlock) {
-                int16_t rc = 0;
-                for (int versuch = 0; versuch < 4; ++versuch) {
-                    block.b[0] = erster;
-                    block.SetzeR(std::min(kBlock, kDatensaetze - erster));
-                    rc = QLTransmit(int16_t(1 + kanal), F_LoggerBlock, block);
-                    if (rc == 0)
-                        break;
-                    // Which block and why, so a lost answer can be looked into.
-                    std::fprintf(stderr, "block of channel %d from record %d, attempt %d: %d\n", kanal + 1,
-                                 erster + 1, versuch + 1, rc);
-                    ++wiederholt;
-                }
-                if (rc != 0)
+                block.b[0] = erster;
+                block.SetzeR(std::min(kBlock, kDatensaetze - erster));
+                const int16_t rc = QLTransmit(int16_t(1 + kanal), F_LoggerBlock, block);
+                ++bloecke;
+                if (rc != 0) {
+                    // Which block and why, so a lost block can be looked into.
+                    std::fprintf(stderr, "block of channel %d from record %d: %d\n", kanal + 1, erster + 1, rc);
                     ++fehlschlaege;
+                }
                 benchmark::DoNotOptimize(block.b[0]);
             }
         }
     }
+    const qint64 wiederholt = leitung->Anfragen() - bloecke;
     const double bytes = double(leitung->BytesGesendet() + leitung->BytesEmpfangen());
     state.counters["bytes_on_wire"] = bytes;
     state.counters["bytes_per_value"] = double(leitung->BytesEmpfangen()) / (kDatensaetze * kKanaele);

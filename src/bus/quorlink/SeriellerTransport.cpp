@@ -166,6 +166,7 @@ int16_t SeriellerTransport::Austausch(const rahmen::Anfrage& anfrage, rahmen::An
     const qint64 ersteMs = anfrageMs + kAntwortzeitMs + m_zusatzMs;
     const qint64 gesamtMs = ersteMs + 2 * Drahtzeit(maxLaenge) + kNachlaufMs;
     const QDeadlineTimer erstesByte(ersteMs), ende(gesamtMs);
+    ++m_anfragen;
     if (!Senden(rahmen))
         return R_KeineAntwort;
     int16_t rc = m_echo ? EchoUeberspringen(rahmen, erstesByte) : int16_t(R_Erfolg);

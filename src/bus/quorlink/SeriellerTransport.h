@@ -28,6 +28,8 @@ public:
     // Bytes that crossed the line so far, both ways.
     qint64 BytesGesendet() const { return m_gesendet; }
     qint64 BytesEmpfangen() const { return m_empfangen; }
+    // Requests sent so far, repeats included.
+    qint64 Anfragen() const { return m_anfragen; }
 
 private:
     SeriellerTransport(int baud, bool echo);
@@ -52,6 +54,7 @@ private:
     int m_zusatzMs = 0;
     qint64 m_gesendet = 0;
     qint64 m_empfangen = 0;
+    qint64 m_anfragen = 0;
 };
 
 } // namespace kovra::quorlink
