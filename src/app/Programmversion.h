@@ -34,7 +34,7 @@ bool IstVorabversion(const Version& v = {});
 // A bus library older than 2.19 (537) is reported once at start.
 bool BibliothekVeraltet(int16_t versionsnummer);
 
-// "QUORL32E.DLL V3.00", with " AdditonalDelay n" when a delay is configured.
+// "QUORLINK bus library 3.01", with " AdditonalDelay n" when a delay is configured.
 QString BibliotheksversionText(int16_t versionsnummer, int16_t zusatzverzoegerung);
 
 } // namespace kovra

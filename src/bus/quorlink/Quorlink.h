@@ -15,7 +15,7 @@ namespace kovra::quorlink {
 class Transport;
 
 // Version of this bus library: high byte major, low byte minor.
-inline constexpr int16_t kBibliotheksversion = 0x0300;
+inline constexpr int16_t kBibliotheksversion = 0x0301;
 
 // Oldest library version the program works with.
 inline constexpr int16_t kMindestversion = 0x0219;
