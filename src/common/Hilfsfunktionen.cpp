@@ -211,6 +211,11 @@ QString FormatDezimal(double wert, int32_t nachkommastellen)
 
 QString ExportZahl(double wert)
 {
+    // No digits to write: said in words, never through an undefined conversion.
+    if (std::isnan(wert))
+        return QStringLiteral(" nan");
+    if (std::isinf(wert))
+        return wert < 0 ? QStringLiteral("-inf") : QStringLiteral(" inf");
     double ganz = std::trunc(wert);
     double bruch = wert - ganz;
     // Six decimals, ties to even (the default floating-point rounding).

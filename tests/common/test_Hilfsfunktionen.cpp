@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace kovra;
 
 namespace {
@@ -135,6 +137,8 @@ TEST_F(Hilfsfunktionen, ExportZahl)
         {0.1234565, " 0,123456"}, // an exact tie after scaling goes to the even digit
         {1.0000004, " 1"}, {2.9999999, " 3"}, {-2.9999999, "-3"}, {123456789.5, " 123456789,5"},
         {1e15, " 1000000000000000"},
+        {std::numeric_limits<double>::quiet_NaN(), " nan"}, {std::numeric_limits<double>::infinity(), " inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
     };
     ExportDezimalzeichen = QLatin1Char(',');
     for (const Fall& f : faelle)
