@@ -431,7 +431,7 @@ bool ReportTabelle(QPagedPaintDevice& ziel, const Druckoptionen& optionen, const
         fenster.reset();
         Dialoge().Meldung(Meldungsart::Warnung, LadeText(4) + QStringLiteral(": ") + quelle.titel,
                           FehlerPraefix + QLatin1Char(' ') + QString::number(kFehlerDrucker)
-                              + QStringLiteral(": the printer cannot be used"));
+                              + QStringLiteral(": ") + LadeText(1029));
         return false;
     }
     Druckflaeche f(maler, ziel, optionen);
@@ -558,7 +558,7 @@ int16_t ReportDiagramm(QPagedPaintDevice& ziel, const Druckoptionen& optionen, c
     QPainter maler;
     if (!maler.begin(&ziel))
         return scheitern(FehlerPraefix + QLatin1Char(' ') + QString::number(kFehlerDrucker)
-                         + QStringLiteral(": the printer cannot be used"));
+                         + QStringLiteral(": ") + LadeText(1029));
     Druckflaeche f(maler, ziel, optionen);
     double y = 0, footer = 0;
     try {
