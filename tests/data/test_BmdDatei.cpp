@@ -860,8 +860,10 @@ TEST_F(BmdDatei, ReasonsComeInTheChosenLanguage)
         {1000, "Datei nicht gefunden: ", "Die Datei beginnt nicht mit dem Typtext einer Messdatendatei."},
         {2000, "File not found: ", "The file does not start with the type text of a measurement data file."},
         {3000, "Soubor nenalezen: ", "Soubor nezačíná typovým textem souboru naměřených dat."},
-        {4000, "Archivo no encontrado: ", "El archivo no empieza con el texto de tipo de un archivo de datos de medición."},
-        {5000, "Fichier introuvable : ", "Le fichier ne commence pas par le texte de type d'un fichier de données de mesure."},
+        {4000,
+         "Archivo no encontrado: ", "El archivo no empieza con el texto de tipo de un archivo de datos de medición."},
+        {5000, "Fichier introuvable : ",
+         "Le fichier ne commence pas par le texte de type d'un fichier de données de mesure."},
     };
     for (const auto& f : faelle) {
         SprachBasis = f.basis;

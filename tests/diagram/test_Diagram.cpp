@@ -733,8 +733,10 @@ TEST_F(DiagramTest, ImageLimitsAreReportedInTheProgramLanguage)
     } faelle[] = {
         {1000, "die Größe muss je Seite 16 bis 20000 Pixel betragen, nicht 8 x 600",
          "die Auflösung muss 48 bis 1200 dpi betragen, nicht 2400"},
-        {2000, "the size must be 16 to 20000 pixels a side, not 8 x 600", "the resolution must be 48 to 1200 dpi, not 2400"},
-        {3000, "velikost musí být 16 až 20000 pixelů na stranu, ne 8 x 600", "rozlišení musí být 48 až 1200 dpi, ne 2400"},
+        {2000, "the size must be 16 to 20000 pixels a side, not 8 x 600",
+         "the resolution must be 48 to 1200 dpi, not 2400"},
+        {3000, "velikost musí být 16 až 20000 pixelů na stranu, ne 8 x 600",
+         "rozlišení musí být 48 až 1200 dpi, ne 2400"},
         {4000, "el tamaño debe ser de 16 a 20000 píxeles por lado, no 8 x 600",
          "la resolución debe ser de 48 a 1200 dpi, no 2400"},
         {5000, "la taille doit être de 16 à 20000 pixels par côté, et non 8 x 600",
