@@ -229,27 +229,19 @@ Schreibergebnis Pruefen(const Geraetebeschreibung& geraet, const Messdaten& date
 {
     const auto grenze = [](const QString& text) { return Schreibergebnis{kFehlerGrenze, text}; };
     if (geraet.kanaele.size() > std::size_t(kMaxGeraetekanaele))
-        return grenze(QStringLiteral("The instrument has %1 channels; a .bmd file holds at most %2.")
-                          .arg(geraet.kanaele.size())
-                          .arg(kMaxGeraetekanaele));
+        return grenze(LadeText(1001).arg(geraet.kanaele.size()).arg(kMaxGeraetekanaele));
     const int K = daten.DatenKanalzahl();
     if (K < 1)
-        return grenze(QStringLiteral("The data set has no channels."));
+        return grenze(LadeText(1002));
     if (K > kMaxDatenkanaele)
-        return grenze(QStringLiteral("The data set has %1 channels; a .bmd file holds at most %2.")
-                          .arg(K)
-                          .arg(kMaxDatenkanaele));
+        return grenze(LadeText(1003).arg(K).arg(kMaxDatenkanaele));
     if (daten.Datensaetze() < 1)
-        return grenze(QStringLiteral("The data set has no records; such a file could not be opened again."));
+        return grenze(LadeText(1004));
     // The comment position is an int32 behind the values.
     if (kOffWerte + 8 * Werte(daten) >= std::numeric_limits<int32_t>::max())
-        return grenze(QStringLiteral("%1 records of %2 channels are more than a .bmd file can hold (2 GB).")
-                          .arg(daten.Datensaetze())
-                          .arg(K));
+        return grenze(LadeText(1005).arg(daten.Datensaetze()).arg(K));
     if (daten.ZusLoggerKanaele != 0 && (daten.LoggerLIDZahl < 0 || daten.LoggerLIDLaenge < 0))
-        return grenze(QStringLiteral("The L-Id count (%1) and text length (%2) must not be negative.")
-                          .arg(daten.LoggerLIDZahl)
-                          .arg(daten.LoggerLIDLaenge));
+        return grenze(LadeText(1006).arg(daten.LoggerLIDZahl).arg(daten.LoggerLIDLaenge));
     // A '?' in place of a character would be lost for good.
     const QString zeichen = ZeichenPruefen(daten.DatenMessart.join(QString()) + daten.LIDTexte.join(QString()) + kommentar);
     if (!zeichen.isEmpty())
@@ -279,17 +271,16 @@ Schreibergebnis Schreiben(const QString& pfad, const Geraetebeschreibung& geraet
         return pruefung;
     const QByteArray text = ZuAchtBit(kommentar);
     if (text.size() > std::numeric_limits<int32_t>::max())
-        return {kFehlerGrenze, QStringLiteral("The comment is too long for a .bmd file.")};
+        return {kFehlerGrenze, LadeText(1007)};
 
     const QFileInfo ziel(pfad);
     if (!ziel.absoluteDir().exists())
-        return {kFehlerPfad, QStringLiteral("Path not found: %1").arg(QDir::toNativeSeparators(ziel.absolutePath()))};
+        return {kFehlerPfad, LadeText(1008).arg(QDir::toNativeSeparators(ziel.absolutePath()))};
 
     // The old file is replaced only once the new one is complete on disk.
     QSaveFile datei(pfad);
     const auto fehler = [&] {
-        return Schreibergebnis{kFehlerZugriff, QStringLiteral("Cannot write %1: %2")
-                                                   .arg(QDir::toNativeSeparators(pfad), datei.errorString())};
+        return Schreibergebnis{kFehlerZugriff, LadeText(1009).arg(QDir::toNativeSeparators(pfad), datei.errorString())};
     };
     if (!datei.open(QIODevice::WriteOnly))
         return fehler();
@@ -348,11 +339,10 @@ public:
     Leseergebnis Fehler() const override
     {
         // A short read means the file shrank while it was read.
-        return Beschaedigt(kFehlerZugriff, QStringLiteral("Cannot read %1: %2")
-                                               .arg(QDir::toNativeSeparators(m_datei.fileName()),
-                                                    m_datei.error() == QFileDevice::NoError
-                                                        ? QStringLiteral("the file changed while it was read")
-                                                        : m_datei.errorString()));
+        return Beschaedigt(
+            kFehlerZugriff,
+            LadeText(1010).arg(QDir::toNativeSeparators(m_datei.fileName()),
+                               m_datei.error() == QFileDevice::NoError ? LadeText(1011) : m_datei.errorString()));
     }
 
 private:
@@ -367,7 +357,7 @@ Leseergebnis Decodieren(Quelle& quelle, const Fortschritt& fortschritt)
 
     // --- Type text and version ------------------------------------------------
     if (groesse < kOffTypText)
-        return Unbekannt(QStringLiteral("The file is too short (%1 bytes) to be a measurement data file.").arg(groesse));
+        return Unbekannt(LadeText(1012).arg(groesse));
     const auto anfang = quelle.Bereich(0, std::min(groesse, kOffWerte));
     if (!anfang)
         return quelle.Fehler();
@@ -379,61 +369,41 @@ Leseergebnis Decodieren(Quelle& quelle, const Fortschritt& fortschritt)
                                                                       : QByteArrayView();
     const bool lid = typ == QByteArrayView(kTypTextLid);
     if (!lid && typ != QByteArrayView(kTypText))
-        return Unbekannt(QStringLiteral("The file does not start with the type text of a measurement data file."));
+        return Unbekannt(LadeText(1013));
     if (groesse < kOffVersion + 4)
-        return Beschaedigt(kFehlerDateiende,
-                           QStringLiteral("The file ends at byte %1, before its format version.").arg(groesse));
+        return Beschaedigt(kFehlerDateiende, LadeText(1014).arg(groesse));
     const int32_t version = Lies<int32_t>(b + kOffVersion);
     if (version < 1 || version > kVersion)
-        return Unbekannt(QStringLiteral("The file has format version %1; this program reads versions 1 to %2.")
-                             .arg(version)
-                             .arg(kVersion));
+        return Unbekannt(LadeText(1015).arg(version).arg(kVersion));
 
     // --- Everything the header claims, checked before anything is made ---------
     if (groesse < kOffWerte)
-        return Beschaedigt(kFehlerDateiende, QStringLiteral("The file ends at byte %1, inside its header of %2 bytes.")
-                                                 .arg(groesse)
-                                                 .arg(kOffWerte));
+        return Beschaedigt(kFehlerDateiende, LadeText(1016).arg(groesse).arg(kOffWerte));
     const int32_t n = Lies<int32_t>(b + kOffGeraetekanalzahl);
     if (n < 0 || n > kMaxGeraetekanaele)
-        return Beschaedigt(kFehlerGrenze, QStringLiteral("The file names %1 instrument channels; the layout holds 0 to %2.")
-                                              .arg(n)
-                                              .arg(kMaxGeraetekanaele));
+        return Beschaedigt(kFehlerGrenze, LadeText(1017).arg(n).arg(kMaxGeraetekanaele));
     const int16_t K = Lies<int16_t>(b + kOffDatenkanalzahl);
     if (K < 1 || K > kMaxDatenkanaele)
-        return Beschaedigt(kFehlerGrenze, QStringLiteral("The file names %1 data channels; the layout holds 1 to %2.")
-                                              .arg(K)
-                                              .arg(kMaxDatenkanaele));
+        return Beschaedigt(kFehlerGrenze, LadeText(1018).arg(K).arg(kMaxDatenkanaele));
     const int32_t N = Lies<int32_t>(b + kOffDatensaetze);
     if (N < 1)
-        return Beschaedigt(kFehlerGrenze,
-                           QStringLiteral("The file holds no records (record count %1) and cannot be loaded.").arg(N));
+        return Beschaedigt(kFehlerGrenze, LadeText(1019).arg(N));
     const bool zyklisch = Lies<int16_t>(b + kOffZyklisch) != 0;
     const qsizetype proDatensatz = K + (zyklisch ? 0 : 1);
     const qsizetype werteEnde = kOffWerte + 8 * proDatensatz * qsizetype(N);
     if (werteEnde > groesse)
-        return Beschaedigt(kFehlerDateiende,
-                           QStringLiteral("The file ends at byte %1, but its %2 records of %3 channels need %4 bytes.")
-                               .arg(groesse)
-                               .arg(N)
-                               .arg(K)
-                               .arg(werteEnde));
+        return Beschaedigt(kFehlerDateiende, LadeText(1020).arg(groesse).arg(N).arg(K).arg(werteEnde));
 
     const qsizetype kommentarPos = Lies<int32_t>(b + kOffKommentarPos);
     const qsizetype kommentarLaenge = Lies<int32_t>(b + kOffKommentarLaenge);
     if (kommentarLaenge < 0)
-        return Beschaedigt(kFehlerGrenze, QStringLiteral("The comment length %1 is negative.").arg(kommentarLaenge));
+        return Beschaedigt(kFehlerGrenze, LadeText(1021).arg(kommentarLaenge));
     // The comment follows the values; a position inside them is damage.
     const qsizetype kommentarStart = kommentarPos - 1;
     if (kommentarStart < werteEnde)
-        return Beschaedigt(kFehlerGrenze,
-                           QStringLiteral("The comment position %1 lies inside the header or the values, which end at byte %2.")
-                               .arg(kommentarPos)
-                               .arg(werteEnde));
+        return Beschaedigt(kFehlerGrenze, LadeText(1022).arg(kommentarPos).arg(werteEnde));
     if (kommentarStart > groesse)
-        return Beschaedigt(kFehlerDateiende, QStringLiteral("The file ends at byte %1, before its comment at byte %2.")
-                                                 .arg(groesse)
-                                                 .arg(kommentarStart));
+        return Beschaedigt(kFehlerDateiende, LadeText(1023).arg(groesse).arg(kommentarStart));
     const qsizetype kommentarEnde = kommentarStart + kommentarLaenge;
     // The comment is read up to the end of the file: a file cut short inside
     // it keeps its values and what it holds of the comment, and has no room
@@ -449,27 +419,17 @@ Leseergebnis Decodieren(Quelle& quelle, const Fortschritt& fortschritt)
     if (lidBlock) {
         if (kommentarEnde + kLidKopf > groesse)
             return Beschaedigt(kFehlerDateiende,
-                               QStringLiteral("The file ends at byte %1, inside its L-Id block (bytes %2 to %3).")
-                                   .arg(groesse)
-                                   .arg(kommentarEnde)
-                                   .arg(kommentarEnde + kLidKopf));
+                               LadeText(1024).arg(groesse).arg(kommentarEnde).arg(kommentarEnde + kLidKopf));
         const auto lidKopf = quelle.Bereich(kommentarEnde, 4);
         if (!lidKopf)
             return quelle.Fehler();
         lidZahl = Lies<int16_t>(lidKopf->data());
         lidLaenge = Lies<int16_t>(lidKopf->data() + 2);
         if (lidZahl < 0 || lidLaenge < 0)
-            return Beschaedigt(kFehlerGrenze, QStringLiteral("The L-Id count (%1) or text length (%2) is negative.")
-                                                  .arg(lidZahl)
-                                                  .arg(lidLaenge));
+            return Beschaedigt(kFehlerGrenze, LadeText(1025).arg(lidZahl).arg(lidLaenge));
         const qsizetype lidEnde = kommentarEnde + kLidKopf + qsizetype(lidZahl) * lidLaenge;
         if (lidEnde > groesse)
-            return Beschaedigt(kFehlerDateiende,
-                               QStringLiteral("The file ends at byte %1, but its %2 L-Id texts of %3 characters need %4 bytes.")
-                                   .arg(groesse)
-                                   .arg(lidZahl)
-                                   .arg(lidLaenge)
-                                   .arg(lidEnde));
+            return Beschaedigt(kFehlerDateiende, LadeText(1026).arg(groesse).arg(lidZahl).arg(lidLaenge).arg(lidEnde));
     }
 
     // --- Header --------------------------------------------------------------------
@@ -586,10 +546,9 @@ Leseergebnis Lesen(const QString& pfad, const Fortschritt& fortschritt)
 {
     QFile datei(pfad);
     if (!datei.exists())
-        return Beschaedigt(kFehlerNichtGefunden, QStringLiteral("File not found: %1").arg(QDir::toNativeSeparators(pfad)));
+        return Beschaedigt(kFehlerNichtGefunden, LadeText(1027).arg(QDir::toNativeSeparators(pfad)));
     if (!datei.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return Beschaedigt(kFehlerZugriff, QStringLiteral("Cannot open %1: %2")
-                                               .arg(QDir::toNativeSeparators(pfad), datei.errorString()));
+        return Beschaedigt(kFehlerZugriff, LadeText(1028).arg(QDir::toNativeSeparators(pfad), datei.errorString()));
     // Read in pieces of about 1 MB straight into the data set: a mapped or
     // wholly read file would hold every value twice.
     Dateiquelle quelle(datei);

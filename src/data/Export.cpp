@@ -372,11 +372,9 @@ Exportergebnis ExportSchreiben(const QString& pfad, const Exportquelle& quelle, 
         return {bmd::kFehlerZeichen, zeichen};
     const QFileInfo info(pfad);
     if (!info.absoluteDir().exists())
-        return {bmd::kFehlerPfad,
-                QStringLiteral("Path not found: %1").arg(QDir::toNativeSeparators(info.absolutePath()))};
+        return {bmd::kFehlerPfad, LadeText(1008).arg(QDir::toNativeSeparators(info.absolutePath()))};
     const auto nichtSchreibbar = [&pfad](const QString& grund) {
-        return Exportergebnis{bmd::kFehlerZugriff,
-                              QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(pfad), grund)};
+        return Exportergebnis{bmd::kFehlerZugriff, LadeText(1009).arg(QDir::toNativeSeparators(pfad), grund)};
     };
     Zieldatei datei(pfad);
     if (!datei.Oeffnen())

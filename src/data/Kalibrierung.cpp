@@ -323,14 +323,14 @@ int16_t Kalibrierung::pHHistorieSpeichern(const QString& datei)
         return fehler(kFehlerZeichen, zeichen);
     const QFileInfo ziel(datei);
     if (!ziel.absoluteDir().exists())
-        return fehler(kFehlerPfad, QStringLiteral("Path not found: %1").arg(QDir::toNativeSeparators(ziel.absolutePath())));
+        return fehler(kFehlerPfad, LadeText(1008).arg(QDir::toNativeSeparators(ziel.absolutePath())));
     // An existing file is replaced only once the new one is complete.
     QSaveFile datei8(datei);
     const QByteArray bytes = ZuAchtBit(text);
     if (!datei8.open(QIODevice::WriteOnly) || datei8.write(bytes) != bytes.size() || !datei8.commit()) {
         const QString grund = datei8.errorString();
         datei8.cancelWriting();
-        return fehler(kFehlerZugriff, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(datei), grund));
+        return fehler(kFehlerZugriff, LadeText(1009).arg(QDir::toNativeSeparators(datei), grund));
     }
     return 0;
 }

@@ -41,8 +41,14 @@ constexpr int kMaxInstrumentslots = 239;
 QString Nummer(int64_t zahl) { return QString::number(zahl); }
 QString Flagge(bool an) { return an ? QStringLiteral("-1") : QStringLiteral("0"); }
 
-[[noreturn]] void Ueberlauf() { throw Laufzeitfehler(6, QStringLiteral("Overflow")); }
-[[noreturn]] void Typfehler() { throw Laufzeitfehler(13, QStringLiteral("Type mismatch")); }
+[[noreturn]] void Ueberlauf()
+{
+    throw Laufzeitfehler(6, LadeText(1036));
+}
+[[noreturn]] void Typfehler()
+{
+    throw Laufzeitfehler(13, LadeText(1037));
+}
 
 int16_t AlsInt16(int64_t zahl)
 {
@@ -573,7 +579,8 @@ int16_t AnsichtSchreiben(MDI& mdi, const QString& datei)
     QString fehler;
     if (!ini.Speichern(datei, &fehler)) {
         Dialoge().Meldung(Meldungsart::Warnung, LadeText(19),
-                          FehlerPraefix + QStringLiteral("75: Path/File access error (") + fehler + QLatin1Char(')'));
+                          FehlerPraefix + QStringLiteral("75: ") + LadeText(1035) + QStringLiteral(" (") + fehler
+                              + QLatin1Char(')'));
         return 75;
     }
     return 0;

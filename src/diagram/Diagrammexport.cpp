@@ -99,11 +99,11 @@ QString BildvorgabePruefen(const Bildvorgabe& v)
 {
     const int w = v.groesse.width(), h = v.groesse.height();
     if (w < 16 || h < 16 || w > 20000 || h > 20000)
-        return QStringLiteral("the size must be 16 to 20000 pixels a side, not %1 x %2").arg(w).arg(h);
+        return LadeText(1030).arg(w).arg(h);
     if (double(w) * double(h) > 100e6)
-        return QStringLiteral("%1 x %2 pixels are more than 100 megapixels").arg(w).arg(h);
+        return LadeText(1031).arg(w).arg(h);
     if (v.dpi < 48 || v.dpi > 1200)
-        return QStringLiteral("the resolution must be 48 to 1200 dpi, not %1").arg(v.dpi);
+        return LadeText(1032).arg(v.dpi);
     return {};
 }
 
@@ -111,13 +111,13 @@ QString DiagrammSpeichern(Diagram& diagramm, const QString& datei, const Bildvor
 {
     const std::optional<Bildformat> format = BildformatAus(datei);
     if (!format)
-        return Fehlertext(kFehlerZugriff, QStringLiteral("%1: a diagram is saved as .png, .svg or .pdf").arg(datei));
+        return Fehlertext(kFehlerZugriff, LadeText(1033).arg(datei));
     const QString grenze = BildvorgabePruefen(vorgabe);
     if (!grenze.isEmpty())
         return Fehlertext(kFehlerGrenze, grenze);
     const QFileInfo info(datei);
     if (!info.absoluteDir().exists())
-        return Fehlertext(kFehlerPfad, QStringLiteral("Path not found: ") + info.absolutePath());
+        return Fehlertext(kFehlerPfad, LadeText(1008).arg(info.absolutePath()));
     // The writers report no reason of their own; a file that cannot be
     // opened is the usual one.
     QFile probe(datei);
@@ -132,7 +132,7 @@ QString DiagrammSpeichern(Diagram& diagramm, const QString& datei, const Bildvor
     }
     if (!geschrieben) {
         QFile::remove(datei);
-        return Fehlertext(kFehlerZugriff, datei + QStringLiteral(": the diagram could not be written"));
+        return Fehlertext(kFehlerZugriff, datei + QStringLiteral(": ") + LadeText(1034));
     }
     return {};
 }

@@ -430,8 +430,8 @@ bool ReportTabelle(QPagedPaintDevice& ziel, const Druckoptionen& optionen, const
     if (!maler.begin(&ziel)) {
         fenster.reset();
         Dialoge().Meldung(Meldungsart::Warnung, LadeText(4) + QStringLiteral(": ") + quelle.titel,
-                          FehlerPraefix + QLatin1Char(' ') + QString::number(kFehlerDrucker)
-                              + QStringLiteral(": the printer cannot be used"));
+                          FehlerPraefix + QLatin1Char(' ') + QString::number(kFehlerDrucker) + QStringLiteral(": ")
+                              + LadeText(1029));
         return false;
     }
     Druckflaeche f(maler, ziel, optionen);
@@ -557,8 +557,8 @@ int16_t ReportDiagramm(QPagedPaintDevice& ziel, const Druckoptionen& optionen, c
 
     QPainter maler;
     if (!maler.begin(&ziel))
-        return scheitern(FehlerPraefix + QLatin1Char(' ') + QString::number(kFehlerDrucker)
-                         + QStringLiteral(": the printer cannot be used"));
+        return scheitern(FehlerPraefix + QLatin1Char(' ') + QString::number(kFehlerDrucker) + QStringLiteral(": ")
+                         + LadeText(1029));
     Druckflaeche f(maler, ziel, optionen);
     double y = 0, footer = 0;
     try {

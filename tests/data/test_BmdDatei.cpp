@@ -520,7 +520,7 @@ TEST_F(BmdDatei, TruncationsBeforeTheCommentOrInsideTheLIdsAreRefusedWithAReason
             }
             // Files are read in pieces, not from memory: the same verdict.
             if (laenge % 61 == 0) {
-                const QString pfad = Pfad(QStringLiteral("kurz.bmd"));
+                const QString pfad = Pfad(QStringLiteral("fremd.bmd"));
                 Schreibe(pfad, ganz.first(laenge));
                 const bmd::Leseergebnis ausDatei = bmd::Lesen(pfad);
                 EXPECT_EQ(ausDatei.fehler, r.fehler) << "cut at " << laenge;
@@ -844,6 +844,32 @@ TEST_F(BmdDatei, FilesThatCannotBeOpenedAreReported)
         EXPECT_EQ(r.fehler, fall.fehler) << fall.name.toStdString();
         EXPECT_EQ(r.nummer, fall.nummer) << fall.name.toStdString();
         EXPECT_FALSE(r.beschreibung.isEmpty()) << fall.name.toStdString();
+    }
+}
+
+// The reasons are shown to the user and follow the chosen language.
+TEST_F(BmdDatei, ReasonsComeInTheChosenLanguage)
+{
+    const QString fehlt = Pfad(QStringLiteral("missing.bmd"));
+    Schreibe(Pfad(QStringLiteral("fremd.bmd")), QByteArray("no measurement data file"));
+    const struct {
+        int16_t basis;
+        const char* fehlt;
+        const char* fremd;
+    } faelle[] = {
+        {1000, "Datei nicht gefunden: ", "Die Datei beginnt nicht mit dem Typtext einer Messdatendatei."},
+        {2000, "File not found: ", "The file does not start with the type text of a measurement data file."},
+        {3000, "Soubor nenalezen: ", "Soubor nezačíná typovým textem souboru naměřených dat."},
+        {4000,
+         "Archivo no encontrado: ", "El archivo no empieza con el texto de tipo de un archivo de datos de medición."},
+        {5000, "Fichier introuvable : ",
+         "Le fichier ne commence pas par le texte de type d'un fichier de données de mesure."},
+    };
+    for (const auto& f : faelle) {
+        SprachBasis = f.basis;
+        EXPECT_EQ(bmd::Lesen(fehlt).beschreibung, QString::fromUtf8(f.fehlt) + QDir::toNativeSeparators(fehlt))
+            << f.basis;
+        EXPECT_EQ(bmd::Lesen(Pfad(QStringLiteral("fremd.bmd"))).beschreibung, QString::fromUtf8(f.fremd)) << f.basis;
     }
 }
 

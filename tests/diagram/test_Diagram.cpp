@@ -1,4 +1,5 @@
 #include "diagram/Diagram.h"
+#include "diagram/Diagrammexport.h"
 #include "diagram/Kurve.h"
 
 #include "data/Messdaten.h"
@@ -719,6 +720,34 @@ TEST_F(DiagramTest, ExportSavesWhatIsShownAsPngSvgOrPdf)
     ASSERT_EQ(d.dialoge.boxen.size(), 1);
     EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Warnung);
     EXPECT_TRUE(d.dialoge.boxen[0].text.contains(QStringLiteral("76: Path not found"))) << qPrintable(d.dialoge.boxen[0].text);
+}
+
+// The reasons a picture cannot be made are shown to the user in the
+// program's language.
+TEST_F(DiagramTest, ImageLimitsAreReportedInTheProgramLanguage)
+{
+    const struct {
+        int16_t basis;
+        const char* seite;
+        const char* aufloesung;
+    } faelle[] = {
+        {1000, "die Größe muss je Seite 16 bis 20000 Pixel betragen, nicht 8 x 600",
+         "die Auflösung muss 48 bis 1200 dpi betragen, nicht 2400"},
+        {2000, "the size must be 16 to 20000 pixels a side, not 8 x 600",
+         "the resolution must be 48 to 1200 dpi, not 2400"},
+        {3000, "velikost musí být 16 až 20000 pixelů na stranu, ne 8 x 600",
+         "rozlišení musí být 48 až 1200 dpi, ne 2400"},
+        {4000, "el tamaño debe ser de 16 a 20000 píxeles por lado, no 8 x 600",
+         "la resolución debe ser de 48 a 1200 dpi, no 2400"},
+        {5000, "la taille doit être de 16 à 20000 pixels par côté, et non 8 x 600",
+         "la résolution doit être de 48 à 1200 dpi, et non 2400"},
+    };
+    for (const auto& f : faelle) {
+        SprachBasis = f.basis;
+        EXPECT_EQ(BildvorgabePruefen({QSize(8, 600), 96}), QString::fromUtf8(f.seite)) << f.basis;
+        EXPECT_EQ(BildvorgabePruefen({QSize(800, 600), 2400}), QString::fromUtf8(f.aufloesung)) << f.basis;
+        EXPECT_EQ(BildvorgabePruefen({QSize(800, 600), 96}), QString()) << f.basis;
+    }
 }
 
 TEST_F(DiagramTest, DialogsAreAnsweredThroughTheHook)

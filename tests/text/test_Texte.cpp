@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 using namespace kovra;
 
@@ -141,4 +142,38 @@ TEST_F(Texte, LadeTextUsesTheCurrentBase)
     SprachBasis = 3000;
     EXPECT_EQ(LadeText(100), QStringLiteral("&Soubor"));
     EXPECT_EQ(LadeText(999), QString()); // no such text
+}
+
+// The file and print error sentences of the extension block: every language
+// has its own wording (a copied English text is caught) and the same
+// placeholders, so no value drops out of a message.
+TEST_F(Texte, FileAndPrintErrorsAreTranslatedWithTheirPlaceholders)
+{
+    const auto platzhalter = [](const QString& text) {
+        std::multiset<QString> p;
+        static const QRegularExpression muster(QStringLiteral("%[1-9]"));
+        for (auto it = muster.globalMatch(text); it.hasNext();)
+            p.insert(it.next().captured());
+        return p;
+    };
+    // Absolute numbers reach only the first blocks; the extension block is
+    // read through the current base.
+    const auto text = [](int16_t basis, int nr) {
+        SprachBasis = basis;
+        return LadeText(nr);
+    };
+    for (int nr = 1001; nr <= 1037; ++nr) {
+        const QString englisch = text(2000, nr);
+        ASSERT_FALSE(englisch.isEmpty()) << nr;
+        EXPECT_NE(text(1000, nr), englisch) << "German " << nr;
+        for (const int16_t basis : kSprachbasen) {
+            const QString t = text(basis, nr);
+            EXPECT_TRUE(TextVorhanden(basis, nr)) << basis + nr;
+            if (basis != 2000) {
+                EXPECT_NE(t, englisch) << basis + nr;
+            }
+            EXPECT_EQ(platzhalter(t), platzhalter(englisch)) << basis + nr << " " << qPrintable(t);
+        }
+    }
+    EXPECT_FALSE(TextVorhanden(2000, 1038)) << "the test covers every number of the block";
 }
