@@ -76,8 +76,9 @@ TEST_F(Texte, EveryNumberHasATextInEveryLanguage)
             bool irgendeine = false;
             for (const int16_t b : kSprachbasen)
                 irgendeine = irgendeine || TextVorhanden(b, nr);
-            if (irgendeine)
+            if (irgendeine) {
                 EXPECT_TRUE(TextVorhanden(basis, nr)) << basis + nr;
+            }
         }
         EXPECT_TRUE(TextVorhanden(basis, 1500));
     }
