@@ -58,14 +58,10 @@ int16_t Loggerauslesung::LeseLoggerBlock(int16_t adresse, int32_t erster, int32_
 bool Loggerauslesung::Aufzeichnungsinfo(const Austauschblock& block, Info& info)
 {
     Plausibilitaet& p = m_geraet.Pruefung;
-    return p.Ganzzahl(Pruefgegenstand::Datensaetze, block.b[0], 0, HoechsteDatensatzzahl(), info.datensaetze)
+    return p.Ganzzahl(Pruefgegenstand::Datensaetze, block.b[0], 0, m_geraet.HoechsteDatensatzzahl(),
+                      info.datensaetze)
            && p.Datum(block.b[1], info.datensaetze == 0)
            && p.Ganzzahl(Pruefgegenstand::Intervall, block.b[2], 1, kMaxIntervall, info.intervall);
-}
-
-int32_t Loggerauslesung::HoechsteDatensatzzahl() const
-{
-    return m_geraet.LoggerSpeichergroesse > 0 ? m_geraet.LoggerSpeichergroesse : kMaxSpeichergroesse;
 }
 
 int16_t Loggerauslesung::LeseLoggerFileInfo()
@@ -205,24 +201,14 @@ bool Loggerauslesung::ManuellLesen(uint16_t maske)
     fortschritt->SetzeWert(0);
     Austauschblock block;
     for (int32_t i = 1; i <= N; ++i) {
-        const int16_t rc = LeseLoggerBlock(m_geraet.Basisadresse, i - 1, L + 2, block, false);
+        int16_t rc = LeseLoggerBlock(m_geraet.Basisadresse, i - 1, L + 2, block, false);
+        // The answer names its record: another one is no answer to this request.
+        if (rc == 0 && (block.b[0] != double(i - 1) || !m_geraet.Pruefung.Datum(block.b[1])))
+            rc = R_AntwortUnpassend;
         if (rc != 0) {
             fortschritt.reset();
             Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel + QStringLiteral(": ") + LadeText(21),
                               m_geraet.Fehlermeldung(rc));
-            return false;
-        }
-        // The answer names its record: another one is no answer to this request.
-        if (block.b[0] != double(i - 1)) {
-            fortschritt.reset();
-            Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel + QStringLiteral(": ") + LadeText(21),
-                              FehlerText(R_AntwortUnpassend));
-            return false;
-        }
-        if (!m_geraet.Pruefung.Datum(block.b[1])) {
-            fortschritt.reset();
-            Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel + QStringLiteral(": ") + LadeText(21),
-                              m_geraet.Pruefung.Text());
             return false;
         }
         int nummer = 0;
@@ -260,16 +246,11 @@ void Loggerauslesung::Kanalbeschreibungen(uint16_t maske, const Messdaten& vorhe
             block.SetzeR(3);
             // Codes the library has no text for read as blanks; channel data
             // that are no codes at all are passed over.
-            const auto code = [](double v, int32_t max, int32_t& ziel) {
-                if (!(v >= 0 && v <= max && v == std::floor(v)))
-                    return false;
-                ziel = int32_t(v);
-                return true;
-            };
             int32_t stellen = 0, einheit = 0, messart = 0;
             if (QLTransmit(int16_t(m_geraet.Basisadresse + c - 1), F_Kanaldaten, block) == 0
-                && code(block.b[0], kMaxNachkommastellen, stellen) && code(block.b[1], kMaxCode, einheit)
-                && code(block.b[2], kMaxCode, messart)) {
+                && GanzzahlImBereich(block.b[0], 0, kMaxNachkommastellen, stellen)
+                && GanzzahlImBereich(block.b[1], 0, kMaxCode, einheit)
+                && GanzzahlImBereich(block.b[2], 0, kMaxCode, messart)) {
                 m_daten.DatenMessartCode[c - 1] = messart;
                 m_daten.DatenMessart[c - 1] = beschriftung(c, GetMeasurement(messart + DLLSprache));
                 m_daten.DatenEinheitCode[c - 1] = einheit;

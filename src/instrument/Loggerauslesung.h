@@ -75,7 +75,6 @@ private:
         int32_t datensaetze = 0, intervall = 0;
     };
     bool Aufzeichnungsinfo(const quorlink::Austauschblock& block, Info& info);
-    int32_t HoechsteDatensatzzahl() const;
     LIds LIdsLesen();
     QStringList LIdTexteLesen(int16_t zahl, int16_t laenge);
     bool ZyklischLesen(uint16_t maske, int16_t K);

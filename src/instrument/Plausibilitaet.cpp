@@ -29,13 +29,18 @@ bool Plausibilitaet::Melde(Pruefgegenstand was, const QString& wert, const QStri
     return false;
 }
 
-bool Plausibilitaet::Ganzzahl(Pruefgegenstand was, double wert, int64_t min, int64_t max, int32_t& ziel)
+bool GanzzahlImBereich(double wert, int64_t min, int64_t max, int32_t& ziel)
 {
-    // Compared as doubles first: converting an out-of-range double is undefined.
     if (!(wert >= double(min) && wert <= double(max)) || wert != std::floor(wert))
-        return Melde(was, Zahltext(wert), QString::number(min), QString::number(max));
+        return false;
     ziel = int32_t(wert);
     return true;
+}
+
+bool Plausibilitaet::Ganzzahl(Pruefgegenstand was, double wert, int64_t min, int64_t max, int32_t& ziel)
+{
+    return GanzzahlImBereich(wert, min, max, ziel)
+           || Melde(was, Zahltext(wert), QString::number(min), QString::number(max));
 }
 
 bool Plausibilitaet::Datum(double wert, bool keinesErlaubt)

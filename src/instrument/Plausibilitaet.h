@@ -34,6 +34,11 @@ enum class Pruefgegenstand : int {
     Code = 1512,
 };
 
+// Whether `wert` is a whole number within min..max; `ziel` receives it only
+// when it is. Compared as a double first: converting one out of range is
+// undefined.
+bool GanzzahlImBereich(double wert, int64_t min, int64_t max, int32_t& ziel);
+
 // Holds reported numbers against their limits and keeps the text of the
 // first one that failed.
 class Plausibilitaet {

@@ -89,9 +89,13 @@ int32_t QDXGeraet::HoechsteDatensatzzahl() const
     return LoggerSpeichergroesse > 0 ? LoggerSpeichergroesse : kMaxSpeichergroesse;
 }
 
-bool QDXGeraet::Verloren()
+int16_t QDXGeraet::Fehlabfrage()
 {
-    return ++m_fehlabfragen >= kFehlabfragenBisVerloren;
+    if (++m_fehlabfragen < kFehlabfragenBisVerloren)
+        return -1;
+    if (!std::exchange(m_verlustGemeldet, true))
+        Dialoge().Meldung(Meldungsart::Warnung, Titel, LadeText(703));
+    return 0;
 }
 
 void QDXGeraet::KanaeleAnlegen(int32_t anzahl)
@@ -176,8 +180,8 @@ bool QDXGeraet::KanalLesen(int32_t i, Austauschblock& block, int16_t& rc)
     // Codes pick texts by adding the language offset: they stay in their
     // range. A function not offered leaves the block's result as it was.
     const auto code = [&](int32_t& ziel) {
-        if (rc == R_NichtAngeboten && block.RInt() >= 0 && block.RInt() <= kMaxCode)
-            ziel = block.RInt();
+        if (rc == R_NichtAngeboten)
+            GanzzahlImBereich(block.RInt(), 0, kMaxCode, ziel);
         else if (rc == 0)
             rc = Ganzzahl(Pruefgegenstand::Code, rc, block.RInt(), 0, kMaxCode, ziel);
     };
@@ -223,14 +227,10 @@ int16_t QDXGeraet::LeseMesswerte()
     Austauschblock block;
     for (int32_t i = 0; i < GeraeteKanalzahl; ++i) {
         const int16_t adresse = int16_t(Basisadresse + i);
-        const auto code = [&block](int32_t& ziel) {
-            if (block.RInt() >= 0 && block.RInt() <= kMaxCode)
-                ziel = block.RInt();
-        };
         if (QLTransmit(adresse, F_Messart, block) == 0)
-            code(KanalMessartCode[i]);
+            GanzzahlImBereich(block.RInt(), 0, kMaxCode, KanalMessartCode[i]);
         if (QLTransmit(adresse, F_Einheit, block) == 0)
-            code(KanalEinheitCode[i]);
+            GanzzahlImBereich(block.RInt(), 0, kMaxCode, KanalEinheitCode[i]);
         KanalEinheit[i] = GetUnit(KanalEinheitCode[i] + DLLSprache);
         KanalMessart[i] = GetMeasurement(KanalMessartCode[i] + DLLSprache);
         m_messwerte[i].messart = KanalMessart[i];
@@ -282,13 +282,8 @@ int16_t QDXGeraet::LeseEchtzeit()
         return -1;
     }
     // An answer that does not fit is an answer: the instrument is there.
-    if (IstLeitungsfehler(rc) && rc != R_AntwortUnpassend) {
-        if (!Verloren())
-            return -1;
-        if (!std::exchange(m_verlustGemeldet, true))
-            Dialoge().Meldung(Meldungsart::Warnung, Titel, LadeText(703));
-        return 0;
-    }
+    if (IstLeitungsfehler(rc) && rc != R_AntwortUnpassend)
+        return Fehlabfrage();
     m_fehlabfragen = 0;
     m_verlustGemeldet = false;
     if (rc == 0 && !Pruefung.Datum(block.b[0]))
@@ -307,10 +302,8 @@ int16_t QDXGeraet::LeseEchtzeit()
         int32_t datensaetze = 0;
         rc = QLTransmit(Basisadresse, F_Datensaetze, block);
         if (IstLeitungsfehler(rc) && rc != R_AntwortUnpassend) {
-            if (!Verloren())
+            if (Fehlabfrage() != 0)
                 return -1;
-            if (!std::exchange(m_verlustGemeldet, true))
-                Dialoge().Meldung(Meldungsart::Warnung, Titel, LadeText(703));
             Basisadresse = 0;
             return 0;
         }

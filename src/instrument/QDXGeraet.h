@@ -130,6 +130,8 @@ public:
     // Checks of the numbers the instrument reports; the read-out uses the
     // same limits (the memory size among them).
     Plausibilitaet Pruefung;
+    // The most records the logger can report: its memory size when known.
+    int32_t HoechsteDatensatzzahl() const;
     // The message of a failed request: the implausible item when a check
     // refused the answer, else the library's text of the code.
     QString Fehlermeldung(int16_t rc) const;
@@ -149,11 +151,11 @@ private:
     int32_t Fehleranzeige(int16_t rc);
     int16_t Parameter(int16_t nummer, int32_t& wert);
     void Melden(int art, const QString& titel, int16_t rc);
-    // The poll heard nothing: true once it is kFehlabfragenBisVerloren times in a row.
-    bool Verloren();
+    // The poll heard nothing: -1 while it is fewer than
+    // kFehlabfragenBisVerloren times in a row, then 0 (the loss reported once).
+    int16_t Fehlabfrage();
     // A whole number of the answer within min..max, else R_AntwortUnpassend.
     int16_t Ganzzahl(Pruefgegenstand was, int16_t rc, double wert, int64_t min, int64_t max, int32_t& ziel);
-    int32_t HoechsteDatensatzzahl() const;
 
     int m_fehlabfragen = 0;
     QString m_typzeile;
