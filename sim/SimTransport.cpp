@@ -78,12 +78,7 @@ int16_t SimTransport::Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antwort>& 
     geraete.clear();
     m_server->Ruhe();
     m_sendungen.clear();
-    rahmen::Anfrage anfrage;
-    anfrage.adresse = 0;
-    anfrage.funktion = rahmen::kFunktionAufzaehlen;
-    anfrage.param = int16_t(rahmen::kScanSchlitze);
-    anfrage.r = uint32_t(rahmen::kScanErsteAdresse);
-    anfrage.leitung = leitung;
+    const rahmen::Anfrage anfrage = rahmen::Scananfrage(leitung);
     m_server->Empfange(rahmen::Kodiere(anfrage), m_sendungen);
     // Each device answers in its own slot: a damaged answer loses that
     // device for this scan, not the others.
@@ -103,11 +98,7 @@ int16_t SimTransport::Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antwort>& 
         else
             geraete.push_back(a);
     }
-    if (geraete.empty() && leitungsfehler != R_Erfolg)
-        return leitungsfehler;
-    if (geraete.empty() && stoerung)
-        return R_AntwortGestoert;
-    return int16_t(geraete.size());
+    return rahmen::Scanausgang(geraete.size(), leitungsfehler, stoerung);
 }
 
 } // namespace kovra::sim

@@ -1,5 +1,7 @@
 #include "bus/quorlink/Rahmen.h"
 
+#include "bus/quorlink/Codes.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -326,6 +328,26 @@ Lage Dekodiere(QByteArrayView daten, Antwort& antwort, qsizetype& laenge)
 Kodierung GewaehlteKodierung(const std::vector<double>& zahlen)
 {
     return zahlen.empty() ? K_Leer : BesteSkalierung(zahlen).kodierung;
+}
+
+Anfrage Scananfrage(uint8_t leitung)
+{
+    Anfrage anfrage;
+    anfrage.adresse = 0;
+    anfrage.funktion = kFunktionAufzaehlen;
+    anfrage.param = int16_t(kScanSchlitze);
+    anfrage.r = uint32_t(kScanErsteAdresse);
+    anfrage.leitung = leitung;
+    return anfrage;
+}
+
+int16_t Scanausgang(std::size_t geraete, int16_t leitungsfehler, bool stoerung)
+{
+    if (geraete == 0 && leitungsfehler != R_Erfolg)
+        return leitungsfehler;
+    if (geraete == 0 && stoerung)
+        return R_AntwortGestoert;
+    return int16_t(geraete);
 }
 
 } // namespace kovra::quorlink::rahmen

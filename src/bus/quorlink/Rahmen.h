@@ -87,4 +87,12 @@ Lage Dekodiere(QByteArrayView daten, Antwort& antwort, qsizetype& laenge);
 // doubles.
 Kodierung GewaehlteKodierung(const std::vector<double>& zahlen);
 
+// The scan request over all slots, for the given line setting.
+Anfrage Scananfrage(uint8_t leitung);
+
+// How a scan ends: the number of devices found; when none was found, the
+// code their answers carried (wrong line setting) or, when only noise came,
+// "garbled" (-25).
+int16_t Scanausgang(std::size_t geraete, int16_t leitungsfehler, bool stoerung);
+
 } // namespace kovra::quorlink::rahmen

@@ -188,12 +188,7 @@ int16_t SeriellerTransport::Austausch(const rahmen::Anfrage& anfrage, rahmen::An
 int16_t SeriellerTransport::Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antwort>& geraete)
 {
     geraete.clear();
-    rahmen::Anfrage anfrage;
-    anfrage.adresse = 0;
-    anfrage.funktion = rahmen::kFunktionAufzaehlen;
-    anfrage.param = int16_t(rahmen::kScanSchlitze);
-    anfrage.r = uint32_t(rahmen::kScanErsteAdresse);
-    anfrage.leitung = leitung;
+    const rahmen::Anfrage anfrage = rahmen::Scananfrage(leitung);
     const QByteArray rahmen = rahmen::Kodiere(anfrage);
     // Every device has its own slot; the scan ends when the last slot is over.
     const double schlitzMs = rahmen::ScanSchlitzMs(m_baud);
@@ -232,13 +227,9 @@ int16_t SeriellerTransport::Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antw
             geraete.push_back(a);
     }
     m_puffer.clear();
-    if (geraete.empty() && leitungsfehler != R_Erfolg)
-        return leitungsfehler;
-    if (geraete.empty() && stoerung)
-        return R_AntwortGestoert;
     std::sort(geraete.begin(), geraete.end(),
               [](const rahmen::Antwort& a, const rahmen::Antwort& b) { return a.adresse < b.adresse; });
-    return int16_t(geraete.size());
+    return rahmen::Scanausgang(geraete.size(), leitungsfehler, stoerung);
 }
 
 } // namespace kovra::quorlink
