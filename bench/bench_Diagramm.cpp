@@ -12,6 +12,8 @@
 #include "diagram/Diagram.h"
 #include "diagram/Diagrammexport.h"
 
+#include "Messhilfen.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -30,24 +32,9 @@ using namespace kovra;
 
 namespace {
 
-using Uhr = std::chrono::steady_clock;
-
-double Millisekunden(Uhr::time_point seit)
-{
-    return std::chrono::duration<double, std::milli>(Uhr::now() - seit).count();
-}
-
-// Resident set of this process in bytes, from /proc/self/status.
-double Resident()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& zeile : status.readAll().split('\n'))
-        if (zeile.startsWith("VmRSS:"))
-            return zeile.mid(6).trimmed().split(' ').first().toDouble() * 1024;
-    return 0;
-}
+using bench::Millisekunden;
+using bench::Resident;
+using bench::Uhr;
 
 double Median(std::vector<double> v)
 {

@@ -12,6 +12,9 @@ enum Ausgang : int {
     // Wrong use: unknown command or option, missing argument, a value out of
     // range, no such port.
     kFalscheBenutzung = 2,
+    // The command wrote its file, but it holds only part of what was asked:
+    // a read-out cut short, a recording whose instrument was lost.
+    kTeilweise = 3,
 };
 
 } // namespace kovra::cli

@@ -4,8 +4,6 @@
 #include "Befehle.h"
 #include "CliDialoge.h"
 
-#include "bus/Schnittstelle.h"
-#include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"
 #include "data/BmdDatei.h"
 #include "data/Kommentarvorlage.h"
@@ -18,9 +16,6 @@
 namespace kovra::cli {
 namespace {
 
-// The file was written, but holds only part of the logger's records.
-constexpr int kTeilweiseGelesen = 3;
-
 int Fehler(const QString& text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
@@ -31,14 +26,8 @@ int Fehler(const QString& text)
 
 int AuslesenBefehl(const Auslesevorgabe& v, CliDialoge& dialoge)
 {
-    ComPort = quorlink::PortAusText(v.port);
-    if (ComPort <= 0) {
-        Fehler(KeinPort(v.port));
-        return kFalscheBenutzung;
-    }
-    const int16_t geoeffnet = SchnittstelleOeffnen(ComPort);
-    if (geoeffnet < 0)
-        return Fehler(LadeText(718) + QStringLiteral(": ") + quorlink::FehlerText(geoeffnet));
+    if (const int offen = PortOeffnen(v.port); offen != kErfolg)
+        return offen;
 
     QDXGeraet geraet;
     geraet.Basisadresse = v.adresse;
@@ -71,7 +60,7 @@ int AuslesenBefehl(const Auslesevorgabe& v, CliDialoge& dialoge)
                  qPrintable(v.ausgabe));
     if (const QString teil = auslesung.Unvollstaendig(); !teil.isEmpty()) {
         Fehler(geraet.Titel + QStringLiteral(": ") + teil);
-        return kTeilweiseGelesen;
+        return kTeilweise;
     }
     return kErfolg;
 }

@@ -1,9 +1,16 @@
 #include "Befehle.h"
 
+#include "Ausgang.h"
+
+#include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
+#include "bus/quorlink/Quorlink.h"
+#include "text/Texte.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+
+#include <cstdio>
 
 namespace kovra::cli {
 namespace {
@@ -46,9 +53,13 @@ QList<QCommandLineOption> AlleOptionen()
         Wertoption("port", "Port number (3, COM3) or device path.", "port"),
         Schalter("echo", "The adapter echoes what it sends (RS-485): skip the own request bytes."),
         Wertoption("forget", "Forget the number of a remembered port that is missing.", "port"),
-        Wertoption("address", "Base address of the instrument.", "address"),
+        Wertoption("address", "Base address of the instrument (record: several, as 1,2,3).", "address"),
+        Wertoption("interval", "record: seconds between two records, 1 to 3600.", "seconds"),
+        Wertoption("count", "record: records per instrument, then stop.", "n"),
+        Wertoption("duration", "record: how long to record: 90, 90s, 15m, 2h or 1d.", "time"),
         Wertoption("recording", "Recording to read (1 = the first; default the latest).", "recording"),
-        Wertoption("out", "read: measurement-data file to write; plot: .png, .svg or .pdf.", "file"),
+        Wertoption("out", "read, record: measurement-data file to write (record: - streams CSV lines to standard "
+                          "output); plot: .png, .svg or .pdf.", "file"),
         Wertoption("comment-template", "Comment template to load.", "file"),
         Schalter("stop-recording", "Stop a recording logger so that it can be read."),
         Schalter("json", "Print one JSON object."),
@@ -93,6 +104,17 @@ const QList<Befehl>& AlleBefehle()
          {QStringLiteral("port"), QStringLiteral("echo"), QStringLiteral("address"), QStringLiteral("recording"),
           QStringLiteral("out"),
           QStringLiteral("comment-template"), QStringLiteral("stop-recording")}},
+        {QStringLiteral("record"),
+         QStringLiteral("--port N|PATH --address A[,B...] --interval S [--count N | --duration D] --out FILE.bmd|-"),
+         QStringLiteral("Records the live values of instruments on the computer: a record every S seconds, each "
+                        "with its own time, until N records, the duration D, Ctrl+C or SIGTERM; then writes one "
+                        "measurement-data file per instrument (several addresses: the address is inserted into the "
+                        "name, live.bmd -> live-2.bmd). The files are brought up to date at least once a minute "
+                        "while recording, so a killed run loses at most that. --out - streams CSV lines (in the "
+                        "stored export settings) to standard output as they come. Exits with 3 when an "
+                        "instrument was lost (what it recorded is written)."),
+         {QStringLiteral("port"), QStringLiteral("echo"), QStringLiteral("address"), QStringLiteral("interval"),
+          QStringLiteral("count"), QStringLiteral("duration"), QStringLiteral("out")}},
         {QStringLiteral("info"), QStringLiteral("FILE.bmd [--json]"),
          QStringLiteral("Shows what a measurement-data file holds."), {QStringLiteral("json")}},
         {QStringLiteral("export"), QStringLiteral("FILE.bmd OUT.csv|- [options]"),
@@ -122,6 +144,21 @@ QString KeinPort(const QString& text)
     if (info.exists() && !quorlink::IstTerminal(text))
         return text + QStringLiteral(": not a serial port (a terminal device is needed)");
     return text + QStringLiteral(": no such port");
+}
+
+int PortOeffnen(const QString& text)
+{
+    ComPort = quorlink::PortAusText(text);
+    if (ComPort <= 0) {
+        std::fprintf(stderr, "%s\n", qPrintable(KeinPort(text)));
+        return kFalscheBenutzung;
+    }
+    const int16_t geoeffnet = SchnittstelleOeffnen(ComPort);
+    if (geoeffnet < 0) {
+        std::fprintf(stderr, "%s\n", qPrintable(LadeText(718) + QStringLiteral(": ") + quorlink::FehlerText(geoeffnet)));
+        return kFehlgeschlagen;
+    }
+    return kErfolg;
 }
 
 const Befehl* BefehlNamens(const QString& name)

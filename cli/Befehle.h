@@ -31,6 +31,10 @@ QList<QCommandLineOption> AlleOptionen();
 // Why a text names no port: a path that is no terminal device, or nothing.
 QString KeinPort(const QString& text);
 
+// Opens the port a command names (number, COMn or device path) as the
+// program's port: kErfolg, else the exit status after a message on stderr.
+int PortOeffnen(const QString& text);
+
 // The help of the whole tool under its one-line description, and that of
 // one command.
 QString Hilfe(const QString& beschreibung);

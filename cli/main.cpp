@@ -1,4 +1,5 @@
 #include "Auslesen.h"
+#include "Aufzeichnen.h"
 #include "Ausgang.h"
 #include "Befehle.h"
 #include "CliDialoge.h"
@@ -167,6 +168,41 @@ int main(int argc, char* argv[])
         v.kommentarvorlage = wert("comment-template");
         v.aufzeichnungStoppen = gesetzt("stop-recording");
         return cli::AuslesenBefehl(v, dialoge);
+    }
+    if (befehl.value(0) == QLatin1String("record")) {
+        if (!gesetzt("port") || !gesetzt("address") || !gesetzt("interval") || !gesetzt("out"))
+            return FalscheBenutzung(QStringLiteral("record needs --port, --address, --interval and --out"));
+        if (gesetzt("count") && gesetzt("duration"))
+            return FalscheBenutzung(QStringLiteral("record takes --count or --duration, not both"));
+        cli::Aufzeichnungsvorgabe v;
+        v.port = wert("port");
+        for (const QString& teil : wert("address").split(QLatin1Char(','))) {
+            bool ok = false;
+            const int adresse = teil.trimmed().toInt(&ok);
+            if (!ok || adresse < 1 || adresse > 32767 || v.adressen.contains(int16_t(adresse)))
+                return FalscheBenutzung(QStringLiteral("--address: %1 is no bus address (or named twice)").arg(teil));
+            v.adressen << int16_t(adresse);
+        }
+        bool ok = false;
+        v.intervall = wert("interval").toInt(&ok);
+        if (!ok || v.intervall < 1 || v.intervall > 3600)
+            return FalscheBenutzung(QStringLiteral("--interval must be 1 to 3600 seconds, not %1").arg(wert("interval")));
+        if (gesetzt("count")) {
+            v.anzahl = wert("count").toInt(&ok);
+            if (!ok || v.anzahl < 1)
+                return FalscheBenutzung(QStringLiteral("--count must be a positive number, not %1").arg(wert("count")));
+        }
+        if (gesetzt("duration") && (v.dauer = cli::DauerLesen(wert("duration"))) <= 0)
+            return FalscheBenutzung(QStringLiteral("--duration: %1 is no duration (90, 90s, 15m, 2h, 1d)").arg(wert("duration")));
+        v.ausgabe = wert("out");
+        if (v.ausgabe == QLatin1String("-") && v.adressen.size() > 1)
+            return FalscheBenutzung(QStringLiteral("--out - streams one instrument; give one address"));
+        for (const int16_t adresse : v.adressen) {
+            const QString datei = cli::AufzeichnungsdateiFuer(v.ausgabe, adresse, v.adressen.size() > 1);
+            if (const QFileInfo ziel(datei); datei != QLatin1String("-") && ziel.exists() && !ziel.isFile())
+                return FalscheBenutzung(datei + QStringLiteral(": not a regular file"));
+        }
+        return cli::AufzeichnenBefehl(v, dialoge);
     }
     if (befehl.value(0) == QLatin1String("info")) {
         if (befehl.size() != 2)

@@ -5,6 +5,8 @@
 #include "app/Privatordner.h"
 #include "app/Programm.h"
 #include "common/QtBenutzerdialoge.h"
+#include "data/Dateifenster.h"
+#include "instrument/Wiederherstellung.h"
 #include "settings/Einstellungen.h"
 #include "bus/Schnittstelle.h"
 #include "bus/frm_ConfigCom.h"
@@ -108,6 +110,8 @@ int main(int argc, char* argv[])
     dialoge.SetzeElternfenster(&mdi);
     BefehleVerdrahten(mdi);
     mdi.Starten();
+    // Live recordings a crash or a power cut interrupted.
+    WiederherstellungAnbieten([&mdi](const QString& datei) { DateiOeffnen(mdi, datei); });
     mdi.BefehlszeileVerarbeiten(befehlszeile);
     QObject::connect(&instanz, &EinzelInstanz::befehlszeileEmpfangen, &mdi, [&mdi](const QString& zeile) {
         mdi.NachVorne();

@@ -94,6 +94,23 @@ void DatenSeite::Anzeigen(Messdaten* daten)
     Spaltenbreiten();
 }
 
+void DatenSeite::Fortsetzen()
+{
+    if (!m_daten)
+        return;
+    QScrollBar* leiste = m_tabelle->verticalScrollBar();
+    const bool amEnde = leiste->value() >= leiste->maximum();
+    const QStringList vorher = m_daten->DezimalFormat;
+    BerechneDezimalFormate(*m_daten);
+    m_modell.Angehaengt(m_modell.rowCount());
+    if (m_daten->DezimalFormat != vorher)
+        emit m_modell.dataChanged(m_modell.index(0, 0), m_modell.index(m_modell.rowCount() - 1, m_modell.columnCount() - 1));
+    m_anzahl->setText(QString::number(m_daten->Datensaetze()));
+    m_letzter->setText(DatumUndZeit(m_daten->LoggerdatenStopp));
+    if (amEnde)
+        m_tabelle->scrollToBottom();
+}
+
 void DatenSeite::SetzeHinweis(const QString& text)
 {
     m_hinweis->setText(text);

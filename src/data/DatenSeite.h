@@ -20,6 +20,9 @@ public:
 
     // Shows the data set (nullptr or an empty one hides the table).
     void Anzeigen(Messdaten* daten);
+    // The shown data set grew at its end: the new rows appear, and the table
+    // follows them when it showed the last row.
+    void Fortsetzen();
     // A warning above the table about the data set (empty: none).
     void SetzeHinweis(const QString& text);
     // Copies the selected records to the clipboard (nothing while a copy runs).

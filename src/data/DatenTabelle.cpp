@@ -35,12 +35,22 @@ void DatenTabelle::Setzen(const Messdaten* daten)
 {
     beginResetModel();
     m_daten = daten;
+    m_zeilen = daten ? daten->Datensaetze() : 0;
     endResetModel();
+}
+
+void DatenTabelle::Angehaengt(int32_t vorher)
+{
+    if (!m_daten || m_daten->Datensaetze() <= vorher || vorher != m_zeilen)
+        return Setzen(m_daten);
+    beginInsertRows(QModelIndex(), vorher, m_daten->Datensaetze() - 1);
+    m_zeilen = m_daten->Datensaetze();
+    endInsertRows();
 }
 
 int DatenTabelle::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !m_daten ? 0 : m_daten->Datensaetze();
+    return parent.isValid() || !m_daten ? 0 : m_zeilen;
 }
 
 int DatenTabelle::columnCount(const QModelIndex& parent) const

@@ -20,6 +20,9 @@ public:
 
     // Shows another data set (or the same one after it changed).
     void Setzen(const Messdaten* daten);
+    // The data set grew by records at its end (a recording): the rows
+    // from `vorher` + 1 on are new.
+    void Angehaengt(int32_t vorher);
     const Messdaten* Daten() const { return m_daten; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -35,6 +38,7 @@ public:
 
 private:
     const Messdaten* m_daten = nullptr;
+    int32_t m_zeilen = 0;   // rows the views know of
     QLocale m_locale = QLocale::system();
     QString m_datumsformat, m_zeitformat;
 };

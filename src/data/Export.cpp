@@ -249,22 +249,34 @@ void ExportZahlAnhaengen(QByteArray& ziel, double wert, char dezimalzeichen)
     ziel.append(puffer, p - puffer);
 }
 
-bool ExportErzeugen(const Exportquelle& quelle, const Exportformat& format,
-                    const std::function<bool(QByteArrayView)>& senke,
-                    const std::function<void(int prozent)>& fortschritt)
+namespace {
+
+// The channels a file may hold: fewer data channels than its instrument has
+// can be written, the instrument's channels beyond them cannot.
+int Exportkanaele(const Exportquelle& quelle, const Messdaten& d)
+{
+    const bool lid = d.ZusLoggerKanaele == 1 && d.DatenKanalzahl() >= 1;
+    const int geraetekanaele = quelle.geraet ? int(quelle.geraet->kanaele.size()) : 0;
+    return std::min(geraetekanaele, d.DatenKanalzahl() - (lid ? 1 : 0));
+}
+
+const Messdaten& DatenVon(const Exportquelle& quelle)
 {
     static const Messdaten kLeer;
-    const Messdaten& d = quelle.daten ? *quelle.daten : kLeer;
+    return quelle.daten ? *quelle.daten : kLeer;
+}
+
+} // namespace
+
+QByteArray ExportKopf(const Exportquelle& quelle, const Exportformat& format)
+{
+    const Messdaten& d = DatenVon(quelle);
     const QChar D = QLatin1Char(format.trenner);
     const QString E = QString::fromLatin1(format.zeilenende);
     const QString crlf = QStringLiteral("\r\n");
     const bool lid = d.ZusLoggerKanaele == 1 && d.DatenKanalzahl() >= 1;
-    // Instrument channels; a file may hold fewer data channels than its
-    // instrument has, and only those can be written.
-    const int geraetekanaele = quelle.geraet ? int(quelle.geraet->kanaele.size()) : 0;
-    const int K = std::min(geraetekanaele, d.DatenKanalzahl() - (lid ? 1 : 0));
+    const int K = Exportkanaele(quelle, d);
 
-    // --- Head -----------------------------------------------------------------
     const QString version = ProgVersion.isEmpty() ? ProgVersionText() : ProgVersion;
     QString kopf;
     kopf += Zitat(LadeText(960) + QStringLiteral("KOVRA ") + version) + E;
@@ -296,51 +308,76 @@ bool ExportErzeugen(const Exportquelle& quelle, const Exportformat& format,
 
     QByteArray puffer = format.utf8 ? QByteArrayLiteral("\xEF\xBB\xBF") : QByteArray();
     puffer += ExportKodiert(format, kopf);
-    puffer.reserve(kStueck + 4096);
+    return puffer;
+}
 
-    // --- Records ------------------------------------------------------------------
+struct Exportzeilen::Innen {
+    Innen(const Exportquelle& q, const Exportformat& f) : format(f), d(DatenVon(q)), datum(format) {}
+    Exportformat format;
+    const Messdaten& d;
+    Datumszellen datum;
     // Error texts and L-Id texts repeat: each is turned into bytes once.
     std::map<double, QByteArray> fehlertexte;
     std::unordered_map<long, QByteArray> lidTexte;
-    const double* lidWerte = lid ? d.Kanal(d.DatenKanalzahl()) : nullptr;
-    std::vector<const double*> kanaele;
-    for (int k = 1; k <= K; ++k)
-        kanaele.push_back(d.Kanal(k));
-    Datumszellen datum(format);
+    int K = 0;
+    bool lid = false;
+};
 
-    const int32_t N = d.Datensaetze();
+Exportzeilen::Exportzeilen(const Exportquelle& quelle, const Exportformat& format)
+    : m(std::make_unique<Innen>(quelle, format))
+{
+    m->K = Exportkanaele(quelle, m->d);
+    m->lid = m->d.ZusLoggerKanaele == 1 && m->d.DatenKanalzahl() >= 1;
+}
+
+Exportzeilen::~Exportzeilen() = default;
+
+void Exportzeilen::Anhaengen(QByteArray& puffer, int32_t i)
+{
+    const Messdaten& d = m->d;
+    const Exportformat& format = m->format;
+    char nummer[16];
+    nummer[0] = ' ';
+    char* ende = std::to_chars(nummer + 1, nummer + sizeof nummer - 1, i).ptr;
+    *ende++ = ' ';
+    puffer.append(nummer, ende - nummer);
+    m->datum.Anhaengen(puffer, d.Daten_T(i));
+    for (int k = 1; k <= m->K; ++k) {
+        const double wert = d.Daten_Y(k, i);
+        if (wert > kFehlerwertGrenze) {
+            auto it = m->fehlertexte.find(wert);
+            if (it == m->fehlertexte.end()) {
+                const QString text = quorlink::GetErrorMessageFL(wert, DLLSprache);
+                it = m->fehlertexte.emplace(wert, ExportKodiert(format, Zitat(text))).first;
+            }
+            puffer.append(format.trenner).append(it->second);
+        } else {
+            puffer.append(format.trenner);
+            ExportZahlAnhaengen(puffer, wert, format.dezimalzeichen);
+        }
+    }
+    if (m->lid) {
+        const double w = d.Daten_Y(d.DatenKanalzahl(), i);
+        const long n = std::isfinite(w) && std::fabs(w) < 2e9 ? std::lround(w) : 0;
+        auto it = m->lidTexte.find(n);
+        if (it == m->lidTexte.end())
+            it = m->lidTexte.emplace(n, ExportKodiert(format, FormelSicher(d.ZusLoggerKanal1Text(int(n))))).first;
+        puffer.append(format.trenner).append(it->second);
+    }
+    puffer.append(format.zeilenende);
+}
+
+bool ExportErzeugen(const Exportquelle& quelle, const Exportformat& format,
+                    const std::function<bool(QByteArrayView)>& senke,
+                    const std::function<void(int prozent)>& fortschritt)
+{
+    QByteArray puffer = ExportKopf(quelle, format);
+    puffer.reserve(kStueck + 4096);
+    Exportzeilen zeilen(quelle, format);
+    const int32_t N = DatenVon(quelle).Datensaetze();
     const int32_t schritt = std::max<int32_t>(N / 100, 1);
     for (int32_t i = 1; i <= N; ++i) {
-        const std::size_t r = std::size_t(i - 1);
-        char nummer[16];
-        nummer[0] = ' ';
-        char* ende = std::to_chars(nummer + 1, nummer + sizeof nummer - 1, i).ptr;
-        *ende++ = ' ';
-        puffer.append(nummer, ende - nummer);
-        datum.Anhaengen(puffer, d.Daten_T(i));
-        for (const double* kanal : kanaele) {
-            const double wert = kanal[r];
-            if (wert > kFehlerwertGrenze) {
-                auto it = fehlertexte.find(wert);
-                if (it == fehlertexte.end()) {
-                    const QString text = quorlink::GetErrorMessageFL(wert, DLLSprache);
-                    it = fehlertexte.emplace(wert, ExportKodiert(format, Zitat(text))).first;
-                }
-                puffer.append(format.trenner).append(it->second);
-            } else {
-                puffer.append(format.trenner);
-                ExportZahlAnhaengen(puffer, wert, format.dezimalzeichen);
-            }
-        }
-        if (lidWerte) {
-            const double w = lidWerte[r];
-            const long n = std::isfinite(w) && std::fabs(w) < 2e9 ? std::lround(w) : 0;
-            auto it = lidTexte.find(n);
-            if (it == lidTexte.end())
-                it = lidTexte.emplace(n, ExportKodiert(format, FormelSicher(d.ZusLoggerKanal1Text(int(n))))).first;
-            puffer.append(format.trenner).append(it->second);
-        }
-        puffer.append(format.zeilenende);
+        zeilen.Anhaengen(puffer, i);
         if (puffer.size() >= kStueck) {
             if (!senke(puffer))
                 return false;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace kovra {
 
@@ -65,6 +66,24 @@ struct Exportquelle {
     const Geraetebeschreibung* geraet = nullptr;
     const Messdaten* daten = nullptr;
     QString kommentar;                   // lines separated by CR LF
+};
+
+// The head of the file: everything before the first record line.
+QByteArray ExportKopf(const Exportquelle& quelle, const Exportformat& format);
+
+// The record lines of the file, one at a time (a recording streamed as it
+// grows takes each new record as it comes). The data set may grow between
+// calls; its channels and captions may not change.
+class Exportzeilen {
+public:
+    Exportzeilen(const Exportquelle& quelle, const Exportformat& format);
+    ~Exportzeilen();
+    // Appends the line of record i (1-based), line end included.
+    void Anhaengen(QByteArray& ziel, int32_t i);
+
+private:
+    struct Innen;
+    std::unique_ptr<Innen> m;
 };
 
 // Hands the file to `senke` in pieces of a few MB; false from `senke` stops.

@@ -35,6 +35,7 @@ void Messdaten::Anlegen(int16_t kanaele, int32_t datensaetze)
 {
     m_kanaele = std::max<int16_t>(kanaele, 0);
     m_datensaetze = std::max<int32_t>(datensaetze, 0);
+    m_kapazitaet = m_datensaetze;
     m_zeiten.assign(std::size_t(m_datensaetze), 0.0);
     m_werte.assign(std::size_t(m_kanaele) * std::size_t(m_datensaetze), 0.0);
     DatenEinheitCode.assign(std::size_t(m_kanaele), 0);
@@ -55,6 +56,29 @@ void Messdaten::Kuerzen(int32_t datensaetze)
     m_werte = std::move(werte);
     m_zeiten.resize(std::size_t(neu));
     m_datensaetze = neu;
+    m_kapazitaet = neu;
+}
+
+void Messdaten::Reservieren(int32_t datensaetze)
+{
+    if (datensaetze <= m_kapazitaet)
+        return;
+    std::vector<double> werte(std::size_t(m_kanaele) * std::size_t(datensaetze));
+    for (int k = 1; k <= m_kanaele; ++k)
+        std::copy_n(Kanal(k), m_datensaetze, werte.begin() + std::ptrdiff_t(std::size_t(k - 1) * std::size_t(datensaetze)));
+    m_werte = std::move(werte);
+    m_zeiten.reserve(std::size_t(datensaetze));
+    m_kapazitaet = datensaetze;
+}
+
+void Messdaten::Anhaengen(double zeit, const double* werte)
+{
+    if (m_datensaetze == m_kapazitaet)
+        Reservieren(std::max<int32_t>(64, m_kapazitaet > (1 << 29) ? m_kapazitaet + (1 << 29) : 2 * m_kapazitaet));
+    m_zeiten.push_back(zeit);
+    ++m_datensaetze;
+    for (int k = 1; k <= m_kanaele; ++k)
+        Daten_Y(k, m_datensaetze) = werte[k - 1];
 }
 
 QString Messdaten::ZusLoggerKanal1Text(int n) const

@@ -41,13 +41,22 @@ public:
     // Keeps the first N records (a read-out that was cut short).
     void Kuerzen(int32_t datensaetze);
     void Leeren() { *this = Messdaten{}; }
+    // Appends one record: its time and one value per channel (K values).
+    // Room grows by doubling, so a recording that appends a record at a
+    // time costs amortised constant time per record.
+    void Anhaengen(double zeit, const double* werte);
+    // Makes room for this many records without changing the data.
+    void Reservieren(int32_t datensaetze);
+    // Records there is room for before the next growth.
+    int32_t Kapazitaet() const { return m_kapazitaet; }
 
     // --- Values -----------------------------------------------------------
     double Daten_T(int32_t i) const { return m_zeiten[std::size_t(i - 1)]; }
     double& Daten_T(int32_t i) { return m_zeiten[std::size_t(i - 1)]; }
     double Daten_Y(int k, int32_t i) const { return m_werte[Index(k, i)]; }
     double& Daten_Y(int k, int32_t i) { return m_werte[Index(k, i)]; }
-    // All N values of channel k, contiguous.
+    // All N values of channel k, contiguous. Channels need not follow each
+    // other in memory: take each channel by itself.
     const double* Kanal(int k) const { return m_werte.data() + Index(k, 1); }
     double* Kanal(int k) { return m_werte.data() + Index(k, 1); }
     const std::vector<double>& Zeiten() const { return m_zeiten; }
@@ -83,11 +92,13 @@ public:
 private:
     std::size_t Index(int k, int32_t i) const
     {
-        return std::size_t(k - 1) * std::size_t(m_datensaetze) + std::size_t(i - 1);
+        return std::size_t(k - 1) * std::size_t(m_kapazitaet) + std::size_t(i - 1);
     }
 
     int16_t m_kanaele = 0;
     int32_t m_datensaetze = 0;
+    // Records each channel has room for: channel k starts at (k - 1) * this.
+    int32_t m_kapazitaet = 0;
     std::vector<double> m_zeiten;
     std::vector<double> m_werte;
 };

@@ -98,6 +98,7 @@ Diagram::Diagram(QWidget* parent) : QWidget(parent), m_sprache(SprachBasis)
     connect(m_leiste->symbole, &QAction::triggered, this, &Diagram::ToggleSymbols);
     connect(m_leiste->labelHinzufuegen, &QAction::triggered, this, &Diagram::AddLabelInteractive);
     connect(m_leiste->labelsLoeschen, &QAction::triggered, this, &Diagram::DeleteLabels);
+    connect(m_leiste, &Diagrammleiste::mitlaufGewaehlt, this, &Diagram::SetzeMitlauf);
     connect(m_leiste->kurvenHinzufuegen, &QAction::triggered, this, [this] { Melde(&Diagram::AddSeriesRequest); });
     connect(m_leiste->einstellungen, &QAction::triggered, this, &Diagram::ShowSettings);
     m_leiste->legende->setChecked(m_legende);
@@ -273,7 +274,23 @@ bool Diagram::UpdateSeries(int kind, int module, int channel, int32_t count,
     if (count < 0 || channel < 1 || times.size() < std::size_t(count)
         || values.size() < std::size_t(channel) * std::size_t(count))
         return false;
-    const auto werte = values.subspan(std::size_t(channel - 1) * std::size_t(count), std::size_t(count));
+    return SerieErsetzen(kind, module, channel, times.first(std::size_t(count)),
+                         values.subspan(std::size_t(channel - 1) * std::size_t(count), std::size_t(count)));
+}
+
+bool Diagram::UpdateSeries(int kind, int module, int channel, const Messdaten& daten)
+{
+    if (channel < 1 || channel > daten.DatenKanalzahl())
+        return false;
+    const std::size_t n = std::size_t(daten.Datensaetze());
+    return SerieErsetzen(kind, module, channel, daten.Zeiten(),
+                         std::span<const double>(n ? daten.Kanal(channel) : nullptr, n));
+}
+
+bool Diagram::SerieErsetzen(int kind, int module, int channel, std::span<const double> times,
+                            std::span<const double> werte)
+{
+    const int32_t count = int32_t(std::min(times.size(), werte.size()));
     bool getroffen = false;
     for (std::size_t gi = 0; gi < m_gruppen.size(); ++gi) {
         auto& serien = m_gruppen[gi].serien;
@@ -281,7 +298,7 @@ bool Diagram::UpdateSeries(int kind, int module, int channel, int32_t count,
             Serie& s = serien[si];
             if (s.art != kind || s.modul != module || s.kanal != channel)
                 continue;
-            s.punkte = MesspunkteAus(times.first(std::size_t(count)), werte);
+            s.punkte = MesspunkteAus(times.first(std::size_t(count)), werte.first(std::size_t(count)));
             getroffen = true;
             // Labels on samples the new data no longer have go.
             std::erase_if(m_labels, [&](const Label& l) {
@@ -297,11 +314,43 @@ bool Diagram::UpdateSeries(int kind, int module, int channel, int32_t count,
     return getroffen;
 }
 
-bool Diagram::UpdateSeries(int kind, int module, int channel, const Messdaten& daten)
+bool Diagram::AppendSeries(int kind, int module, int channel, std::span<const double> times,
+                           std::span<const double> values)
 {
-    const std::size_t groesse = std::size_t(daten.DatenKanalzahl()) * std::size_t(daten.Datensaetze());
-    const std::span<const double> werte(groesse ? daten.Kanal(1) : nullptr, groesse);
-    return UpdateSeries(kind, module, channel, daten.Datensaetze(), daten.Zeiten(), werte);
+    const std::size_t n = std::min(times.size(), values.size());
+    bool getroffen = false;
+    for (auto& g : m_gruppen) {
+        for (auto& s : g.serien) {
+            if (s.art != kind || s.modul != module || s.kanal != channel)
+                continue;
+            getroffen = true;
+            // The container is shared with the graph: it draws the new samples
+            // without being built anew. Samples out of order would break its
+            // sorting, so only later ones are taken.
+            for (std::size_t i = 0; i < n; ++i) {
+                const double t = diagramm::TagZuSekunden(times[i]);
+                if (!s.punkte->isEmpty() && !(t > (s.punkte->constEnd() - 1)->key))
+                    continue;
+                const double w = values[i];
+                s.punkte->add(QCPGraphData(t, std::isfinite(w) && std::fabs(w) < diagramm::kLuecke
+                                                  ? w
+                                                  : std::numeric_limits<double>::quiet_NaN()));
+            }
+        }
+    }
+    if (getroffen) {
+        BereicheNachfuehren();
+        Aendern(false);
+    }
+    return getroffen;
+}
+
+void Diagram::SetzeMitlauf(double sekunden)
+{
+    m_mitlauf = std::isfinite(sekunden) && sekunden > 0 ? sekunden : 0;
+    m_leiste->SetzeMitlauf(m_mitlauf);
+    // A new span starts unzoomed: no zoom holds the following back.
+    ZoomAll();
 }
 
 bool Diagram::SetzeWertdarstellung(int gruppe, int serie, const Wertdarstellung& darstellung)
@@ -394,10 +443,17 @@ void Diagram::BereicheNachfuehren()
     for (const auto& g : m_gruppen)
         for (const auto& s : g.serien)
             zeiten.push_back(s.punkte.data());
+    const bool mitlauf = m_mitlauf > 0 && !m_zeitGezoomt;
     if (!m_zeitGezoomt && !zeiten.empty()) {
         const Bereich t = Zeitbereich(zeiten);
         m_tmin = t.min;
         m_tmax = t.max;
+        if (mitlauf) {
+            // The newest sample at the right edge, the chosen span before it.
+            const Bereich neueste = Zeitbereich(zeiten, true);
+            m_tmax = neueste.max;
+            m_tmin = m_tmax - m_mitlauf / 86400.0;
+        }
     }
     for (auto& g : m_gruppen) {
         if (g.yGezoomt)
@@ -405,7 +461,7 @@ void Diagram::BereicheNachfuehren()
         std::vector<const Messpunkte*> werte;
         for (const auto& s : g.serien)
             werte.push_back(s.punkte.data());
-        const Bereich y = Wertebereich(werte);
+        const Bereich y = mitlauf ? Wertebereich(werte, m_tmin, m_tmax) : Wertebereich(werte);
         g.ymin = y.min;
         g.ymax = y.max;
     }

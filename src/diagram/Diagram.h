@@ -119,6 +119,14 @@ public:
     bool UpdateSeries(int kind, int module, int channel, int32_t count,
                       std::span<const double> times, std::span<const double> values);
     bool UpdateSeries(int kind, int module, int channel, const Messdaten& daten);
+    // Every series of that source gets the samples later than its last one
+    // (a recording that grows). Drawn at once, without building the chart anew.
+    bool AppendSeries(int kind, int module, int channel, std::span<const double> times,
+                      std::span<const double> values);
+    // Follow the newest data: the time axis shows the last `sekunden` up to
+    // the newest sample, the value axes what lies in it. 0 shows all.
+    void SetzeMitlauf(double sekunden);
+    double Mitlauf() const { return m_mitlauf; }
     // Whether the diagram still holds series afterwards; false tells the
     // host to close the window.
     bool RemoveSeries(int gruppe, int serie);
@@ -222,6 +230,8 @@ private:
         std::vector<bool> yGezoomt;
     };
 
+    bool SerieErsetzen(int kind, int module, int channel, std::span<const double> times,
+                       std::span<const double> werte);
     const Serie* SerieAn(int gruppe, int serie) const;
     const Label* LabelAn(int i) const;
     QString Text(int n) const;
@@ -265,6 +275,7 @@ private:
     std::vector<Label> m_labels;
     double m_tmin = 0, m_tmax = 1;
     bool m_zeitGezoomt = false;
+    double m_mitlauf = 0;   // seconds of newest data shown; 0: all
     std::vector<Ansicht> m_verlauf;
     bool m_letzterSchrittRad = false;   // wheel turns add one Zoom Back step, not one per notch
 

@@ -1,9 +1,12 @@
 #include "diagram/Diagrammleiste.h"
 
 #include "diagram/Diagrammdialoge.h"
+#include "common/Hilfsfunktionen.h"
 #include "text/Texte.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QSignalBlocker>
 #include <QPainter>
 #include <QPixmap>
 
@@ -117,7 +120,23 @@ Diagrammleiste::Diagrammleiste(QWidget* parent) : QToolBar(parent)
         for (int i = 0; i < 3; ++i)
             p.drawRect(QRectF(3 + 4 * i, 12 - 3 * (i + 1), 2.5, 3 * (i + 1)));
     }, true);
+    addSeparator();
+    mitlauf = new QComboBox(this);
+    mitlauf->setObjectName(QStringLiteral("cmb_Mitlauf"));
+    mitlauf->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (const int spanne : kMitlaufSpannen)
+        mitlauf->addItem(QString(), spanne);
+    addWidget(mitlauf);
+    connect(mitlauf, &QComboBox::activated, this,
+            [this](int index) { emit mitlaufGewaehlt(mitlauf->itemData(index).toDouble()); });
     SetzeTexte(SprachBasis);
+}
+
+void Diagrammleiste::SetzeMitlauf(double sekunden)
+{
+    const QSignalBlocker still(mitlauf);
+    const int index = mitlauf->findData(int(sekunden));
+    mitlauf->setCurrentIndex(index >= 0 ? index : 0);
 }
 
 void Diagrammleiste::SetzeTexte(int16_t sprache)
@@ -135,6 +154,15 @@ void Diagrammleiste::SetzeTexte(int16_t sprache)
     kurvenHinzufuegen->setText(text(187));
     einstellungen->setText(text(186));
     statistik->setText(Textteil(sprache, 998, 3));
+    // Texts of later features live beside the language blocks, in the
+    // program's language (as the interval texts do).
+    const auto relativ = [](int n) { return LadeText(n); };
+    for (int i = 0; i < mitlauf->count(); ++i) {
+        const int spanne = mitlauf->itemData(i).toInt();
+        mitlauf->setItemText(i, relativ(1618) + QLatin1Char(' ')
+                                    + (spanne == 0 ? relativ(1619) : relativ(1620).arg(IntervallText(spanne).trimmed())));
+    }
+    mitlauf->setToolTip(relativ(1621));
 }
 
 } // namespace kovra

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class QAction;
+class QComboBox;
 
 namespace kovra {
 
@@ -15,7 +16,8 @@ class Diagrammleiste : public QToolBar {
 public:
     explicit Diagrammleiste(QWidget* parent = nullptr);
     void SetzeTexte(int16_t sprache);
-
+    // Shows the span the chart follows (0: all data) without raising mitlaufGewaehlt.
+    void SetzeMitlauf(double sekunden);
 
     QAction* exportieren;
     QAction* zoomAlles;
@@ -29,6 +31,13 @@ public:
     QAction* kurvenHinzufuegen;
     QAction* einstellungen;
     QAction* statistik;   // checkable: the panel of statistics
+    QComboBox* mitlauf;   // cmb_Mitlauf: all data, or the newest minutes or hours
+
+    // The spans the chart can follow, in seconds; 0 is all data.
+    static constexpr int kMitlaufSpannen[] = {0, 60, 600, 3600, 8 * 3600, 86400};
+
+signals:
+    void mitlaufGewaehlt(double sekunden);
 };
 
 } // namespace kovra

@@ -120,15 +120,10 @@ std::array<int64_t, 4> Eckenbelegung(const std::vector<const Messpunkte*>& reihe
     return anzahl;
 }
 
-Bereich Wertebereich(const std::vector<const Messpunkte*>& reihen)
+namespace {
+
+Bereich MitRand(double lo, double hi)
 {
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    for (const auto* reihe : reihen)
-        for (auto it = reihe->constBegin(); it != reihe->constEnd(); ++it)
-            if (!std::isnan(it->value)) {
-                lo = std::min(lo, it->value);
-                hi = std::max(hi, it->value);
-            }
     if (lo > hi)
         return {0, 1};
     if (lo == hi) {
@@ -139,7 +134,36 @@ Bereich Wertebereich(const std::vector<const Messpunkte*>& reihen)
     return {lo - rand, hi + rand};
 }
 
-Bereich Zeitbereich(const std::vector<const Messpunkte*>& reihen)
+} // namespace
+
+Bereich Wertebereich(const std::vector<const Messpunkte*>& reihen)
+{
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const auto* reihe : reihen)
+        for (auto it = reihe->constBegin(); it != reihe->constEnd(); ++it)
+            if (!std::isnan(it->value)) {
+                lo = std::min(lo, it->value);
+                hi = std::max(hi, it->value);
+            }
+    return MitRand(lo, hi);
+}
+
+Bereich Wertebereich(const std::vector<const Messpunkte*>& reihen, double von, double bis)
+{
+    const auto frueher = [](const QCPGraphData& p, double k) { return p.key < k; };
+    const double ende = TagZuSekunden(bis);
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const auto* reihe : reihen)
+        for (auto it = std::lower_bound(reihe->constBegin(), reihe->constEnd(), TagZuSekunden(von), frueher);
+             it != reihe->constEnd() && it->key <= ende; ++it)
+            if (!std::isnan(it->value)) {
+                lo = std::min(lo, it->value);
+                hi = std::max(hi, it->value);
+            }
+    return MitRand(lo, hi);
+}
+
+Bereich Zeitbereich(const std::vector<const Messpunkte*>& reihen, bool genau)
 {
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (const auto* reihe : reihen)
@@ -149,7 +173,7 @@ Bereich Zeitbereich(const std::vector<const Messpunkte*>& reihen)
         }
     if (lo > hi)
         return {0, 1};
-    if (lo == hi)
+    if (lo == hi && !genau)
         return {lo - 1.0 / 24, hi + 1.0 / 24};
     return {lo, hi};
 }

@@ -64,9 +64,11 @@ struct Bereich {
 // Value range with a small margin, so extreme values do not sit on the frame;
 // a flat series gets a visible band around it.
 Bereich Wertebereich(const std::vector<const Messpunkte*>& reihen);
+// The same over the samples between two days (both included).
+Bereich Wertebereich(const std::vector<const Messpunkte*>& reihen, double von, double bis);
 
 // Time range (day numbers) over all samples; a single instant gets an hour
-// either side.
-Bereich Zeitbereich(const std::vector<const Messpunkte*>& reihen);
+// either side, unless `genau` asks for the instants themselves.
+Bereich Zeitbereich(const std::vector<const Messpunkte*>& reihen, bool genau = false);
 
 } // namespace kovra::diagramm

@@ -260,17 +260,33 @@ void SerienAktualisieren(int16_t modul, int kanalzahl, const Messdaten& daten)
 {
     if (daten.Leer())
         return;
-    // One converted copy serves every diagram.
-    const std::size_t groesse = std::size_t(daten.DatenKanalzahl()) * std::size_t(daten.Datensaetze());
-    const std::vector<double> werte = MitFehlerluecken({daten.Kanal(1), groesse});
     // The L-Id channel has no series of its own worth refreshing.
     const int kanaele = std::min<int>(kanalzahl, daten.DatenKanalzahl() - daten.ZusLoggerKanaele);
-    for (int16_t slot = 1; slot < Register().DiagrammAnzahlPlaetze(); ++slot) {
-        frm_Diagramm* fenster = Diagrammfenster(slot);
-        if (!fenster)
-            continue;
-        for (int k = 1; k <= kanaele; ++k)
-            fenster->Diagramm().UpdateSeries(0, modul, k, daten.Datensaetze(), daten.Zeiten(), werte);
+    const std::size_t n = std::size_t(daten.Datensaetze());
+    for (int k = 1; k <= kanaele; ++k) {
+        // One converted copy of a channel serves every diagram.
+        const std::vector<double> werte = MitFehlerluecken({daten.Kanal(k), n});
+        for (int16_t slot = 1; slot < Register().DiagrammAnzahlPlaetze(); ++slot) {
+            if (frm_Diagramm* fenster = Diagrammfenster(slot))
+                fenster->Diagramm().UpdateSeries(0, modul, k, daten.Datensaetze(), daten.Zeiten(),
+                                                 std::span<const double>(werte).first(n));
+        }
+    }
+}
+
+void SerienFortsetzen(int16_t modul, const Messdaten& daten, int32_t ab)
+{
+    if (ab < 1 || ab > daten.Datensaetze())
+        return;
+    const std::size_t neu = std::size_t(daten.Datensaetze() - ab + 1);
+    const std::span<const double> zeiten = std::span<const double>(daten.Zeiten()).subspan(std::size_t(ab - 1), neu);
+    const int kanaele = daten.DatenKanalzahl() - daten.ZusLoggerKanaele;
+    for (int k = 1; k <= kanaele; ++k) {
+        const std::vector<double> werte = MitFehlerluecken({daten.Kanal(k) + (ab - 1), neu});
+        for (int16_t slot = 1; slot < Register().DiagrammAnzahlPlaetze(); ++slot) {
+            if (frm_Diagramm* fenster = Diagrammfenster(slot))
+                fenster->Diagramm().AppendSeries(0, modul, k, zeiten, werte);
+        }
     }
 }
 

@@ -84,6 +84,10 @@ void SerieZeigen(frm_Diagramm& fenster, const QString& quelle, int16_t modul, in
 // 1..kanalzahl of that instrument window take the new values.
 void SerienAktualisieren(int16_t modul, int kanalzahl, const Messdaten& daten);
 
+// Records `ab` (1-based) to the last of a growing data set reach the
+// diagrams that show its channels, without building them anew.
+void SerienFortsetzen(int16_t modul, const Messdaten& daten, int32_t ab);
+
 // Takes the series of an instrument window out of every diagram; a diagram
 // left without series closes.
 void SerienEntfernen(int16_t modul);

@@ -12,6 +12,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace kovra {
@@ -252,6 +254,47 @@ int16_t QDXGeraet::LeseMesswerte()
     }
     emit anzeigeGeaendert();
     return -1;
+}
+
+QDXGeraet::Ablesung QDXGeraet::LeseLivewerte(double zeit)
+{
+    Ablesung ablesung;
+    ablesung.zeit = zeit;
+    const int32_t kanaele = std::min<int32_t>(GeraeteKanalzahl, int32_t(m_messwerte.size()));
+    ablesung.werte.assign(std::size_t(std::max(kanaele, 0)), std::numeric_limits<double>::quiet_NaN());
+    int stumm = 0;
+    Austauschblock block;
+    for (int32_t i = 0; i < kanaele && Basisadresse != 0; ++i) {
+        const int16_t rc = QLTransmit(int16_t(Basisadresse + i), F_Messwert, block);
+        const double wert = block.b[0];
+        QString& anzeige = m_messwerte[std::size_t(i)].wert;
+        // -36 comes with a value the instrument shows; bytes that are no
+        // number are no reading.
+        if ((rc == R_Erfolg || rc == R_WertUngueltig) && std::isfinite(wert)) {
+            ablesung.werte[std::size_t(i)] = wert;
+            anzeige = IstFehlerwert(wert) ? GetErrorMessageFL(wert, DLLSprache)
+                                          : FormatDezimal(wert, block.RInt()) + QLatin1Char(' ')
+                                                + KanalEinheit.value(i);
+            continue;
+        }
+        ++ablesung.fehlend;
+        if (IstLeitungsfehler(rc) && rc != R_AntwortUnpassend)
+            ++stumm;
+        anzeige = LadeText(1604);
+    }
+    ablesung.stumm = kanaele > 0 && stumm == kanaele;
+    const QLocale locale = QLocale::system();
+    m_ablesezeit = LadeText(1603).arg(locale.toString(Datum::ZuQDateTime(zeit).time(), LangesZeitformat(locale)));
+    emit anzeigeGeaendert();
+    emit livewerteGelesen(ablesung);
+    return ablesung;
+}
+
+void QDXGeraet::LivewerteVerpasst()
+{
+    for (Messwertzeile& zeile : m_messwerte)
+        zeile.wert = LadeText(1604);
+    emit anzeigeGeaendert();
 }
 
 QString QDXGeraet::Datensatzzeile() const

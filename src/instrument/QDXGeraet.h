@@ -50,6 +50,26 @@ public:
     };
     const std::vector<Messwertzeile>& Messwerte() const { return m_messwerte; }
 
+    // One quiet reading of every channel (no message boxes), for the live
+    // refresh and the live recording. werte[i] is channel i + 1; NaN where
+    // the channel gave no usable answer.
+    struct Ablesung {
+        double zeit = 0;
+        std::vector<double> werte;
+        int fehlend = 0;          // channels without a reading
+        bool stumm = false;       // no channel answered at all (line or instrument gone)
+        bool Vollstaendig() const { return fehlend == 0 && !werte.empty(); }
+    };
+    // Reads the live values, stamped with `zeit` (day number), and shows them
+    // in the live-value rows with the time of the reading. A channel without
+    // an answer shows as missed, never with its old value.
+    Ablesung LeseLivewerte(double zeit);
+    // A reading that was due but could not be taken (the bus was busy): the
+    // rows say so instead of showing values that are no longer current.
+    void LivewerteVerpasst();
+    // "read at <time>" of the last quiet reading; empty before the first.
+    const QString& Ablesezeit() const { return m_ablesezeit; }
+
     // --- Clock panel -------------------------------------------------------------
     struct Uhranzeige {
         bool sichtbar = false;
@@ -141,6 +161,9 @@ signals:
     void anzeigeGeaendert();
     // A stop succeeded: the stop commands can be disabled at once.
     void gestoppt();
+    // A quiet reading of the live values was taken (refresh or recording);
+    // publishers hang here.
+    void livewerteGelesen(const kovra::QDXGeraet::Ablesung& ablesung);
 
 private:
     void KanaeleAnlegen(int32_t anzahl);
@@ -158,6 +181,7 @@ private:
     int16_t Ganzzahl(Pruefgegenstand was, int16_t rc, double wert, int64_t min, int64_t max, int32_t& ziel);
 
     int m_fehlabfragen = 0;
+    QString m_ablesezeit;
     QString m_typzeile;
     std::vector<Messwertzeile> m_messwerte;
     Uhranzeige m_uhr;

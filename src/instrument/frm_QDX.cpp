@@ -21,10 +21,12 @@
 #include "settings/Einstellungen.h"
 #include "data/KommentarSeite.h"
 #include "diagram/frm_Diagramm.h"
+#include "instrument/Wiederherstellung.h"
 #include "text/Texte.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -35,10 +37,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace kovra {
 namespace {
@@ -81,6 +88,18 @@ frm_QDX::frm_QDX(MDI& mdi, int16_t slot, const QString& filename, QWidget* paren
     connect(&m_geraet, &QDXGeraet::gestoppt, this, [this] {
         m_mdi.Werkzeugaktion(8)->setEnabled(false);
         m_menues->Aktion(QStringLiteral("mnu_MStop"))->setEnabled(false);
+    });
+    connect(&m_live, &Liveaufzeichnung::datensatzAngehaengt, this,
+            [this](int16_t, int32_t datensatz) { DatensatzAngehaengt(datensatz); });
+    connect(&m_live, &Liveaufzeichnung::zustandGeaendert, this, &frm_QDX::LiveAnzeigen);
+    connect(&m_live, &Liveaufzeichnung::verloren, this, [this] {
+        // The window stays with what was recorded, as a window without instrument.
+        m_geraet.Basisadresse = 0;
+        Register().QDXStatus[m_slot].Basisadresse = 0;
+        m_auffrischung.SetzeSekunden(0);
+        LiveAnzeigen();
+        m_mdi.QDXButtonsAus();
+        m_mdi.CheckSchnittstelle();
     });
 }
 
@@ -160,8 +179,26 @@ QWidget* frm_QDX::GeraeteseiteBauen()
     m_aktualisieren = new QPushButton(messungen);
     m_aktualisieren->setObjectName(QStringLiteral("btn_Aktualisieren"));
     connect(m_aktualisieren, &QPushButton::clicked, this, [this] { m_geraet.LeseMesswerte(); });
-    mLayout->addWidget(m_aktualisieren, 0, Qt::AlignLeft);
+    auto* auffrischen = new QHBoxLayout;
+    auffrischen->addWidget(m_aktualisieren);
+    auto* auffrischenText = new QLabel(messungen);
+    auffrischenText->setObjectName(QStringLiteral("lbl_Auffrischen"));
+    auffrischen->addWidget(auffrischenText);
+    m_auffrischen = new QComboBox(messungen);
+    m_auffrischen->setObjectName(QStringLiteral("cmb_Auffrischen"));
+    for (const int sekunden : Liveauffrischung::kStufen)
+        m_auffrischen->addItem(QString(), sekunden);
+    connect(m_auffrischen, &QComboBox::activated, this, [this](int index) {
+        const int sekunden = m_auffrischen->itemData(index).toInt();
+        m_auffrischung.SetzeSekunden(sekunden);
+        Liveauffrischung::Speichern(sekunden);
+    });
+    auffrischen->addWidget(m_auffrischen);
+    m_ablesezeit = Wertlabel(messungen, "lbl_Ablesezeit");
+    auffrischen->addWidget(m_ablesezeit, 1);
+    mLayout->addLayout(auffrischen);
     layout->addWidget(messungen);
+    layout->addWidget(LiveseiteBauen(seite));
 
     m_echtzeit = new QGroupBox(seite);
     m_echtzeit->setObjectName(QStringLiteral("pic_Echtzeit"));
@@ -200,6 +237,31 @@ QWidget* frm_QDX::GeraeteseiteBauen()
     return seite;
 }
 
+QWidget* frm_QDX::LiveseiteBauen(QWidget* eltern)
+{
+    m_liveRahmen = new QGroupBox(eltern);
+    m_liveRahmen->setObjectName(QStringLiteral("pic_Live"));
+    auto* layout = new QGridLayout(m_liveRahmen);
+    auto* intervall = new QLabel(m_liveRahmen);
+    intervall->setObjectName(QStringLiteral("lbl_LiveIntervall"));
+    layout->addWidget(intervall, 0, 0);
+    m_liveIntervall = new QSpinBox(m_liveRahmen);
+    m_liveIntervall->setObjectName(QStringLiteral("txb_LiveIntervall"));
+    m_liveIntervall->setRange(Liveaufzeichnung::kMinIntervall, Liveaufzeichnung::kMaxIntervall);
+    m_liveIntervall->setSuffix(QStringLiteral(" s"));
+    m_liveIntervall->setValue(Liveaufzeichnung::GespeichertesIntervall());
+    layout->addWidget(m_liveIntervall, 0, 1);
+    m_liveLeiste = new QToolBar(m_liveRahmen);
+    m_liveLeiste->setObjectName(QStringLiteral("tlb_Live"));
+    m_liveLeiste->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_liveLeiste->setIconSize(QSize(16, 16));
+    layout->addWidget(m_liveLeiste, 0, 2);
+    layout->setColumnStretch(3, 1);
+    m_liveZustand = Wertlabel(m_liveRahmen, "lbl_LiveZustand");
+    layout->addWidget(m_liveZustand, 1, 0, 1, 4);
+    return m_liveRahmen;
+}
+
 void frm_QDX::MenuesBauen()
 {
     m_menues = new Menueleiste(this);
@@ -210,7 +272,19 @@ void frm_QDX::MenuesBauen()
     datei.drucken = Bewacht([this] { mnu_DDrucken_Click(); });
     datei.exportieren = Bewacht([this] { mnu_DExport_Click(); });
     DateimenueBauen(*m_menues, m_mdi, datei);
-    GeraetemenueBauen(*m_menues, m_mdi, [this] { m_geraet.LoggerStore(); });
+    QMenu* geraet = GeraetemenueBauen(*m_menues, m_mdi, [this] { m_geraet.LoggerStore(); });
+    geraet->addSeparator();
+    // The same actions sit in the live panel's toolbar.
+    const std::tuple<const char*, int, QStyle::StandardPixmap, std::function<void()>> live[] = {
+        {"mnu_MLiveStart", 1606, QStyle::SP_MediaPlay, [this] { LiveStarten(); }},
+        {"mnu_MLivePause", 1607, QStyle::SP_MediaPause, [this] { LivePausieren(); }},
+        {"mnu_MLiveStop", 1609, QStyle::SP_MediaStop, [this] { LiveStoppen(); }},
+    };
+    for (const auto& [name, text, bild, aktion] : live) {
+        QAction* punkt = m_menues->Punkt(geraet, QLatin1String(name), text, aktion);
+        punkt->setIcon(style()->standardIcon(bild));
+        m_liveLeiste->addAction(punkt);
+    }
     QMenu* diagramm = m_menues->Menue(QStringLiteral("mnu_Diagramm"), 180);
     m_menues->Punkt(diagramm, QStringLiteral("mnu_DNeuesDiagramm"), 181,
                     [this] { m_mdi.Befehle().Ausfuehren(Befehle::Diagramm); });
@@ -229,6 +303,15 @@ void frm_QDX::TexteSetzen()
     m_echtzeit->setTitle(LadeText(901));
     findChild<QGroupBox*>(QStringLiteral("pic_Logger"))->setTitle(LadeText(902));
     m_aktualisieren->setText(LadeText(218));
+    findChild<QLabel*>(QStringLiteral("lbl_Auffrischen"))->setText(LadeText(1600));
+    for (int i = 0; i < m_auffrischen->count(); ++i) {
+        const int sekunden = m_auffrischen->itemData(i).toInt();
+        m_auffrischen->setItemText(i, sekunden == 0 ? LadeText(1601) : LadeText(1602).arg(IntervallText(sekunden).trimmed()));
+    }
+    m_liveRahmen->setTitle(LadeText(1605));
+    findChild<QLabel*>(QStringLiteral("lbl_LiveIntervall"))->setText(LadeText(1610));
+    for (QAction* aktion : m_liveLeiste->actions())
+        aktion->setIconText(aktion->text().remove(QLatin1Char('&')));
     m_gleichsetzen->setText(LadeText(214));
 }
 
@@ -236,12 +319,18 @@ void frm_QDX::Laden()
 {
     if (m_geraet.Basisadresse == 0) {
         m_aktualisieren->hide();
+        for (QWidget* w : {static_cast<QWidget*>(m_auffrischen), static_cast<QWidget*>(m_ablesezeit),
+                           static_cast<QWidget*>(findChild<QLabel*>(QStringLiteral("lbl_Auffrischen")))})
+            w->hide();
         m_echtzeit->hide();
+        m_liveRahmen->hide();
         Aktiviert();
         return;
     }
     m_geraet.Titel = windowTitle();
     const bool geladen = m_geraet.Laden();
+    if (geladen)
+        m_auffrischung.SetzeSekunden(Liveauffrischung::GespeicherteSekunden());
     Register().QDXStatus[m_slot].DatenGeaendert = 0;
     KalibrierseiteAnzeigen();
     // A load that failed has told the user why; the clock would only say it again.
@@ -293,6 +382,7 @@ void frm_QDX::Anzeigen()
         hoehe += m_messungen->rowHeight(i);
     m_messungen->setFixedHeight(std::max(hoehe, 24));
 
+    m_ablesezeit->setText(m_geraet.Ablesezeit());
     const auto& uhr = m_geraet.Uhr();
     m_echtzeit->setVisible(uhr.sichtbar);
     m_uhrzeit->setText(uhr.zeit);
@@ -341,6 +431,8 @@ void frm_QDX::DatenAnzeigen()
 
 void frm_QDX::LeseLoggerspeicher(int16_t nr)
 {
+    // The read-out replaces the data set the recording appends to.
+    m_live.Stoppen();
     const Loggerauslesung::Ergebnis ergebnis = m_auslesung.LeseLoggerspeicher(nr, m_datenVorhanden);
     if (ergebnis == Loggerauslesung::Ergebnis::Gelesen) {
         m_kommentarSeite->NachAuslesung();
@@ -435,6 +527,7 @@ bool frm_QDX::DateiLesen(const QString& datei)
     m_datenVorhanden = true;
     findChild<QGroupBox*>(QStringLiteral("pic_Logger"))->hide();
     m_echtzeit->hide();
+    m_liveRahmen->hide();
     Anzeigen();
     DatenAnzeigen();
     Register().QDXStatus[m_slot].DatenGeaendert = 0;
@@ -460,6 +553,9 @@ int16_t frm_QDX::DateiSpeichern(const QString& datei)
     }
     Register().QDXStatus[m_slot].DatenGeaendert = 0;
     Filename = datei;
+    // A finished recording is safe in its file now.
+    if (!m_live.Aktiv())
+        m_live.Verwerfen();
     Einstellungen::LetzteDateiHinzufuegen(datei);
     m_mdi.LetzteDateienAktualisieren();
     CheckMenues();
@@ -582,6 +678,7 @@ void frm_QDX::CheckMenues()
     m_menues->Aktion(QStringLiteral("mnu_DSpeichernUnter"))->setEnabled(daten || m_geraet.Basisadresse == 0);
     m_menues->Aktion(QStringLiteral("mnu_DDrucken"))->setEnabled(daten);
     m_menues->Aktion(QStringLiteral("mnu_DExport"))->setEnabled(daten);
+    LiveAnzeigen();
 }
 
 void frm_QDX::Schliessen()
@@ -634,6 +731,10 @@ void frm_QDX::closeEvent(QCloseEvent* event)
     if (gespeichert)
         m_geraet.Basisadresse = 0;
     m_geschlossen = true;
+    // Saved or given up: the recording and its recovery file end here.
+    m_live.Stoppen();
+    m_live.Verwerfen();
+    m_auffrischung.SetzeSekunden(0);
     QDX_Aktiv = 0;
     QDX_IsActiveForm = 0;
     m_mdi.Werkzeugaktion(3)->setEnabled(false);
@@ -645,6 +746,100 @@ void frm_QDX::closeEvent(QCloseEvent* event)
     m_mdi.CheckSchnittstelle();
     m_mdi.KindSchliesst(this);
     event->accept();
+}
+
+} // namespace kovra
+
+namespace kovra {
+
+bool frm_QDX::LeseEchtzeit()
+{
+    if (m_geraet.LeseEchtzeit() != 0)
+        return true;
+    if (!m_live.Aktiv() && m_live.Aufgenommen() == 0)
+        return false;
+    // A lost instrument that was recorded keeps its window and its records.
+    m_live.Stoppen();
+    Dialoge().Meldung(Meldungsart::Warnung, windowTitle(), LadeText(1615).arg(m_live.Aufgenommen()));
+    m_geraet.Basisadresse = 0;
+    Register().QDXStatus[m_slot].Basisadresse = 0;
+    m_auffrischung.SetzeSekunden(0);
+    LiveAnzeigen();
+    return true;
+}
+
+void frm_QDX::LiveStarten()
+{
+    if (AuslesenAktiv || m_geraet.Basisadresse == 0)
+        return;
+    if (m_live.Status() == Liveaufzeichnung::Zustand::Pausiert) {
+        m_live.Fortsetzen();
+        return;
+    }
+    if (m_live.Aktiv() || !UngesicherteDatenAnbieten())
+        return;
+    m_live.Verwerfen();
+    m_live.SetzeIntervall(m_liveIntervall->value());
+    Liveaufzeichnung::SpeichereIntervall(m_liveIntervall->value());
+    m_live.SetzeWiederherstellungsdatei(Wiederherstellungsdatei(m_geraet.Basisadresse, ++m_liveNummer));
+    // A new data set: it has no file yet and shows in the table from its first record.
+    Filename.clear();
+    m_datenVorhanden = false;
+    DatenAnzeigen();
+    m_datenSeite->SetzeHinweis(QString());
+    m_live.Starten();
+}
+
+void frm_QDX::LivePausieren()
+{
+    if (m_live.Status() == Liveaufzeichnung::Zustand::Pausiert)
+        m_live.Fortsetzen();
+    else
+        m_live.Pausieren();
+}
+
+void frm_QDX::LiveStoppen()
+{
+    m_live.Stoppen();
+}
+
+void frm_QDX::DatensatzAngehaengt(int32_t datensatz)
+{
+    Register().QDXStatus[m_slot].DatenGeaendert = -1;
+    if (!m_datenVorhanden) {
+        m_datenVorhanden = true;
+        DatenAnzeigen();
+        CheckMenues();
+    } else {
+        m_datenSeite->Fortsetzen();
+    }
+    // The first record replaces what diagrams showed of this window before.
+    if (datensatz == 1)
+        DiagrammeAktualisieren();
+    else
+        SerienFortsetzen(m_slot, m_daten, datensatz);
+    m_liveZustand->setText(m_live.Statuszeile());
+}
+
+void frm_QDX::LiveAnzeigen()
+{
+    const bool live = m_geraet.Basisadresse != 0;
+    const auto zustand = m_live.Status();
+    m_liveRahmen->setVisible(Filename.isEmpty() || live || m_live.Aufgenommen() > 0);
+    if (QAction* a = m_menues->Aktion(QStringLiteral("mnu_MLiveStart")))
+        a->setEnabled(live && zustand != Liveaufzeichnung::Zustand::Laeuft);
+    if (QAction* a = m_menues->Aktion(QStringLiteral("mnu_MLivePause"))) {
+        a->setEnabled(live && zustand != Liveaufzeichnung::Zustand::Aus);
+        a->setText(LadeText(zustand == Liveaufzeichnung::Zustand::Pausiert ? 1608 : 1607));
+        a->setIconText(a->text().remove(QLatin1Char('&')));
+    }
+    if (QAction* a = m_menues->Aktion(QStringLiteral("mnu_MLiveStop")))
+        a->setEnabled(zustand != Liveaufzeichnung::Zustand::Aus);
+    m_liveIntervall->setEnabled(zustand == Liveaufzeichnung::Zustand::Aus && live);
+    m_liveZustand->setText(m_live.Statuszeile());
+    const int index = m_auffrischen->findData(m_auffrischung.Sekunden());
+    m_auffrischen->setCurrentIndex(index >= 0 ? index : 0);
+    m_auffrischen->setEnabled(live);
 }
 
 } // namespace kovra

@@ -3,6 +3,8 @@
 #include "app/Kindfenster.h"
 #include "app/MDIKind.h"
 #include "data/Messdaten.h"
+#include "instrument/Liveauffrischung.h"
+#include "instrument/Liveaufzeichnung.h"
 #include "instrument/Loggerauslesung.h"
 #include "instrument/QDXGeraet.h"
 
@@ -11,8 +13,11 @@
 #include <array>
 #include <functional>
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
+class QSpinBox;
+class QToolBar;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -44,6 +49,15 @@ public:
     bool DatenVorhanden() const { return m_datenVorhanden; }
     QString DatenKommentar() const;
     Loggerauslesung& Auslesung() { return m_auslesung; }
+    // The live recording of this window's instrument and the refresh of its
+    // live values.
+    Liveaufzeichnung& Aufzeichnung() { return m_live; }
+    Liveauffrischung& Auffrischung() { return m_auffrischung; }
+
+    // The live recording's commands (instrument menu and the window's toolbar).
+    void LiveStarten();
+    void LivePausieren();
+    void LiveStoppen();
 
     QString Titel() const override { return windowTitle(); }
     int16_t Basisadresse() const override { return m_geraet.Basisadresse; }
@@ -92,7 +106,7 @@ public:
     int32_t Info_Datensaetze() const override { return m_geraet.Info_Datensaetze; }
     int32_t Datensaetze() const override { return m_daten.Datensaetze(); }
     bool LiestLogger() const override { return m_auslesung.LeseAktiv; }
-    bool LeseEchtzeit() override { return m_geraet.LeseEchtzeit() != 0; }
+    bool LeseEchtzeit() override;
     void CheckMenues() override;
     void Schliessen() override;
 
@@ -113,12 +127,18 @@ private:
     void DatenGeaendert();
     void AufzeichnungslisteAnzeigen();
     void AufzeichnungGewaehlt(int zeile);
+    QWidget* LiveseiteBauen(QWidget* eltern);
+    void LiveAnzeigen();
+    void DatensatzAngehaengt(int32_t datensatz);
 
     MDI& m_mdi;
     int16_t m_slot;
     QDXGeraet m_geraet;
     Messdaten m_daten;
     Loggerauslesung m_auslesung{m_geraet, m_daten};
+    Liveaufzeichnung m_live{m_geraet, m_daten};
+    Liveauffrischung m_auffrischung{m_geraet, m_live};
+    int m_liveNummer = 0;   // recordings of this window, for their recovery file names
     bool m_datenVorhanden = false;
 
     Menueleiste* m_menues = nullptr;
@@ -127,6 +147,12 @@ private:
     QTabWidget* m_register = nullptr;        // Register
     QTableWidget* m_messungen = nullptr;     // grd_Messungen
     QPushButton* m_aktualisieren = nullptr;  // btn_Aktualisieren
+    QComboBox* m_auffrischen = nullptr;      // cmb_Auffrischen
+    QLabel* m_ablesezeit = nullptr;          // lbl_Ablesezeit
+    QGroupBox* m_liveRahmen = nullptr;       // pic_Live
+    QSpinBox* m_liveIntervall = nullptr;     // txb_LiveIntervall
+    QLabel* m_liveZustand = nullptr;         // lbl_LiveZustand
+    QToolBar* m_liveLeiste = nullptr;        // tlb_Live
     QGroupBox* m_echtzeit = nullptr;         // pic_Echtzeit
     QLabel* m_uhrzeit = nullptr;             // lbl_QDXZeit
     QPushButton* m_gleichsetzen = nullptr;   // btn_Gleichsetzen

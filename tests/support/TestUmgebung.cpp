@@ -22,10 +22,13 @@ void PrivateUmgebungEinrichten()
     const QString wurzel = g_ordner->path();
     QDir(wurzel).mkpath(QStringLiteral("config"));
     QDir(wurzel).mkpath(QStringLiteral("runtime"));
+    QDir(wurzel).mkpath(QStringLiteral("data"));
     QFile::setPermissions(wurzel + QStringLiteral("/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_CONFIG_HOME", (wurzel + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", (wurzel + QStringLiteral("/runtime")).toUtf8());
+    // Recovery files of live recordings go to the data folder.
+    qputenv("XDG_DATA_HOME", (wurzel + QStringLiteral("/data")).toUtf8());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, wurzel + QStringLiteral("/config"));
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace kovra::cli {
+
+class CliDialoge;
+
+struct Aufzeichnungsvorgabe {
+    QString port;               // number, COMn or device path
+    QList<int16_t> adressen;    // one recording each
+    int intervall = 0;          // seconds
+    int32_t anzahl = 0;         // records per instrument; 0: no limit
+    double dauer = 0;           // seconds; 0: no limit
+    QString ausgabe;            // .bmd file, or "-": CSV lines on standard output
+};
+
+// The file of one address: the name as given for one address, else with
+// "-<address>" before the extension (live.bmd -> live-2.bmd).
+QString AufzeichnungsdateiFuer(const QString& ausgabe, int16_t adresse, bool mehrere);
+
+// A duration as 90, 90s, 15m, 2h or 1d; 0 when it is none.
+double DauerLesen(const QString& text);
+
+// `kovralog-cli record`: the live recording without windows. Records every
+// interval until the count or the duration is reached or SIGINT/SIGTERM
+// arrives, then writes the files. Every file is kept up to date at least
+// once a minute while it runs, so a killed run loses at most that.
+// Returns the exit code: 0 done, 1 failed before recording, 3 an
+// instrument was lost (what it recorded is written).
+int AufzeichnenBefehl(const Aufzeichnungsvorgabe& vorgabe, CliDialoge& dialoge);
+
+} // namespace kovra::cli

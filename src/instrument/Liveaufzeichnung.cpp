@@ -1,0 +1,269 @@
+#include "instrument/Liveaufzeichnung.h"
+
+#include "app/Globales.h"
+#include "common/Benutzerdialoge.h"
+#include "common/Datum.h"
+#include "data/BmdDatei.h"
+#include "settings/Einstellungen.h"
+#include "settings/Regionalwerte.h"
+#include "text/Texte.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace kovra {
+
+Liveaufzeichnung::Liveaufzeichnung(QDXGeraet& geraet, Messdaten& daten, QObject* parent)
+    : QObject(parent)
+    , m_geraet(geraet)
+    , m_daten(daten)
+    , m_uhr(Datum::Jetzt)
+{
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, &Liveaufzeichnung::Faellig);
+}
+
+Liveaufzeichnung::~Liveaufzeichnung() = default;
+
+bool Liveaufzeichnung::BusBelegt()
+{
+    return AuslesenAktiv || LoggerDialogOffen || SuchDialogOffen || QDXLaedt || AnsichtLaedt;
+}
+
+namespace {
+const QString kAbschnitt = QStringLiteral("Live values");
+const QString kIntervall = QStringLiteral("Interval");
+constexpr int kVorgabeIntervall = 10;
+} // namespace
+
+int Liveaufzeichnung::GespeichertesIntervall()
+{
+    const int sekunden = Einstellungen::LeseZahl(kAbschnitt, kIntervall, kVorgabeIntervall);
+    return sekunden >= kMinIntervall && sekunden <= kMaxIntervall ? sekunden : kVorgabeIntervall;
+}
+
+void Liveaufzeichnung::SpeichereIntervall(int sekunden)
+{
+    if (sekunden >= kMinIntervall && sekunden <= kMaxIntervall)
+        Einstellungen::Schreibe(kAbschnitt, kIntervall, sekunden);
+}
+
+bool Liveaufzeichnung::SetzeIntervall(int sekunden)
+{
+    if (sekunden < kMinIntervall || sekunden > kMaxIntervall)
+        return false;
+    m_intervall = sekunden;
+    return true;
+}
+
+void Liveaufzeichnung::SetzeUhr(std::function<double()> jetzt)
+{
+    m_uhr = std::move(jetzt);
+}
+
+void Liveaufzeichnung::SetzeWiederherstellungsdatei(const QString& pfad, int sekunden)
+{
+    m_datei = pfad;
+    m_sicherungSekunden = std::clamp(sekunden, 1, kSicherungSekunden);
+}
+
+void Liveaufzeichnung::DatensatzVorbereiten()
+{
+    const int16_t K = int16_t(std::max<int32_t>(m_geraet.GeraeteKanalzahl, 0));
+    m_daten.Leeren();
+    m_daten.Anlegen(K, 0);
+    for (int k = 1; k <= K; ++k) {
+        const std::size_t i = std::size_t(k - 1);
+        m_daten.DatenMessartCode[i] = m_geraet.KanalMessartCode.size() > i ? m_geraet.KanalMessartCode[i] : 0;
+        m_daten.DatenEinheitCode[i] = m_geraet.KanalEinheitCode.size() > i ? m_geraet.KanalEinheitCode[i] : 0;
+        m_daten.DatenMessart[k - 1] = m_geraet.KanalMessart.value(k - 1).left(40);
+        m_daten.DatenEinheit[k - 1] = m_geraet.KanalEinheit.value(k - 1, QStringLiteral(" "));
+    }
+    // Each record carries its own time, as a manual logger's do.
+    m_daten.DatenZyklisch = false;
+    m_daten.DatenZykluszeit = m_intervall;
+    // A day's records in one allocation at short intervals.
+    m_daten.Reservieren(std::min(86400 / m_intervall + 1, 86401));
+}
+
+bool Liveaufzeichnung::Starten()
+{
+    if (m_geraet.Basisadresse == 0 || m_geraet.GeraeteKanalzahl <= 0)
+        return false;
+    DatensatzVorbereiten();
+    m_zustand = Zustand::Laeuft;
+    m_aufgenommen = 0;
+    m_verpasst = 0;
+    m_stumm = 0;
+    m_gesichert = m_uhr();
+    m_ungesichert = false;
+    m_fehler.clear();
+    emit zustandGeaendert();
+    if (m_timerAn)
+        Raster();
+    return true;
+}
+
+void Liveaufzeichnung::Pausieren()
+{
+    if (m_zustand != Zustand::Laeuft)
+        return;
+    m_zustand = Zustand::Pausiert;
+    m_timer->stop();
+    if (m_ungesichert)
+        Sichern();
+    emit zustandGeaendert();
+}
+
+void Liveaufzeichnung::Fortsetzen()
+{
+    if (m_zustand != Zustand::Pausiert)
+        return;
+    m_zustand = Zustand::Laeuft;
+    emit zustandGeaendert();
+    if (m_timerAn)
+        Raster();
+}
+
+void Liveaufzeichnung::Stoppen()
+{
+    if (m_zustand == Zustand::Aus)
+        return;
+    m_zustand = Zustand::Aus;
+    m_timer->stop();
+    if (m_ungesichert)
+        Sichern();
+    emit zustandGeaendert();
+}
+
+void Liveaufzeichnung::Verwerfen()
+{
+    if (!m_datei.isEmpty())
+        QFile::remove(m_datei);
+    m_ungesichert = false;
+}
+
+void Liveaufzeichnung::Raster()
+{
+    // Readings fall on whole seconds of the computer's clock, so records an
+    // interval apart also read an interval apart in the table.
+    const qint64 jetzt = QDateTime::currentMSecsSinceEpoch();
+    m_faelligMs = (jetzt / 1000 + 1) * 1000 + kVersatzMs;
+    Planen();
+}
+
+void Liveaufzeichnung::Faellig()
+{
+    if (m_zustand != Zustand::Laeuft)
+        return;
+    if (Messen() == Ergebnis::Verloren || m_zustand != Zustand::Laeuft)
+        return;
+    const qint64 schritt = qint64(m_intervall) * 1000;
+    const qint64 jetzt = QDateTime::currentMSecsSinceEpoch();
+    m_faelligMs += schritt;
+    if (m_faelligMs > jetzt + schritt + 1000) {
+        // The clock was set back: a new grid from now.
+        Raster();
+        return;
+    }
+    // A loop held up longer than an interval (a modal dialog, a slow disk)
+    // or a clock set forward has missed those readings; the grid stays.
+    while (m_faelligMs <= jetzt) {
+        m_faelligMs += schritt;
+        ++m_verpasst;
+    }
+    Planen();
+}
+
+void Liveaufzeichnung::Planen()
+{
+    m_timer->start(int(std::clamp<qint64>(m_faelligMs - QDateTime::currentMSecsSinceEpoch(), 0, 3700 * 1000)));
+}
+
+Liveaufzeichnung::Ergebnis Liveaufzeichnung::Messen()
+{
+    if (m_zustand != Zustand::Laeuft)
+        return Ergebnis::Verpasst;
+    if (BusBelegt()) {
+        ++m_verpasst;
+        return Ergebnis::Belegt;
+    }
+    const QDXGeraet::Ablesung ablesung = m_geraet.Basisadresse != 0 ? m_geraet.LeseLivewerte(m_uhr())
+                                                                     : QDXGeraet::Ablesung{0, {}, 0, true};
+    m_letzteAblesung = ablesung.zeit;
+    if (ablesung.stumm) {
+        if (++m_stumm < kStummBisVerloren && m_geraet.Basisadresse != 0) {
+            ++m_verpasst;
+            return Ergebnis::Verpasst;
+        }
+        Stoppen();
+        Dialoge().Meldung(Meldungsart::Warnung, m_geraet.Titel, LadeText(1615).arg(m_aufgenommen));
+        emit verloren();
+        return Ergebnis::Verloren;
+    }
+    m_stumm = 0;
+    // Times must grow: a clock set back would fold the recording over itself.
+    if (!ablesung.Vollstaendig() || int(ablesung.werte.size()) != m_daten.DatenKanalzahl()
+        || (m_daten.Datensaetze() > 0 && !(ablesung.zeit > m_letzteZeit))) {
+        ++m_verpasst;
+        return Ergebnis::Verpasst;
+    }
+    m_daten.Anhaengen(ablesung.zeit, ablesung.werte.data());
+    m_letzteZeit = ablesung.zeit;
+    if (m_daten.Datensaetze() == 1)
+        m_daten.LoggerdatenStart = ablesung.zeit;
+    m_daten.LoggerdatenStopp = ablesung.zeit;
+    ++m_aufgenommen;
+    m_ungesichert = true;
+    emit datensatzAngehaengt(m_geraet.Basisadresse, m_daten.Datensaetze());
+    if (!m_datei.isEmpty() && (ablesung.zeit - m_gesichert) * Datum::kSekundenProTag >= m_sicherungSekunden)
+        Sichern();
+    return Ergebnis::Aufgenommen;
+}
+
+bool Liveaufzeichnung::Sichern()
+{
+    if (m_datei.isEmpty())
+        return true;
+    m_gesichert = m_uhr();
+    const bmd::Schreibergebnis ergebnis = bmd::Schreiben(m_datei, m_geraet.Beschreibung(), m_daten, m_daten.Kommentar);
+    if (ergebnis.nummer != 0) {
+        // Said once per failure streak: the next write may well succeed.
+        const bool neu = m_fehler.isEmpty();
+        m_fehler = ergebnis.beschreibung;
+        if (neu)
+            Dialoge().Meldung(Meldungsart::Warnung, m_geraet.Titel, LadeText(1622).arg(m_fehler));
+        return false;
+    }
+    m_fehler.clear();
+    m_ungesichert = false;
+    return true;
+}
+
+QString Liveaufzeichnung::Statuszeile() const
+{
+    if (m_zustand == Zustand::Aus && m_aufgenommen == 0)
+        return {};
+    QString zeile;
+    const QLocale locale = QLocale::system();
+    const QString zuletzt = m_daten.Datensaetze() > 0
+                                ? locale.toString(Datum::ZuQDateTime(m_daten.LoggerdatenStopp).time(),
+                                                  LangesZeitformat(locale))
+                                : QStringLiteral("---");
+    switch (m_zustand) {
+    case Zustand::Laeuft: zeile = LadeText(1611).arg(m_aufgenommen).arg(zuletzt); break;
+    case Zustand::Pausiert: zeile = LadeText(1612).arg(m_aufgenommen); break;
+    case Zustand::Aus: zeile = LadeText(1613).arg(m_aufgenommen); break;
+    }
+    if (m_verpasst > 0)
+        zeile += QStringLiteral(" (") + LadeText(1614).arg(m_verpasst) + QLatin1Char(')');
+    return zeile;
+}
+
+} // namespace kovra

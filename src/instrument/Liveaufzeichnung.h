@@ -1,0 +1,138 @@
+#pragma once
+
+#include "data/Messdaten.h"
+#include "instrument/QDXGeraet.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class QTimer;
+
+namespace kovra {
+
+// Records the live values of one instrument on the computer: a record every
+// interval (1 s .. 1 h), each with its own time, appended to the data set of
+// the instrument's window in the form of a manual recording, so the table,
+// diagrams, export, print and .bmd files take it like any read-out.
+//
+// Readings share the bus with the poll on the one user-interface thread; a
+// reading that falls due while a read-out, a logger dialog, the search, a
+// window load or a view restore holds the bus is missed, not invented. A
+// reading where a channel did not answer is missed too. An instrument that
+// stays silent for kStummBisVerloren readings in a row is lost: the
+// recording stops, says so, and keeps its records.
+//
+// Long runs are kept safe by a recovery file (.bmd, written whole and put in
+// place atomically) at least every kSicherungSekunden.
+class Liveaufzeichnung : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Zustand { Aus, Laeuft, Pausiert };
+    enum class Ergebnis { Aufgenommen, Verpasst, Belegt, Verloren };
+
+    static constexpr int kMinIntervall = 1;
+    static constexpr int kMaxIntervall = 3600;
+    static constexpr int kSicherungSekunden = 60;
+    static constexpr int kStummBisVerloren = QDXGeraet::kFehlabfragenBisVerloren;
+
+    Liveaufzeichnung(QDXGeraet& geraet, Messdaten& daten, QObject* parent = nullptr);
+    ~Liveaufzeichnung() override;
+
+    int Intervall() const { return m_intervall; }
+    // The interval a new recording is offered with (stored per user).
+    static int GespeichertesIntervall();
+    static void SpeichereIntervall(int sekunden);
+    // False (nothing changed) outside kMinIntervall..kMaxIntervall. A running
+    // recording takes the new interval from its next record on.
+    bool SetzeIntervall(int sekunden);
+
+    Zustand Status() const { return m_zustand; }
+    bool Laeuft() const { return m_zustand == Zustand::Laeuft; }
+    bool Aktiv() const { return m_zustand != Zustand::Aus; }
+
+    // Makes the data set an empty manual recording of the instrument's
+    // channels and takes a record every interval, the first when the
+    // computer's clock next turns a whole second.
+    // False without an instrument.
+    bool Starten();
+    void Pausieren();
+    void Fortsetzen();
+    // Ends the recording; the records and the recovery file stay (the file
+    // goes when the data set is saved or given up: Verwerfen).
+    void Stoppen();
+
+    // The computer's time as a day number. Tests and the benchmark put in a
+    // clock of their own and, with the timer off, call Messen themselves.
+    void SetzeUhr(std::function<double()> jetzt);
+    void SetzeTimerAn(bool an) { m_timerAn = an; }
+
+    // One reading now: appends a record when the bus is free and every
+    // channel answered.
+    Ergebnis Messen();
+
+    // --- Recovery ------------------------------------------------------------
+    // The file the recording is kept in while it runs (empty: none), and how
+    // many seconds (of the recording's clock) may pass between two writes.
+    void SetzeWiederherstellungsdatei(const QString& pfad, int sekunden = kSicherungSekunden);
+    const QString& Wiederherstellungsdatei() const { return m_datei; }
+    // Writes the recovery file now; false (and the reason in Fehler) when it
+    // could not be written.
+    bool Sichern();
+    // The recording's data are saved or given up: the recovery file goes.
+    void Verwerfen();
+    const QString& Fehler() const { return m_fehler; }
+
+    // --- What the window shows ---------------------------------------------------
+    int32_t Aufgenommen() const { return m_aufgenommen; }
+    int Verpasst() const { return m_verpasst; }
+    // Day number of the last reading taken (recorded or missed), 0 before one.
+    double LetzteAblesung() const { return m_letzteAblesung; }
+    // "recording: 12 records, last at 12:00:01 (1 missed)".
+    QString Statuszeile() const;
+
+    // Whether one of the program's long operations holds the bus.
+    static bool BusBelegt();
+
+signals:
+    // A record was appended at `datensatz` (1-based) of the data set of the
+    // instrument at `basisadresse`. Views and publishers hang here.
+    void datensatzAngehaengt(int16_t basisadresse, int32_t datensatz);
+    // Started, paused, resumed or stopped.
+    void zustandGeaendert();
+    // The instrument stopped answering: the recording ended, its records stay.
+    void verloren();
+
+private:
+    void Faellig();
+    void Raster();
+    void Planen();
+    void DatensatzVorbereiten();
+
+    QDXGeraet& m_geraet;
+    Messdaten& m_daten;
+    int m_intervall = 10;
+    Zustand m_zustand = Zustand::Aus;
+    std::function<double()> m_uhr;
+    bool m_timerAn = true;
+    QTimer* m_timer = nullptr;
+    qint64 m_faelligMs = 0;      // when the next reading is due, ms since 1970
+    // Readings start just after the second turns, not on its edge.
+    static constexpr qint64 kVersatzMs = 5;
+    int32_t m_aufgenommen = 0;
+    int m_verpasst = 0;
+    int m_stumm = 0;
+    double m_letzteZeit = 0;
+    double m_letzteAblesung = 0;
+
+    QString m_datei;
+    int m_sicherungSekunden = kSicherungSekunden;
+    double m_gesichert = 0;      // day number of the last write of the recovery file
+    bool m_ungesichert = false;  // records since then
+    QString m_fehler;
+};
+
+} // namespace kovra

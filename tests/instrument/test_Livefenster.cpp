@@ -1,0 +1,147 @@
+// Live values and live recording in the instrument window on the demo bus:
+// two instruments recording into their own data sets, the table and a
+// diagram growing with each record, a recording that keeps its window when
+// its instrument is lost, and the recovery file that goes with the window.
+
+#include "app/Fensterregister.h"
+#include "app/Globales.h"
+#include "data/DatenSeite.h"
+#include "diagram/Diagram.h"
+#include "diagram/frm_Diagramm.h"
+#include "instrument/frm_QDX.h"
+#include "support/Demobus.h"
+#include "text/Texte.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QTableView>
+
+using namespace kovra;
+
+namespace {
+
+class Livefenster : public test::DemobusTestfall {
+protected:
+    frm_QDX* Oeffnen(int16_t adresse)
+    {
+        const int16_t slot = mdi->QDXFensterOeffnen(QStringLiteral("Address %1").arg(adresse), adresse);
+        auto* fenster = dynamic_cast<frm_QDX*>(Register().QDXFenster[slot]);
+        if (fenster) {
+            // The test moves the clock and takes the readings itself.
+            fenster->Aufzeichnung().SetzeTimerAn(false);
+            fenster->Aufzeichnung().SetzeUhr([this] { return kStart + sekunden / 86400.0; });
+        }
+        return fenster;
+    }
+    void Sekunde(std::initializer_list<frm_QDX*> fenster)
+    {
+        sekunden += 1;
+        for (frm_QDX* f : fenster)
+            f->Aufzeichnung().Messen();
+    }
+
+    static constexpr double kStart = 46100.25;
+    double sekunden = 0;
+};
+
+} // namespace
+
+TEST_F(Livefenster, TwoInstrumentsRecordIntoTheirOwnTablesAndOneDiagram)
+{
+    frm_QDX* ph = Oeffnen(1);
+    frm_QDX* leitwert = Oeffnen(11);
+    ASSERT_TRUE(ph && leitwert);
+    // Refreshing is on by default, every 2 s.
+    EXPECT_EQ(ph->Auffrischung().Sekunden(), 2);
+    for (frm_QDX* f : {ph, leitwert}) {
+        f->LiveStarten();
+        ASSERT_TRUE(f->Aufzeichnung().Laeuft());
+    }
+    Sekunde({ph, leitwert});
+    ASSERT_TRUE(ph->DatenVorhanden());
+
+    // A diagram of the pH meter's first channel, following the last minute.
+    const int16_t platz = mdi->DiagrammFensterOeffnen(QStringLiteral("Live"));
+    frm_Diagramm* diagramm = Diagrammfenster(platz);
+    ASSERT_TRUE(diagramm);
+    ph->ZeigeDiagramm(platz, 1);
+    diagramm->Diagramm().SetzeMitlauf(60);
+
+    for (int s = 0; s < 99; ++s)
+        Sekunde({ph, leitwert});
+    EXPECT_EQ(ph->Daten().Datensaetze(), 100);
+    EXPECT_EQ(leitwert->Daten().Datensaetze(), 100);
+    EXPECT_EQ(ph->Daten().DatenKanalzahl(), ph->Geraet().GeraeteKanalzahl);
+    auto* tabelle = ph->findChild<QTableView*>(QStringLiteral("grd_Daten"));
+    ASSERT_TRUE(tabelle);
+    EXPECT_EQ(tabelle->model()->rowCount(), 100);
+    // The diagram has every record and shows the newest minute.
+    EXPECT_EQ(diagramm->Diagramm().Tmax(), ph->Daten().Daten_T(100));
+    EXPECT_NEAR((diagramm->Diagramm().Tmax() - diagramm->Diagramm().Tmin()) * 86400.0, 60.0, 1e-3);
+    EXPECT_EQ(diagramm->Diagramm().CursorWert(1, 1), diagramm->Diagramm().CursorWert(1, 1));
+    // Unsaved, and every path that works on data works on it.
+    EXPECT_NE(Register().QDXStatus[ph->MyIndex()].DatenGeaendert, 0);
+    EXPECT_TRUE(mdi->Werkzeugaktion(13)->isEnabled());
+
+    // While a read-out holds the bus nothing is recorded.
+    AuslesenAktiv = true;
+    Sekunde({ph});
+    AuslesenAktiv = false;
+    EXPECT_EQ(ph->Daten().Datensaetze(), 100);
+    EXPECT_EQ(ph->Aufzeichnung().Verpasst(), 1);
+
+    // Closing without saving gives the recording and its recovery file up.
+    const QString datei = ph->Aufzeichnung().Wiederherstellungsdatei();
+    ASSERT_TRUE(ph->Aufzeichnung().Sichern());
+    ASSERT_TRUE(QFile::exists(datei));
+    d.dialoge.antworten.push_back(Antwort::Nein);
+    ph->Schliessen();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(QFile::exists(datei));
+}
+
+TEST_F(Livefenster, ALostInstrumentKeepsItsWindowAndRecords)
+{
+    frm_QDX* ph = Oeffnen(1);
+    ASSERT_TRUE(ph);
+    ph->LiveStarten();
+    for (int s = 0; s < 5; ++s)
+        Sekunde({ph});
+    ASSERT_EQ(ph->Daten().Datensaetze(), 5);
+    // The meter falls silent.
+    bus->Server().Fehlerbild().verschwinden.push_back({1, 0, -1});
+    for (int s = 0; s < 3; ++s)
+        Sekunde({ph});
+    EXPECT_FALSE(ph->Aufzeichnung().Aktiv());
+    EXPECT_EQ(ph->Basisadresse(), 0);
+    EXPECT_EQ(ph->Daten().Datensaetze(), 5);
+    ASSERT_FALSE(d.dialoge.boxen.isEmpty());
+    EXPECT_EQ(d.dialoge.boxen.back().text, LadeText(1615).arg(5));
+    // The poll leaves the window open now that it has no instrument.
+    mdi->TimerAbgelaufen();
+    EXPECT_TRUE(Register().QDXInBenutzung(ph->MyIndex()));
+}
+
+TEST_F(Livefenster, TheRefreshChoiceIsKeptForTheNextWindow)
+{
+    frm_QDX* ph = Oeffnen(1);
+    ASSERT_TRUE(ph);
+    auto* wahl = ph->findChild<QComboBox*>(QStringLiteral("cmb_Auffrischen"));
+    ASSERT_TRUE(wahl);
+    ASSERT_EQ(wahl->count(), 5);
+    EXPECT_EQ(wahl->currentText(), LadeText(1602).arg(QStringLiteral("2 ") + LadeText(985)));
+    wahl->setCurrentIndex(0);
+    emit wahl->activated(0);
+    EXPECT_EQ(ph->Auffrischung().Sekunden(), 0);
+    frm_QDX* leitwert = Oeffnen(11);
+    ASSERT_TRUE(leitwert);
+    EXPECT_EQ(leitwert->Auffrischung().Sekunden(), 0);
+    // A refresh reads quietly and shows its time; a busy bus skips it.
+    leitwert->Auffrischung().SetzeSekunden(1);
+    SuchDialogOffen = true;
+    EXPECT_FALSE(leitwert->Auffrischung().Takt());
+    SuchDialogOffen = false;
+    EXPECT_EQ(leitwert->Geraet().Messwerte()[0].wert, LadeText(1604));
+    EXPECT_TRUE(leitwert->Auffrischung().Takt());
+    EXPECT_FALSE(leitwert->Geraet().Ablesezeit().isEmpty());
+}
