@@ -126,34 +126,22 @@ int main(int argc, char* argv[])
     }
 
     const double speicherAnfang = ResidentMB();
-    double prozessorAnfang = Prozessorsekunden();
     double hoechsteStunde = 0, summe = 0, laengsterSchritt = 0;
     const auto wandAnfang = Uhr::now();
-    bool serien = false;
+    const auto sekundeMessen = [&]() {
+        sekunden += 1;
+        bool alle = true;
+        for (auto& in : instrumente)
+            alle = in->aufzeichnung->Messen() == Liveaufzeichnung::Ergebnis::Aufgenommen && alle;
+        return alle;
+    };
     for (int h = 1; h <= stunden; ++h) {
         const double stundeAnfang = Prozessorsekunden();
         for (int s = 0; s < 3600; ++s) {
             const auto schritt = Uhr::now();
-            sekunden += 1;
-            for (auto& in : instrumente) {
-                if (in->aufzeichnung->Messen() != Liveaufzeichnung::Ergebnis::Aufgenommen)
-                    continue;
-                const Messdaten& d = in->daten;
-                const int32_t i = d.Datensaetze();
-                for (int k = 1; k <= d.DatenKanalzahl(); ++k) {
-                    if (!serien) {
-                        diagramm.AddSeries(QStringLiteral("QDX %1").arg(in->geraet.Basisadresse), 0,
-                                           in->geraet.Basisadresse, k, 1, {&d.Zeiten()[0], 1}, {d.Kanal(k), 1},
-                                           d.DatenEinheit.value(k - 1), d.DatenMessart.value(k - 1));
-                    } else {
-                        diagramm.AppendSeries(0, in->geraet.Basisadresse, k, {&d.Zeiten()[std::size_t(i - 1)], 1},
-                                              {d.Kanal(k) + (i - 1), 1});
-                    }
-                }
-            }
-            if (!serien) {
-                serien = true;
-                diagramm.SetzeMitlauf(3600);
+            if (!sekundeMessen()) {
+                std::fprintf(stderr, "a reading was missed at second %.0f\n", sekunden);
+                return 1;
             }
             laengsterSchritt = std::max(laengsterSchritt, Millisekunden(schritt));
         }
@@ -165,22 +153,47 @@ int main(int argc, char* argv[])
     }
     const double wand = Millisekunden(wandAnfang) / 1e3;
     const double speicher = ResidentMB() - speicherAnfang;
-    (void)prozessorAnfang;
 
-    // The diagram as the window would draw it now: the last hour, then all.
+    // At the end of the day: a diagram of all 16 channels following the
+    // newest hour, as the window keeps it, for a minute more of recording.
+    for (auto& in : instrumente) {
+        const Messdaten& d = in->daten;
+        for (int k = 1; k <= d.DatenKanalzahl(); ++k)
+            diagramm.AddSeries(QStringLiteral("QDX %1").arg(in->geraet.Basisadresse), 0, in->geraet.Basisadresse, k,
+                               d.Datensaetze(), d.Zeiten(), {d.Kanal(k), std::size_t(d.Datensaetze())},
+                               d.DatenEinheit.value(k - 1), d.DatenMessart.value(k - 1));
+    }
+    diagramm.SetzeMitlauf(3600);
     QImage bild(1200, 800, QImage::Format_ARGB32_Premultiplied);
     const auto zeichnen = [&]() {
         bild.fill(Qt::white);
         QPainter maler(&bild);
-        const auto t = Uhr::now();
         diagramm.Malen(maler, QRectF(0, 0, 1200, 800), QSize(1200, 800));
-        return Millisekunden(t);
     };
     zeichnen();
-    const double stundeZeichnen = zeichnen();
-    diagramm.SetzeMitlauf(0);
+    double mitDiagramm = 0;
+    for (int s = 0; s < 60; ++s) {
+        const auto schritt = Uhr::now();
+        sekundeMessen();
+        for (auto& in : instrumente) {
+            const Messdaten& d = in->daten;
+            const std::size_t i = std::size_t(d.Datensaetze() - 1);
+            for (int k = 1; k <= d.DatenKanalzahl(); ++k)
+                diagramm.AppendSeries(0, in->geraet.Basisadresse, k, {&d.Zeiten()[i], 1}, {d.Kanal(k) + i, 1});
+        }
+        QCoreApplication::processEvents();
+        zeichnen();
+        mitDiagramm += Millisekunden(schritt);
+    }
+    const auto t = Uhr::now();
     zeichnen();
-    const double allesZeichnen = zeichnen();
+    const double stundeZeichnen = Millisekunden(t);
+    diagramm.SetzeMitlauf(0);
+    QCoreApplication::processEvents();
+    zeichnen();
+    const auto t2 = Uhr::now();
+    zeichnen();
+    const double allesZeichnen = Millisekunden(t2);
 
     int32_t datensaetze = 0;
     for (const auto& in : instrumente)
@@ -189,7 +202,9 @@ int main(int argc, char* argv[])
                 int(instrumente.size()), stunden, datensaetze, wand);
     std::printf("live processor per hour of recording: mean %.3f s, most %.3f s (%.3f %% of a core)\n",
                 summe / stunden, hoechsteStunde, summe / stunden / 3600 * 100);
-    std::printf("live longest second (4 readings, 16 diagram appends, recovery files): %.1f ms\n", laengsterSchritt);
+    std::printf("live longest second (4 readings, appending, recovery files): %.1f ms\n", laengsterSchritt);
+    std::printf("live one second at the end of the day with a diagram following the last hour, redrawn: %.1f ms\n",
+                mitDiagramm / 60);
     std::printf("live memory per hour of recording: %.2f MB (%.1f MB after %d hours)\n", speicher / stunden, speicher,
                 stunden);
     std::printf("live diagram redraw 16 series, following the last hour: %.1f ms; all %d hours: %.1f ms\n",

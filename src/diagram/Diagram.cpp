@@ -1,5 +1,9 @@
 #include "diagram/Diagram.h"
 
+#include <QTimer>
+
+#include <utility>
+
 #include "common/Benutzerdialoge.h"
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
@@ -338,9 +342,14 @@ bool Diagram::AppendSeries(int kind, int module, int channel, std::span<const do
             }
         }
     }
-    if (getroffen) {
-        BereicheNachfuehren();
-        Aendern(false);
+    // Records of several channels and instruments arrive in one turn of the
+    // event loop: the ranges and the drawing follow once for all of them.
+    if (getroffen && !std::exchange(m_anhaengenAusstehend, true)) {
+        QTimer::singleShot(0, this, [this] {
+            m_anhaengenAusstehend = false;
+            BereicheNachfuehren();
+            Aendern(false);
+        });
     }
     return getroffen;
 }

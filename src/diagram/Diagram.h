@@ -292,6 +292,7 @@ private:
     bool m_batch = false;
     bool m_batchMeldungGezeigt = false;
     bool m_aufbauAusstehend = false;
+    bool m_anhaengenAusstehend = false;   // appended samples wait for their ranges
     bool m_schliessenGewuenscht = false;
     bool m_hostBereit = false;
     QString m_titel;

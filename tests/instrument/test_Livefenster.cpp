@@ -75,7 +75,9 @@ TEST_F(Livefenster, TwoInstrumentsRecordIntoTheirOwnTablesAndOneDiagram)
     auto* tabelle = ph->findChild<QTableView*>(QStringLiteral("grd_Daten"));
     ASSERT_TRUE(tabelle);
     EXPECT_EQ(tabelle->model()->rowCount(), 100);
-    // The diagram has every record and shows the newest minute.
+    // The diagram has every record and shows the newest minute once the
+    // event loop has run.
+    QCoreApplication::processEvents();
     EXPECT_EQ(diagramm->Diagramm().Tmax(), ph->Daten().Daten_T(100));
     EXPECT_NEAR((diagramm->Diagramm().Tmax() - diagramm->Diagramm().Tmin()) * 86400.0, 60.0, 1e-3);
     EXPECT_EQ(diagramm->Diagramm().CursorWert(1, 1), diagramm->Diagramm().CursorWert(1, 1));
