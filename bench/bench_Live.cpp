@@ -1,7 +1,7 @@
 // A day of live recording, simulated: four instruments of four channels each
-// on one in-process bus, a record every second, every record drawn into a
-// diagram of all 16 channels that follows the newest hour, the recovery
-// files written every minute as in the program. The bus clock and the
+// on one in-process bus, a record every second, the recovery files written
+// every minute as in the program; at the end a diagram of 10 channels that
+// follows the newest hour takes a minute more of records. The bus clock and the
 // recording's clock are moved by hand, so the day takes minutes, not a day.
 //
 //   bench_live [HOURS]        (default 24)
@@ -154,11 +154,13 @@ int main(int argc, char* argv[])
     const double wand = Millisekunden(wandAnfang) / 1e3;
     const double speicher = ResidentMB() - speicherAnfang;
 
-    // At the end of the day: a diagram of all 16 channels following the
-    // newest hour, as the window keeps it, for a minute more of recording.
+    // At the end of the day: a diagram of 10 channels (the most a chart
+    // holds) following the newest hour, as the window keeps it, for a
+    // minute more of recording.
+    int serien = 0;
     for (auto& in : instrumente) {
         const Messdaten& d = in->daten;
-        for (int k = 1; k <= d.DatenKanalzahl(); ++k)
+        for (int k = 1; k <= d.DatenKanalzahl() && serien < Diagram::kMaxSerien; ++k, ++serien)
             diagramm.AddSeries(QStringLiteral("QDX %1").arg(in->geraet.Basisadresse), 0, in->geraet.Basisadresse, k,
                                d.Datensaetze(), d.Zeiten(), {d.Kanal(k), std::size_t(d.Datensaetze())},
                                d.DatenEinheit.value(k - 1), d.DatenMessart.value(k - 1));
@@ -207,7 +209,7 @@ int main(int argc, char* argv[])
                 mitDiagramm / 60);
     std::printf("live memory per hour of recording: %.2f MB (%.1f MB after %d hours)\n", speicher / stunden, speicher,
                 stunden);
-    std::printf("live diagram redraw 16 series, following the last hour: %.1f ms; all %d hours: %.1f ms\n",
+    std::printf("live diagram redraw 10 series, following the last hour: %.1f ms; all %d hours: %.1f ms\n",
                 stundeZeichnen, stunden, allesZeichnen);
     quorlink::QLCloseCom();
     return 0;

@@ -119,6 +119,9 @@ public:
     bool UpdateSeries(int kind, int module, int channel, int32_t count,
                       std::span<const double> times, std::span<const double> values);
     bool UpdateSeries(int kind, int module, int channel, const Messdaten& daten);
+    // The same with the channel's own values (one per time).
+    bool SerieErsetzen(int kind, int module, int channel, std::span<const double> times,
+                       std::span<const double> werte);
     // Every series of that source gets the samples later than its last one
     // (a recording that grows). Drawn at once, without building the chart anew.
     bool AppendSeries(int kind, int module, int channel, std::span<const double> times,
@@ -230,8 +233,6 @@ private:
         std::vector<bool> yGezoomt;
     };
 
-    bool SerieErsetzen(int kind, int module, int channel, std::span<const double> times,
-                       std::span<const double> werte);
     const Serie* SerieAn(int gruppe, int serie) const;
     const Label* LabelAn(int i) const;
     QString Text(int n) const;

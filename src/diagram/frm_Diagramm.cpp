@@ -268,8 +268,7 @@ void SerienAktualisieren(int16_t modul, int kanalzahl, const Messdaten& daten)
         const std::vector<double> werte = MitFehlerluecken({daten.Kanal(k), n});
         for (int16_t slot = 1; slot < Register().DiagrammAnzahlPlaetze(); ++slot) {
             if (frm_Diagramm* fenster = Diagrammfenster(slot))
-                fenster->Diagramm().UpdateSeries(0, modul, k, daten.Datensaetze(), daten.Zeiten(),
-                                                 std::span<const double>(werte).first(n));
+                fenster->Diagramm().SerieErsetzen(0, modul, k, daten.Zeiten(), std::span<const double>(werte).first(n));
         }
     }
 }

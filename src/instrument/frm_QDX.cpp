@@ -186,6 +186,7 @@ QWidget* frm_QDX::GeraeteseiteBauen()
     auffrischen->addWidget(auffrischenText);
     m_auffrischen = new QComboBox(messungen);
     m_auffrischen->setObjectName(QStringLiteral("cmb_Auffrischen"));
+    m_auffrischen->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const int sekunden : Liveauffrischung::kStufen)
         m_auffrischen->addItem(QString(), sekunden);
     connect(m_auffrischen, &QComboBox::activated, this, [this](int index) {
@@ -255,10 +256,11 @@ QWidget* frm_QDX::LiveseiteBauen(QWidget* eltern)
     m_liveLeiste->setObjectName(QStringLiteral("tlb_Live"));
     m_liveLeiste->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_liveLeiste->setIconSize(QSize(16, 16));
-    layout->addWidget(m_liveLeiste, 0, 2);
-    layout->setColumnStretch(3, 1);
+    // A row of its own: a narrow window must not fold its buttons away.
+    layout->addWidget(m_liveLeiste, 1, 0, 1, 3);
+    layout->setColumnStretch(2, 1);
     m_liveZustand = Wertlabel(m_liveRahmen, "lbl_LiveZustand");
-    layout->addWidget(m_liveZustand, 1, 0, 1, 4);
+    layout->addWidget(m_liveZustand, 2, 0, 1, 3);
     return m_liveRahmen;
 }
 
