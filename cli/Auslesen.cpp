@@ -4,6 +4,7 @@
 #include "Befehle.h"
 #include "CliDialoge.h"
 #include "common/Fehlertext.h"
+#include "state/Programmzustand.h"
 
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
@@ -32,12 +33,12 @@ int Fehler(const QString& text)
 
 int AuslesenBefehl(const Auslesevorgabe& v, CliDialoge& dialoge)
 {
-    ComPort = quorlink::PortAusText(v.port);
-    if (ComPort <= 0) {
+    Zustand().ComPort = quorlink::PortAusText(v.port);
+    if (Zustand().ComPort <= 0) {
         Fehler(KeinPort(v.port));
         return kFalscheBenutzung;
     }
-    const int16_t geoeffnet = SchnittstelleOeffnen(ComPort);
+    const int16_t geoeffnet = SchnittstelleOeffnen(Zustand().ComPort);
     if (geoeffnet < 0)
         return Fehler(LadeText(718) + QStringLiteral(": ") + FehlerText(geoeffnet));
 

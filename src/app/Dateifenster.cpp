@@ -1,6 +1,6 @@
 #include "app/Dateifenster.h"
 
-#include "shell/Fensterregister.h"
+#include "state/Fensterregister.h"
 #include "common/Benutzerdialoge.h"
 #include "instrument/frm_QDX.h"
 #include "settings/Einstellungen.h"

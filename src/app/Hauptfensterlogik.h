@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Fensterregister.h"
+#include "state/Fensterregister.h"
 
 #include <QString>
 

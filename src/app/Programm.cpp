@@ -1,8 +1,7 @@
 #include "app/Programm.h"
 
 #include "app/Fensterlage.h"
-#include "shell/Fensterregister.h"
-#include "shell/Globales.h"
+#include "state/Fensterregister.h"
 #include "app/MDI.h"
 #include "app/frm_SoftInfo.h"
 #include "bus/frm_ConfigCom.h"
@@ -19,6 +18,7 @@
 #include "instrument/frm_QDXLoggerStarten.h"
 #include "instrument/Loggerform.h"
 #include "instrument/frm_QDXLoggerStoppen.h"
+#include "state/Programmzustand.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -89,13 +89,13 @@ void BefehleVerdrahten(MDI& mdi)
     mdi.SetzeDateiOeffner([&mdi](const QString& datei) {
         // While a view is being restored, files handed over by a second
         // start would take slots the view still needs.
-        if (AnsichtLaedt) {
+        if (Zustand().AnsichtLaedt) {
             Dialoge().Signalton();
             return;
         }
         if (datei.endsWith(QLatin1String(".kaf"))) {
             // Never pull the windows away from under a running read-out.
-            if (AuslesenAktiv)
+            if (Zustand().AuslesenAktiv)
                 Dialoge().Signalton();
             else
                 AnsichtOeffnen(mdi, datei);

@@ -1,6 +1,5 @@
 #include "app/Befehlszeile.h"
 #include "app/EinzelInstanz.h"
-#include "shell/Globales.h"
 #include "app/MDI.h"
 #include "app/Privatordner.h"
 #include "app/Programm.h"
@@ -12,6 +11,7 @@
 #include "bus/quorlink/Ports.h"
 #include "sim/SimTransport.h"
 #include "common/QtTexte.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 #include "common/frm_ConfigSprache.h"
 
@@ -88,13 +88,12 @@ int main(int argc, char* argv[])
     QtBenutzerdialoge dialoge;
     SetzeDialoge(&dialoge);
 
-    LoggerDialogOffen = SuchDialogOffen = QDXLaedt = AnsichtLaedt = false;
     Startdialoge startdialoge{[] { frm_ConfigSprache(nullptr).exec(); },
                                              [] { frm_ConfigCom(nullptr).exec(); }};
     if (demo)
         startdialoge.schnittstelle = nullptr;   // the demo brings its own port
     LeseStarteinstellungen(startdialoge);
-    QtTexteWaehlen(SprachBasis);
+    QtTexteWaehlen(Zustand().SprachBasis);
     if (demo) {
         // Named in the program's language, which is known from here on.
         quorlink::RegistriereSimuliertenPort(kDemoPort, LadeText(1000), [](QString& fehler) {
@@ -102,7 +101,7 @@ int main(int argc, char* argv[])
             fehler = bus->Fehler();
             return bus;
         });
-        ComPort = kDemoPort;
+        Zustand().ComPort = kDemoPort;
     }
 
     MDI mdi;

@@ -2,14 +2,15 @@
 
 #include "bus/quorlink/Quorlink.h"
 #include "common/Programmversion.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 namespace kovra {
 
 QString FehlerText(int32_t code)
 {
-    return FehlerPraefix + QString::number(code) + QStringLiteral(": ")
-           + quorlink::GetErrorMessageRet(code + DLLSprache);
+    return Zustand().FehlerPraefix + QString::number(code) + QStringLiteral(": ")
+           + quorlink::GetErrorMessageRet(code + Zustand().DLLSprache);
 }
 
 } // namespace kovra

@@ -10,6 +10,7 @@
 #include "common/Zieldatei.h"
 #include "data/BmdDatei.h"
 #include "settings/Regionalwerte.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QDir>
@@ -222,10 +223,10 @@ void ExportZahlAnhaengen(QByteArray& ziel, double wert, char dezimalzeichen)
     const double betrag = std::fabs(ganz);
     if (!std::isfinite(wert) || betrag >= 9.0e18) {
         // Beyond int64: the rare slow way.
-        const QChar alt = ExportDezimalzeichen;
-        ExportDezimalzeichen = QLatin1Char(dezimalzeichen);
+        const QChar alt = Zustand().ExportDezimalzeichen;
+        Zustand().ExportDezimalzeichen = QLatin1Char(dezimalzeichen);
         ziel.append(ExportZahl(wert).toLatin1());
-        ExportDezimalzeichen = alt;
+        Zustand().ExportDezimalzeichen = alt;
         return;
     }
     char puffer[40];
@@ -265,7 +266,7 @@ bool ExportErzeugen(const Exportquelle& quelle, const Exportformat& format,
     const int K = std::min(geraetekanaele, d.DatenKanalzahl() - (lid ? 1 : 0));
 
     // --- Head -----------------------------------------------------------------
-    const QString version = ProgVersion.isEmpty() ? ProgVersionText() : ProgVersion;
+    const QString version = Zustand().ProgVersion.isEmpty() ? ProgVersionText() : Zustand().ProgVersion;
     QString kopf;
     kopf += Zitat(LadeText(960) + QStringLiteral("KOVRA ") + version) + E;
     kopf += Zitat(LadeText(961) + quelle.titel) + E + E;
@@ -323,7 +324,7 @@ bool ExportErzeugen(const Exportquelle& quelle, const Exportformat& format,
             if (wert > kFehlerwertGrenze) {
                 auto it = fehlertexte.find(wert);
                 if (it == fehlertexte.end()) {
-                    const QString text = quorlink::GetErrorMessageFL(wert, DLLSprache);
+                    const QString text = quorlink::GetErrorMessageFL(wert, Zustand().DLLSprache);
                     it = fehlertexte.emplace(wert, ExportKodiert(format, Zitat(text))).first;
                 }
                 puffer.append(format.trenner).append(it->second);
@@ -399,7 +400,7 @@ int16_t DateiExportieren(const QString& titel, const Geraetebeschreibung& geraet
         return 0;
 
     const Exportformat format = ExportformatAus(einstellungen);
-    ExportDezimalzeichen = QLatin1Char(format.dezimalzeichen);
+    Zustand().ExportDezimalzeichen = QLatin1Char(format.dezimalzeichen);
     Exportergebnis ergebnis;
     {
         std::unique_ptr<Fortschritt> fenster = Dialoge().ZeigeFortschritt(LadeText(23));
@@ -412,7 +413,7 @@ int16_t DateiExportieren(const QString& titel, const Geraetebeschreibung& geraet
     }
     if (ergebnis.nummer != 0)
         Dialoge().Meldung(Meldungsart::Warnung, titel,
-                          FehlerPraefix + QString::number(ergebnis.nummer) + QStringLiteral(": ")
+                          Zustand().FehlerPraefix + QString::number(ergebnis.nummer) + QStringLiteral(": ")
                               + ergebnis.beschreibung);
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "diagram/Ansichtformat.h"
 
-#include "shell/Fensterregister.h"
-#include "shell/Globales.h"
+#include "state/Fensterregister.h"
 #include "common/Fehlertext.h"
 #include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
@@ -13,6 +12,7 @@
 #include "diagram/frm_Diagramm.h"
 #include "instrument/frm_QDX.h"
 #include "shell/Hauptfenster.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QCoreApplication>
@@ -151,7 +151,7 @@ QRect PlatzLesen(const Initialisierungsdatei& ini, const QString& sektion, QRect
     return QRect(int(links), int(oben), int(breite), int(hoehe));
 }
 
-int Zustand(const QWidget& fenster)
+int Fensterzustand(const QWidget& fenster)
 {
     if (fenster.isMinimized())
         return 1;
@@ -198,7 +198,7 @@ void DiagrammSchreiben(Initialisierungsdatei& ini, const QString& s, frm_Diagram
     const Diagram& chart = fenster.Diagramm();
     QMdiSubWindow* rahmen = Rahmen(&fenster);
     QWidget& aussen = rahmen ? static_cast<QWidget&>(*rahmen) : fenster;
-    ini.Schreibe(s, QStringLiteral("State"), Nummer(Zustand(aussen)));
+    ini.Schreibe(s, QStringLiteral("State"), Nummer(Fensterzustand(aussen)));
     PlatzSchreiben(ini, s, aussen.geometry(), dpi);
     ini.Schreibe(s, QStringLiteral("Toolbar"), Flagge(chart.ToolbarVisible()));
     int k = 0;
@@ -312,7 +312,7 @@ bool Ansichtleser::AllesSchliessen()
 
 void Ansichtleser::Schnittstelle()
 {
-    ComPort = AlsInt16(m_ini.Zahl(kMDI, QStringLiteral("Port"), ComPort));
+    Zustand().ComPort = AlsInt16(m_ini.Zahl(kMDI, QStringLiteral("Port"), Zustand().ComPort));
     m_mdi.SchnittstellenanzeigeAktualisieren();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -333,14 +333,14 @@ void Ansichtleser::Instrumentfenster(int16_t j)
         const int16_t adresse = AlsInt16(m_ini.Zahl(s, QStringLiteral("Schnittstelle"), 0));
         if (adresse <= 0)
             return;
-        if (!SchnittstelleOffen) {
-            const int16_t rc = SchnittstelleOeffnen(ComPort);
+        if (!Zustand().SchnittstelleOffen) {
+            const int16_t rc = SchnittstelleOeffnen(Zustand().ComPort);
             if (rc < 0) {
                 Dialoge().Meldung(Meldungsart::Fehler, programm,
                                   LadeText(718) + QStringLiteral(": ") + FehlerText(rc));
                 return;
             }
-            SchnittstelleOffen = true;
+            Zustand().SchnittstelleOffen = true;
         }
         quorlink::Austauschblock block;
         if (quorlink::QLTransmit(adresse, quorlink::F_ID, block) != 0) {
@@ -360,7 +360,7 @@ void Ansichtleser::Instrumentfenster(int16_t j)
             return;
         }
         fenster->CheckMenues();
-        QDX_Aktiv = index;
+        Zustand().QDX_Aktiv = index;
     } else {
         if (!QFileInfo(pfad).isFile()) {
             PlatzFreigeben(index);
@@ -542,7 +542,7 @@ int16_t AnsichtSchreiben(Hauptfenster& mdi, const QString& datei)
     Initialisierungsdatei ini;
     const double dpi = Dpi(mdi);
     ini.Schreibe(kMDI, QStringLiteral("Version"), QStringLiteral("1.1"));
-    const int zustand = Zustand(mdi);
+    const int zustand = Fensterzustand(mdi);
     ini.Schreibe(kMDI, QStringLiteral("State"), Nummer(zustand));
     if (zustand == 0)
         PlatzSchreiben(ini, kMDI, QRect(mdi.pos(), mdi.size()), dpi);
@@ -567,7 +567,7 @@ int16_t AnsichtSchreiben(Hauptfenster& mdi, const QString& datei)
         PlatzSchreiben(ini, s, rahmen ? rahmen->geometry() : fenster->geometry(), dpi);
     }
     ini.Schreibe(kMDI, QStringLiteral("QDXZahl"), Nummer(n));
-    ini.Schreibe(kMDI, QStringLiteral("Port"), Nummer(ComPort));
+    ini.Schreibe(kMDI, QStringLiteral("Port"), Nummer(Zustand().ComPort));
 
     int m = 0;
     for (int16_t slot = 1; slot < reg.DiagrammAnzahlPlaetze(); ++slot) {
@@ -580,7 +580,7 @@ int16_t AnsichtSchreiben(Hauptfenster& mdi, const QString& datei)
     QString fehler;
     if (!ini.Speichern(datei, &fehler)) {
         Dialoge().Meldung(Meldungsart::Warnung, LadeText(19),
-                          FehlerPraefix + QStringLiteral("75: ") + LadeText(1035) + QStringLiteral(" (") + fehler
+                          Zustand().FehlerPraefix + QStringLiteral("75: ") + LadeText(1035) + QStringLiteral(" (") + fehler
                               + QLatin1Char(')'));
         return 75;
     }
@@ -620,14 +620,11 @@ int16_t AnsichtOeffnen(Hauptfenster& mdi, const QString& datei)
 {
     // One view at a time: a second one would close the windows the first
     // is still filling.
-    if (AnsichtLaedt) {
+    if (Zustand().AnsichtLaedt) {
         Dialoge().Signalton();
         return 0;
     }
-    struct Laedt {
-        Laedt() { AnsichtLaedt = true; }
-        ~Laedt() { AnsichtLaedt = false; }
-    } laedt;
+    Merker laedt(Zustand().AnsichtLaedt);
     try {
         const int16_t ergebnis = AnsichtLesen(mdi, datei);
         if (ergebnis != 0)
@@ -636,7 +633,7 @@ int16_t AnsichtOeffnen(Hauptfenster& mdi, const QString& datei)
     } catch (const Laufzeitfehler& fehler) {
         if (fehler.nummer != kFehlerAbgebrochen)
             Dialoge().Meldung(Meldungsart::Warnung, LadeText(18),
-                              FehlerPraefix + Nummer(fehler.nummer) + QStringLiteral(": ") + fehler.beschreibung);
+                              Zustand().FehlerPraefix + Nummer(fehler.nummer) + QStringLiteral(": ") + fehler.beschreibung);
         return int16_t(fehler.nummer);
     }
 }

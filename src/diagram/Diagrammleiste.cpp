@@ -1,6 +1,7 @@
 #include "diagram/Diagrammleiste.h"
 
 #include "diagram/Diagrammdialoge.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QAction>
@@ -117,7 +118,7 @@ Diagrammleiste::Diagrammleiste(QWidget* parent) : QToolBar(parent)
         for (int i = 0; i < 3; ++i)
             p.drawRect(QRectF(3 + 4 * i, 12 - 3 * (i + 1), 2.5, 3 * (i + 1)));
     }, true);
-    SetzeTexte(SprachBasis);
+    SetzeTexte(Zustand().SprachBasis);
 }
 
 void Diagrammleiste::SetzeTexte(int16_t sprache)

@@ -1,6 +1,6 @@
 #include "diagram/Kurvenauswahl.h"
 
-#include "shell/Fensterregister.h"
+#include "state/Fensterregister.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Formularhilfen.h"
 #include "diagram/Diagram.h"
@@ -8,6 +8,7 @@
 #include "diagram/frm_Diagramm.h"
 #include "instrument/frm_QDX.h"
 #include "shell/Hauptfenster.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QHBoxLayout>
@@ -105,7 +106,7 @@ void frm_DiagrammOeffnen::SetzeAusfuehrung(Ausfuehrung ausfuehrung)
 
 void frm_DiagrammOeffnen::Laden()
 {
-    m_kurven->Init(SprachBasis, LadeText(902), LadeText(915));
+    m_kurven->Init(Zustand().SprachBasis, LadeText(902), LadeText(915));
     setWindowTitle(LadeText(DiagrammIndex == 0 ? 11 : 12));
     m_name->setEnabled(DiagrammNeuOeffnen);
     if (DiagrammNeuOeffnen) {

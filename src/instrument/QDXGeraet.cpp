@@ -1,6 +1,5 @@
 #include "instrument/QDXGeraet.h"
 
-#include "shell/Globales.h"
 #include "common/Fehlertext.h"
 #include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
@@ -8,6 +7,7 @@
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
 #include "settings/Regionalwerte.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QLocale>
@@ -22,16 +22,6 @@ using namespace quorlink;
 namespace {
 
 constexpr int kSekundenProTag = 86400;
-
-// Sets a busy flag for the lifetime of the object.
-class Merker {
-public:
-    explicit Merker(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~Merker() { m_flag = false; }
-
-private:
-    bool& m_flag;
-};
 
 int16_t Senden(int16_t adresse, int16_t funktion, Austauschblock& block, double b0, int32_t r)
 {
@@ -116,7 +106,7 @@ void QDXGeraet::KanaeleAnlegen(int32_t anzahl)
 
 bool QDXGeraet::Laden()
 {
-    Merker laedt(QDXLaedt);
+    Merker laedt(Zustand().QDXLaedt);
     GeraeteKanalzahl = 0;
     bool ok = false;
     {
@@ -194,8 +184,8 @@ bool QDXGeraet::KanalLesen(int32_t i, Austauschblock& block, int16_t& rc)
     code(KanalMessartCode[i]);
     if (!angenommen({0, R_NichtAngeboten}))
         return false;
-    KanalEinheit[i] = GetUnit(KanalEinheitCode[i] + DLLSprache);
-    KanalMessart[i] = GetMeasurement(KanalMessartCode[i] + DLLSprache);
+    KanalEinheit[i] = GetUnit(KanalEinheitCode[i] + Zustand().DLLSprache);
+    KanalMessart[i] = GetMeasurement(KanalMessartCode[i] + Zustand().DLLSprache);
     m_messwerte[i].messart = KanalMessart[i];
     return true;
 }
@@ -232,8 +222,8 @@ int16_t QDXGeraet::LeseMesswerte()
             GanzzahlImBereich(block.RInt(), 0, kMaxCode, KanalMessartCode[i]);
         if (QLTransmit(adresse, F_Einheit, block) == 0)
             GanzzahlImBereich(block.RInt(), 0, kMaxCode, KanalEinheitCode[i]);
-        KanalEinheit[i] = GetUnit(KanalEinheitCode[i] + DLLSprache);
-        KanalMessart[i] = GetMeasurement(KanalMessartCode[i] + DLLSprache);
+        KanalEinheit[i] = GetUnit(KanalEinheitCode[i] + Zustand().DLLSprache);
+        KanalMessart[i] = GetMeasurement(KanalMessartCode[i] + Zustand().DLLSprache);
         m_messwerte[i].messart = KanalMessart[i];
 
         const int16_t rc = QLTransmit(adresse, F_Messwert, block);
@@ -245,9 +235,9 @@ int16_t QDXGeraet::LeseMesswerte()
             return 0;
         }
         if (rc < 0 && rc != R_WertUngueltig)
-            m_messwerte[i].wert = FehlerPraefix + QString::number(rc);
+            m_messwerte[i].wert = Zustand().FehlerPraefix + QString::number(rc);
         else if (IstFehlerwert(wert))
-            m_messwerte[i].wert = GetErrorMessageFL(wert, DLLSprache);
+            m_messwerte[i].wert = GetErrorMessageFL(wert, Zustand().DLLSprache);
         else
             m_messwerte[i].wert = FormatDezimal(wert, block.RInt()) + QLatin1Char(' ') + KanalEinheit[i];
     }
@@ -290,7 +280,7 @@ int16_t QDXGeraet::LeseEchtzeit()
     if (rc == 0 && !Pruefung.Datum(block.b[0]))
         rc = R_AntwortUnpassend;
     if (rc != 0) {
-        m_uhr.zeit = FehlerPraefix + QString::number(rc);
+        m_uhr.zeit = Zustand().FehlerPraefix + QString::number(rc);
         m_logger.datensaetze = QStringLiteral("---");
         LeseLoggerzustand();
         emit anzeigeGeaendert();
@@ -361,7 +351,7 @@ int32_t QDXGeraet::Fehleranzeige(int16_t rc)
 {
     ZustandFehler = true;
     m_logger.zustand = rc == R_AntwortUnpassend && Pruefung.Fehler() ? Pruefung.Text()
-                                                                       : FehlerPraefix + QString::number(rc);
+                                                                       : Zustand().FehlerPraefix + QString::number(rc);
     m_logger.modus.clear();
     m_logger.start = m_logger.stopp = QStringLiteral("---");
     emit anzeigeGeaendert();
@@ -605,8 +595,8 @@ void QDXGeraet::SetzeBeschreibung(const Geraetebeschreibung& b)
         KanalNachkommastellen[i] = k.nachkommastellen;
         KanalMin[i] = k.min;
         KanalMax[i] = k.max;
-        KanalEinheit[i] = GetUnit(k.einheitCode + DLLSprache);
-        KanalMessart[i] = GetMeasurement(k.messartCode + DLLSprache);
+        KanalEinheit[i] = GetUnit(k.einheitCode + Zustand().DLLSprache);
+        KanalMessart[i] = GetMeasurement(k.messartCode + Zustand().DLLSprache);
         m_messwerte[i].messart = KanalMessart[i];
     }
     emit anzeigeGeaendert();
@@ -618,7 +608,7 @@ QString QDXGeraet::Messbereich(int kanal, int32_t einheitCode) const
         return {};
     const int32_t stellen = KanalNachkommastellen[kanal - 1];
     return FormatDezimal(KanalMin[kanal - 1], stellen) + QStringLiteral("..")
-           + FormatDezimal(KanalMax[kanal - 1], stellen) + QLatin1Char(' ') + GetUnit(einheitCode + DLLSprache);
+           + FormatDezimal(KanalMax[kanal - 1], stellen) + QLatin1Char(' ') + GetUnit(einheitCode + Zustand().DLLSprache);
 }
 
 } // namespace kovra

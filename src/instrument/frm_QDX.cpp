@@ -1,7 +1,6 @@
 #include "instrument/frm_QDX.h"
 
-#include "shell/Fensterregister.h"
-#include "shell/Globales.h"
+#include "state/Fensterregister.h"
 #include "shell/Hauptfenster.h"
 #include "shell/Kindmenues.h"
 #include "shell/Menueleiste.h"
@@ -21,6 +20,7 @@
 #include "instrument/DatenSeite.h"
 #include "settings/Einstellungen.h"
 #include "data/KommentarSeite.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QAction>
@@ -381,16 +381,14 @@ void frm_QDX::AufzeichnungGewaehlt(int zeile)
 {
     if (zeile < 0 || zeile >= m_aufzeichnungsliste->rowCount())
         return;
-    AuslesenAktiv = true;
+    Merker auslesen(Zustand().AuslesenAktiv);
     quorlink::Austauschblock block;
     const int16_t rc = quorlink::QLTransmit(m_geraet.Basisadresse, quorlink::F_LoggerZustand, block);
     if (rc < 0) {
         Dialoge().Meldung(Meldungsart::Warnung, windowTitle(), FehlerText(rc));
     } else if (block.RInt() == 1) {
-        if (Dialoge().Meldung(Meldungsart::Frage, LadeText(313), LadeText(720), Knoepfe::JaNein) != Antwort::Ja) {
-            AuslesenAktiv = false;
+        if (Dialoge().Meldung(Meldungsart::Frage, LadeText(313), LadeText(720), Knoepfe::JaNein) != Antwort::Ja)
             return;
-        }
         m_geraet.LoggerStop();
     }
     Warten(0.1f);
@@ -404,9 +402,8 @@ void frm_QDX::AufzeichnungGewaehlt(int zeile)
     } else {
         LeseLoggerspeicher(int16_t(zeile));
     }
-    if (!SchnittstelleOffen)
+    if (!Zustand().SchnittstelleOffen)
         quorlink::QLCloseCom();
-    AuslesenAktiv = false;
 }
 
 bool frm_QDX::DateiLesen(const QString& datei)
@@ -423,7 +420,7 @@ bool frm_QDX::DateiLesen(const QString& datei)
     }
     if (ergebnis.fehler == bmd::Lesefehler::Beschaedigt) {
         Dialoge().Meldung(Meldungsart::Fehler, LadeText(21),
-                          FehlerPraefix + QString::number(ergebnis.nummer) + QStringLiteral(": ") + ergebnis.beschreibung);
+                          Zustand().FehlerPraefix + QString::number(ergebnis.nummer) + QStringLiteral(": ") + ergebnis.beschreibung);
         return false;
     }
     m_geraet.SetzeBeschreibung(ergebnis.inhalt.geraet);
@@ -455,7 +452,7 @@ int16_t frm_QDX::DateiSpeichern(const QString& datei)
     if (ergebnis.nummer != 0) {
         // The previous file is untouched and the data set stays unsaved.
         Dialoge().Meldung(Meldungsart::Fehler, LadeText(6),
-                          FehlerPraefix + QString::number(ergebnis.nummer) + QStringLiteral(": ") + ergebnis.beschreibung);
+                          Zustand().FehlerPraefix + QString::number(ergebnis.nummer) + QStringLiteral(": ") + ergebnis.beschreibung);
         return int16_t(ergebnis.nummer);
     }
     Register().QDXStatus[m_slot].DatenGeaendert = 0;
@@ -525,7 +522,7 @@ void frm_QDX::ReiterWaehlen(int reiter) { m_register->setCurrentIndex(reiter); }
 
 void frm_QDX::mnu_DSpeichern_Click()
 {
-    if (AuslesenAktiv)
+    if (Zustand().AuslesenAktiv)
         return;
     if (m_geraet.Basisadresse != 0 && Filename.isEmpty())
         DateiSpeichernUnter();
@@ -549,11 +546,11 @@ bool frm_QDX::eventFilter(QObject* objekt, QEvent* ereignis)
 
 void frm_QDX::Aktiviert()
 {
-    QDX_IsActiveForm = m_slot;
+    Zustand().QDX_IsActiveForm = m_slot;
     if (m_geraet.Basisadresse <= 0)
         m_mdi.QDXButtonsAus();
     else
-        QDX_Aktiv = m_slot;
+        Zustand().QDX_Aktiv = m_slot;
     m_mdi.Werkzeugaktion(3)->setEnabled(m_daten.Datensaetze() > 0);
     m_mdi.MenueleisteZeigen(m_menues);
     CheckMenues();
@@ -623,8 +620,8 @@ void frm_QDX::closeEvent(QCloseEvent* event)
     if (gespeichert)
         m_geraet.Basisadresse = 0;
     m_geschlossen = true;
-    QDX_Aktiv = 0;
-    QDX_IsActiveForm = 0;
+    Zustand().QDX_Aktiv = 0;
+    Zustand().QDX_IsActiveForm = 0;
     m_mdi.Werkzeugaktion(3)->setEnabled(false);
     emit schliesst();
     Register().QDXFreigeben(m_slot);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Kindfenster.h"
+#include "state/Kindfenster.h"
 #include "shell/MDIKind.h"
 #include "data/Messdaten.h"
 #include "instrument/Loggerauslesung.h"

@@ -1,6 +1,6 @@
 #include "instrument/frm_QDXLoggerLoeschen.h"
 
-#include "shell/Fensterregister.h"
+#include "state/Fensterregister.h"
 
 namespace kovra {
 

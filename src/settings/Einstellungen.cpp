@@ -1,6 +1,7 @@
 #include "settings/Einstellungen.h"
 
 #include "settings/Regionalwerte.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QSettings>
@@ -239,7 +240,7 @@ Exporteinstellungen LeseExporteinstellungen()
     Exporteinstellungen e;
     e.spaltentrenner = LeseZahl(ex, QStringLiteral("Column divider"), e.spaltentrenner);
     e.dezimalzeichen = LeseZahl(ex, QStringLiteral("Decimal Point"),
-                                Dezimaltrenner == QLatin1String(",") ? 1 : 2);
+                                Zustand().Dezimaltrenner == QLatin1String(",") ? 1 : 2);
     e.zeilenende = LeseZahl(ex, QStringLiteral("End of line"), e.zeilenende);
     e.datumsformat = LeseZahl(ex, QStringLiteral("Date format"), e.datumsformat);
     e.datumsformatUnix = LeseZahl(ex, QStringLiteral("Date format unix"), e.datumsformatUnix);

@@ -1,9 +1,9 @@
 #include "shell/Kindmenues.h"
 
 #include "shell/Befehlsverteiler.h"
-#include "shell/Globales.h"
 #include "shell/Hauptfenster.h"
 #include "shell/Menueleiste.h"
+#include "state/Programmzustand.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -41,7 +41,7 @@ void Kacheln(QMdiArea& flaeche, bool nebeneinander)
 std::function<void()> Bewacht(std::function<void()> aktion)
 {
     return [aktion = std::move(aktion)] {
-        if (!AuslesenAktiv)
+        if (!Zustand().AuslesenAktiv)
             aktion();
     };
 }

@@ -1,6 +1,6 @@
 #include "app/Dateifenster.h"
 
-#include "shell/Fensterregister.h"
+#include "state/Fensterregister.h"
 #include "app/MDI.h"
 #include "app/Programm.h"
 #include "common/Programmversion.h"

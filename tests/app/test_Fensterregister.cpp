@@ -1,4 +1,4 @@
-#include "shell/Fensterregister.h"
+#include "state/Fensterregister.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
 // A working day on the demo bus: start cyclic recordings on two instruments,
 // let the simulator record, stop both, read both.
 
-#include "shell/Fensterregister.h"
-#include "shell/Globales.h"
+#include "state/Fensterregister.h"
 #include "app/MDI.h"
 #include "app/Programm.h"
 #include "common/Programmversion.h"
@@ -12,6 +11,7 @@
 #include "instrument/Loggerdialoge.h"
 #include "instrument/frm_QDX.h"
 #include "sim/SimTransport.h"
+#include "state/Programmzustand.h"
 #include "support/Demobus.h"
 #include "text/Texte.h"
 
@@ -81,6 +81,6 @@ TEST_F(Loggerbetrieb, StartRecordStopAndReadTwoInstruments)
         EXPECT_NEAR((daten.LoggerdatenStopp - daten.LoggerdatenStart) * 86400, (daten.Datensaetze() - 1) * 10, 0.01);
         EXPECT_EQ(Register().QDXStatus[fenster->MyIndex()].DatenGeaendert, -1);
     }
-    EXPECT_FALSE(AuslesenAktiv);
-    EXPECT_FALSE(LoggerDialogOffen);
+    EXPECT_FALSE(Zustand().AuslesenAktiv);
+    EXPECT_FALSE(Zustand().LoggerDialogOffen);
 }

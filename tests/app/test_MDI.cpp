@@ -1,6 +1,6 @@
 #include "app/MDI.h"
+#include "state/Programmzustand.h"
 
-#include "shell/Globales.h"
 #include "app/Programm.h"
 #include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
@@ -33,7 +33,7 @@ class MDIFenster : public test::Testfall {
 protected:
     std::unique_ptr<MDI> Starte(int16_t basis = 2000)
     {
-        SprachBasis = basis;
+        Zustand().SprachBasis = basis;
         auto mdi = std::make_unique<MDI>();
         BefehleVerdrahten(*mdi);
         mdi->Starten();
@@ -53,7 +53,7 @@ QStringList Menuetitel(const MDI& mdi)
 
 TEST_F(MDIFenster, ShowsToolbarStatusBarAndMenusInTheStoredLanguage)
 {
-    ComPort = 2;
+    Zustand().ComPort = 2;
     auto mdi = Starte(1000);
     EXPECT_EQ(mdi->windowTitle(), QStringLiteral("KOVRALOG"));
     EXPECT_EQ(Menuetitel(*mdi), QStringList({LadeText(100), LadeText(160), LadeText(150), LadeText(199)}));
@@ -78,8 +78,8 @@ TEST_F(MDIFenster, ShowsToolbarStatusBarAndMenusInTheStoredLanguage)
     EXPECT_FALSE(mdi->findChild<QLabel*>(QStringLiteral("lbl_Zeit"))->text().isEmpty());
     EXPECT_TRUE(mdi->findChild<QLabel*>(QStringLiteral("lbl_Datum"))->text().contains(
         QString::number(QDate::currentDate().year())));
-    EXPECT_EQ(ProgVersion, QStringLiteral("V%1.%2%3").arg(KOVRA_VERSION_MAJOR).arg(KOVRA_VERSION_MINOR).arg(KOVRA_VERSION_PATCH));
-    EXPECT_EQ(FehlerPraefix, LadeTextAbsolut(1702) + QLatin1Char(' '));
+    EXPECT_EQ(Zustand().ProgVersion, QStringLiteral("V%1.%2%3").arg(KOVRA_VERSION_MAJOR).arg(KOVRA_VERSION_MINOR).arg(KOVRA_VERSION_PATCH));
+    EXPECT_EQ(Zustand().FehlerPraefix, LadeTextAbsolut(1702) + QLatin1Char(' '));
     EXPECT_TRUE(d.dialoge.boxen.isEmpty()) << "the library is current: no message 701";
 }
 
@@ -108,7 +108,7 @@ TEST_F(MDIFenster, RecentFilesShowStoredPathsAndAreBlockedDuringReadOut)
     zweite->trigger();
     EXPECT_EQ(geoeffnet.last(), QStringLiteral("/d/R&D/alt.bmd"));
 
-    AuslesenAktiv = true;
+    Zustand().AuslesenAktiv = true;
     erste->trigger();
     EXPECT_EQ(geoeffnet.size(), 2);
 }
@@ -149,11 +149,11 @@ TEST_F(MDIFenster, ToolbarDoesNothingDuringReadOut)
     QAction* suche = mdi->Werkzeugaktion(5);
     suche->trigger();
     EXPECT_EQ(gesucht, 1);
-    AuslesenAktiv = true;
+    Zustand().AuslesenAktiv = true;
     suche->trigger();
     mdi->Menueaktion(QStringLiteral("mnu_MOeffnen"))->trigger();
     EXPECT_EQ(gesucht, 1);
-    AuslesenAktiv = false;
+    Zustand().AuslesenAktiv = false;
     mdi->Menueaktion(QStringLiteral("mnu_MOeffnen"))->trigger();
     EXPECT_EQ(gesucht, 2) << "menu and toolbar share the command";
 }
@@ -256,7 +256,7 @@ TEST(Programmversion, LibraryVersionCheckAndTexts)
     EXPECT_TRUE(IstVorabversion({0, 9, 0}));
     EXPECT_TRUE(IstVorabversion({1, 0, 2}));
     EXPECT_FALSE(IstVorabversion({1, 0, 0}));
-    SprachBasis = 2000;
+    Zustand().SprachBasis = 2000;
     EXPECT_EQ(InfoTitel({1, 0, 0}), QStringLiteral("KOVRALOG V1.0"));
     EXPECT_EQ(InfoTitel({1, 2, 3}), QStringLiteral("KOVRALOG V1.2.3"));
 }
@@ -277,7 +277,7 @@ TEST_F(MDIFenster, LostInstrumentIsReportedOnceAndItsWindowCloses)
     const int16_t slot = mdi->QDXFensterOeffnen(QStringLiteral("Address 11 QDX 3xxx"), 11);
     ASSERT_EQ(slot, 1);
     EXPECT_TRUE(Register().QDXLive(1));
-    EXPECT_EQ(QDX_Aktiv, 1);
+    EXPECT_EQ(Zustand().QDX_Aktiv, 1);
     EXPECT_EQ(mdi->Arbeitsflaeche()->subWindowList().size(), 1);
     EXPECT_FALSE(mdi->Werkzeugaktion(15)->isEnabled()) << "the port is in use";
 
@@ -297,7 +297,7 @@ TEST_F(MDIFenster, LostInstrumentIsReportedOnceAndItsWindowCloses)
     EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(703));
     EXPECT_FALSE(Register().QDXInBenutzung(1));
     EXPECT_TRUE(mdi->Arbeitsflaeche()->subWindowList().isEmpty());
-    EXPECT_EQ(QDX_Aktiv, 0);
+    EXPECT_EQ(Zustand().QDX_Aktiv, 0);
     EXPECT_TRUE(mdi->Werkzeugaktion(15)->isEnabled()) << "the port is free again";
 
     mdi->TimerAbgelaufen();

@@ -4,7 +4,7 @@
 #include "diagram/frm_Diagramm.h"
 #include "diagram/Kanalserie.h"
 
-#include "shell/Fensterregister.h"
+#include "state/Fensterregister.h"
 #include "app/MDI.h"
 #include "shell/Menueleiste.h"
 #include "app/Programm.h"

@@ -2,7 +2,7 @@
 #include "instrument/Alarme.h"
 #include "instrument/AlarmSeite.h"
 
-#include "shell/Fensterregister.h"
+#include "state/Fensterregister.h"
 #include "app/MDI.h"
 #include "app/Programm.h"
 #include "common/Programmversion.h"

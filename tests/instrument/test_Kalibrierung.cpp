@@ -1,5 +1,6 @@
 #include "instrument/Kalibrierung.h"
 #include "instrument/KalibrierSeite.h"
+#include "state/Programmzustand.h"
 
 #include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
@@ -361,7 +362,7 @@ TEST_F(KalibrierTest, HistoryFileInAMissingFolder)
     ASSERT_EQ(d.dialoge.boxen.size(), 1);
     EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Fehler);
     EXPECT_EQ(d.dialoge.boxen[0].titel, LadeText(6));
-    EXPECT_TRUE(d.dialoge.boxen[0].text.startsWith(FehlerPraefix + QStringLiteral("76: ")));
+    EXPECT_TRUE(d.dialoge.boxen[0].text.startsWith(Zustand().FehlerPraefix + QStringLiteral("76: ")));
 }
 
 TEST_F(KalibrierTest, TheTabEnablesItsButtonsAsTheDataAllow)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Fensterregister.h"
+#include "state/Fensterregister.h"
 #include "app/MDI.h"
 #include "app/Programm.h"
 #include "common/Programmversion.h"
@@ -8,6 +8,7 @@
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"
 #include "sim/SimTransport.h"
+#include "state/Programmzustand.h"
 #include "support/Testfall.h"
 #include "support/Weiterleitung.h"
 
@@ -33,7 +34,7 @@ protected:
         quorlink::RegistriereSimuliertenPort(kPort, QStringLiteral("demo"), [this](QString&) {
             return std::make_unique<Weiterleitung>(*bus);
         });
-        ComPort = kPort;
+        Zustand().ComPort = kPort;
         mdi = std::make_unique<MDI>();
         BefehleVerdrahten(*mdi);
         mdi->Starten();
