@@ -10,6 +10,7 @@
 #include "common/Hilfsfunktionen.h"
 #include "data/BmdDatei.h"
 #include "data/Export.h"
+#include "state/Programmzustand.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -86,7 +87,7 @@ int main(int argc, char* argv[])
     start = Uhr::now();
     for (std::size_t i = 0; i < n; ++i) {
         puffer.resize(0);
-        ExportZahlAnhaengen(puffer, werte[i], ExportDezimalzeichen.toLatin1());
+        ExportZahlAnhaengen(puffer, werte[i], Zustand().ExportDezimalzeichen.toLatin1());
         laenge2 += std::size_t(puffer.size());
     }
     const double schnell = Sekunden(start);

@@ -11,7 +11,7 @@
 // files) and the growth of the resident memory; then the totals, the
 // longest recovery write and the time to redraw the diagram at the end.
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/QtBenutzerdialoge.h"
 #include "diagram/Diagram.h"

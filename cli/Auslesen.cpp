@@ -3,6 +3,8 @@
 #include "Ausgang.h"
 #include "Befehle.h"
 #include "CliDialoge.h"
+#include "common/Fehlertext.h"
+#include "state/Programmzustand.h"
 
 #include "bus/quorlink/Quorlink.h"
 #include "data/BmdDatei.h"

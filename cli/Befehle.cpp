@@ -3,6 +3,8 @@
 #include "Ausgang.h"
 
 #include "bus/Schnittstelle.h"
+#include "common/Fehlertext.h"
+#include "state/Programmzustand.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"
 #include "text/Texte.h"
@@ -148,14 +150,14 @@ QString KeinPort(const QString& text)
 
 int PortOeffnen(const QString& text)
 {
-    ComPort = quorlink::PortAusText(text);
-    if (ComPort <= 0) {
+    Zustand().ComPort = quorlink::PortAusText(text);
+    if (Zustand().ComPort <= 0) {
         std::fprintf(stderr, "%s\n", qPrintable(KeinPort(text)));
         return kFalscheBenutzung;
     }
-    const int16_t geoeffnet = SchnittstelleOeffnen(ComPort);
+    const int16_t geoeffnet = SchnittstelleOeffnen(Zustand().ComPort);
     if (geoeffnet < 0) {
-        std::fprintf(stderr, "%s\n", qPrintable(LadeText(718) + QStringLiteral(": ") + quorlink::FehlerText(geoeffnet)));
+        std::fprintf(stderr, "%s\n", qPrintable(LadeText(718) + QStringLiteral(": ") + FehlerText(geoeffnet)));
         return kFehlgeschlagen;
     }
     return kErfolg;

@@ -1,8 +1,9 @@
 #include "Drucken.h"
 
 #include "Ausgang.h"
+#include "state/Programmzustand.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
 #include "data/BmdDatei.h"
@@ -80,7 +81,7 @@ std::optional<bmd::Leseergebnis> Lesen(const QString& datei)
         Fehler(name + QStringLiteral(": ") + LadeText(724) + QStringLiteral(" (") + r.beschreibung + QLatin1Char(')'));
         break;
     case bmd::Lesefehler::Beschaedigt:
-        Fehler(name + QStringLiteral(": ") + FehlerPraefix + QString::number(r.nummer) + QStringLiteral(": ")
+        Fehler(name + QStringLiteral(": ") + Zustand().FehlerPraefix + QString::number(r.nummer) + QStringLiteral(": ")
                + r.beschreibung);
         break;
     }

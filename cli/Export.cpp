@@ -1,8 +1,9 @@
 #include "Export.h"
 
 #include "Ausgang.h"
+#include "state/Programmzustand.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "common/Hilfsfunktionen.h"
 #include "data/BmdDatei.h"
 #include "data/Export.h"
@@ -79,20 +80,20 @@ int ExportBefehl(const Exportvorgabe& v)
         std::fprintf(stderr, "%s: %s (%s)\n", qPrintable(name), qPrintable(LadeText(724)), qPrintable(r.beschreibung));
         return kFehlgeschlagen;
     case bmd::Lesefehler::Beschaedigt:
-        std::fprintf(stderr, "%s: %s%d: %s\n", qPrintable(name), qPrintable(FehlerPraefix), r.nummer,
+        std::fprintf(stderr, "%s: %s%d: %s\n", qPrintable(name), qPrintable(Zustand().FehlerPraefix), r.nummer,
                      qPrintable(r.beschreibung));
         return kFehlgeschlagen;
     }
 
     const Exportquelle quelle{Dateifenstertitel(v.eingabe), &r.inhalt.geraet, &r.inhalt.daten, r.inhalt.kommentar};
     const Exportformat format = ExportformatAus(e);
-    ExportDezimalzeichen = QLatin1Char(format.dezimalzeichen);
+    Zustand().ExportDezimalzeichen = QLatin1Char(format.dezimalzeichen);
     if (v.ausgabe == QLatin1String("-"))
         return AufStandardausgabe(quelle, format);
     const Exportergebnis ergebnis = ExportSchreiben(v.ausgabe, quelle, format);
     if (ergebnis.nummer != 0) {
         std::fprintf(stderr, "%s: %s%d: %s\n", qPrintable(QDir::toNativeSeparators(v.ausgabe)),
-                     qPrintable(FehlerPraefix), ergebnis.nummer, qPrintable(ergebnis.beschreibung));
+                     qPrintable(Zustand().FehlerPraefix), ergebnis.nummer, qPrintable(ergebnis.beschreibung));
         return kFehlgeschlagen;
     }
     return kErfolg;

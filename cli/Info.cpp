@@ -1,8 +1,9 @@
 #include "Info.h"
 
 #include "Ausgang.h"
+#include "state/Programmzustand.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Datum.h"
 #include "data/BmdDatei.h"
@@ -140,7 +141,7 @@ int InfoBefehl(const QString& pfad, bool json)
                      qPrintable(r.beschreibung));
         return kFehlgeschlagen;
     case bmd::Lesefehler::Beschaedigt:
-        std::fprintf(stderr, "%s: %s%d: %s\n", qPrintable(QDir::toNativeSeparators(pfad)), qPrintable(FehlerPraefix),
+        std::fprintf(stderr, "%s: %s%d: %s\n", qPrintable(QDir::toNativeSeparators(pfad)), qPrintable(Zustand().FehlerPraefix),
                      r.nummer, qPrintable(r.beschreibung));
         return kFehlgeschlagen;
     }

@@ -7,10 +7,12 @@
 #include "Export.h"
 #include "Info.h"
 #include "Plot.h"
+#include "app/Programmstart.h"
+#include "state/Programmzustand.h"
 
-#include "app/Fensterregister.h"
+#include "state/Fensterregister.h"
 #include "app/Privatordner.h"
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/Instrumentsuche.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
@@ -68,23 +70,23 @@ int Ports(const QString& vergessen)
 
 int Scan(const QString& portText)
 {
-    ComPort = quorlink::PortAusText(portText);
-    if (ComPort <= 0)
+    Zustand().ComPort = quorlink::PortAusText(portText);
+    if (Zustand().ComPort <= 0)
         return FalscheBenutzung(cli::KeinPort(portText));
     Fensterregister reg;
     const Suchergebnis ergebnis = InstrumenteSuchen(reg, LadeText(3));
     quorlink::QLCloseCom();
     if (ergebnis == Suchergebnis::Fehlgeschlagen)
         return cli::kFehlgeschlagen;
-    if (GeraeteAdresse.isEmpty()) {
+    if (Zustand().GeraeteAdresse.isEmpty()) {
         std::fprintf(stderr, "%s: no instrument answered\n", qPrintable(portText));
         return cli::kFehlgeschlagen;
     }
-    for (qsizetype i = 0; i < GeraeteAdresse.size(); ++i) {
+    for (qsizetype i = 0; i < Zustand().GeraeteAdresse.size(); ++i) {
         Ausgabe(QStringLiteral("%1\t%2\t%3")
-                    .arg(GeraeteAdresse[i], 2, 10, QLatin1Char('0'))
-                    .arg(uint32_t(GeraeteKennung[i]), 8, 16, QLatin1Char('0'))
-                    .arg(quorlink::GeraeteTyp(GeraeteKennung[i])));
+                    .arg(Zustand().GeraeteAdresse[i], 2, 10, QLatin1Char('0'))
+                    .arg(uint32_t(Zustand().GeraeteKennung[i]), 8, 16, QLatin1Char('0'))
+                    .arg(quorlink::GeraeteTyp(Zustand().GeraeteKennung[i])));
     }
     return cli::kErfolg;
 }
@@ -116,7 +118,7 @@ int main(int argc, char* argv[])
     SetzeDialoge(&dialoge);
     // What the desktop program reads at start, without its start dialogs: the
     // files and reports of both come out alike.
-    Einstellungen::LeseStarteinstellungen({});
+    LeseStarteinstellungen({});
     ProgrammtexteBilden();
 
     QCommandLineParser parser;

@@ -1,15 +1,16 @@
 #include "app/Hauptfensterlogik.h"
 
-#include "app/Globales.h"
+#include "state/Programmzustand.h"
+
 
 namespace kovra {
 
 void QDXButtonsAus(const Fensterregister& reg, Werkzeugschalter& leiste)
 {
-    QDX_Aktiv = 0;
+    Zustand().QDX_Aktiv = 0;
     for (int16_t slot = reg.QDXAnzahlPlaetze() - 1; slot >= 1; --slot) {
         if (reg.QDXLive(slot)) {
-            QDX_Aktiv = slot;
+            Zustand().QDX_Aktiv = slot;
             break;
         }
     }
@@ -52,7 +53,7 @@ bool LoggerLoeschenMoeglich(const Fensterregister& reg)
 
 void TimerTick(Fensterregister& reg, const TimerAktionen& aktionen)
 {
-    if (LoggerDialogOffen || SuchDialogOffen || QDXLaedt || AnsichtLaedt || QDX_Aktiv == 0)
+    if (Zustand().LoggerDialogOffen || Zustand().SuchDialogOffen || Zustand().QDXLaedt || Zustand().AnsichtLaedt || Zustand().QDX_Aktiv == 0)
         return;
     try {
         // A window closed here frees its slot; the loop reads the registry afresh.

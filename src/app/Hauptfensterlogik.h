@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Fensterregister.h"
+#include "state/Fensterregister.h"
 
 #include <QString>
 

@@ -2,11 +2,10 @@
 
 #include "app/Befehlszeile.h"
 #include "app/Fensterlage.h"
-#include "app/Globales.h"
 #include "app/Handbuch.h"
-#include "app/MDIKind.h"
-#include "app/Programmversion.h"
-#include "app/Menueleiste.h"
+#include "shell/MDIKind.h"
+#include "common/Programmversion.h"
+#include "shell/Menueleiste.h"
 #include "app/Symbole.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Quorlink.h"
@@ -14,6 +13,7 @@
 #include "common/Hilfsfunktionen.h"
 #include "settings/Einstellungen.h"
 #include "settings/Regionalwerte.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QCloseEvent>
@@ -35,7 +35,7 @@
 namespace kovra {
 
 MDI::MDI(QWidget* parent)
-    : QMainWindow(parent)
+    : Hauptfenster(parent)
 {
     setObjectName(QStringLiteral("MDI"));
     m_flaeche = new QMdiArea(this);
@@ -57,7 +57,7 @@ MDI::MDI(QWidget* parent)
     m_befehle.Registriere(Befehle::Beenden, [this] { Beenden(); });
     connect(m_flaeche, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         // The child that loses the focus is no longer the active one.
-        QDX_IsActiveForm = 0;
+        Zustand().QDX_IsActiveForm = 0;
         if (auto* kind = sub ? dynamic_cast<MDIKind*>(sub->widget()) : nullptr)
             kind->Aktiviert();
         else
@@ -170,7 +170,7 @@ void MDI::TexteAnwenden()
 
 void MDI::SchnittstellenanzeigeAktualisieren()
 {
-    m_panels[2]->setText(LadeText(400) + QString::number(ComPort));
+    m_panels[2]->setText(LadeText(400) + QString::number(Zustand().ComPort));
 }
 
 void MDI::UhrAktualisieren()
@@ -190,7 +190,7 @@ void MDI::Starten()
 
     ProgrammtexteBilden();
     setWindowTitle(LadeText(0));
-    SchnittstelleOffen = false;
+    Zustand().SchnittstelleOffen = false;
     TexteAnwenden();
     show();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
@@ -211,7 +211,7 @@ void MDI::BefehlszeileVerarbeiten(const QString& befehlszeile)
     } catch (const Laufzeitfehler& fehler) {
         if (fehler.nummer != kFehlerAbgebrochen)
             Dialoge().Meldung(Meldungsart::Warnung, LadeText(310),
-                              FehlerPraefix + QString::number(fehler.nummer) + QStringLiteral(": ")
+                              Zustand().FehlerPraefix + QString::number(fehler.nummer) + QStringLiteral(": ")
                                   + fehler.beschreibung);
     }
 }
@@ -328,7 +328,7 @@ void MDI::LetzteDateienAktualisieren()
 
 void MDI::LetzteDateiOeffnen(const QString& pfad)
 {
-    if (AuslesenAktiv)
+    if (Zustand().AuslesenAktiv)
         return;
     if (m_dateiOeffner)
         m_dateiOeffner(pfad);

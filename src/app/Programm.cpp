@@ -1,15 +1,14 @@
 #include "app/Programm.h"
 
 #include "app/Fensterlage.h"
-#include "app/Fensterregister.h"
-#include "app/Globales.h"
+#include "state/Fensterregister.h"
 #include "app/MDI.h"
 #include "app/frm_SoftInfo.h"
 #include "bus/frm_ConfigCom.h"
 #include "bus/frm_QDXOeffnen.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Hilfsfunktionen.h"
-#include "data/Dateifenster.h"
+#include "app/Dateifenster.h"
 #include "diagram/Ansichtformat.h"
 #include "diagram/Kurvenauswahl.h"
 #include "diagram/frm_Diagramm.h"
@@ -19,10 +18,11 @@
 #include "instrument/frm_QDXLoggerStarten.h"
 #include "instrument/Loggerform.h"
 #include "instrument/frm_QDXLoggerStoppen.h"
+#include "state/Programmzustand.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include "text/frm_ConfigSprache.h"
+#include "common/frm_ConfigSprache.h"
 
 namespace kovra {
 namespace {
@@ -46,6 +46,10 @@ void BefehleVerdrahten(MDI& mdi)
         reg.QDXStatus[slot] = QDXStatusSatz{adresse, 0, 0};
         auto* fenster = new frm_QDX(mdi, slot, adresse != 0 ? QString() : text);
         reg.QDXFenster[slot] = fenster;
+        QObject::connect(fenster, &frm_QDX::datenErneuert, fenster, [fenster] {
+            SerienAktualisieren(fenster->MyIndex(), fenster->Geraet().GeraeteKanalzahl, fenster->Daten());
+        });
+        QObject::connect(fenster, &frm_QDX::schliesst, fenster, [fenster] { SerienEntfernen(fenster->MyIndex()); });
         fenster->setWindowTitle(gewuenscht > 0 ? text : adresse == 0 ? Dateifenstertitel(text) : PfadGekuerzt(text, 100));
         QMdiSubWindow* sub = mdi.Arbeitsflaeche()->addSubWindow(fenster);
         sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -85,13 +89,13 @@ void BefehleVerdrahten(MDI& mdi)
     mdi.SetzeDateiOeffner([&mdi](const QString& datei) {
         // While a view is being restored, files handed over by a second
         // start would take slots the view still needs.
-        if (AnsichtLaedt) {
+        if (Zustand().AnsichtLaedt) {
             Dialoge().Signalton();
             return;
         }
         if (datei.endsWith(QLatin1String(".kaf"))) {
             // Never pull the windows away from under a running read-out.
-            if (AuslesenAktiv)
+            if (Zustand().AuslesenAktiv)
                 Dialoge().Signalton();
             else
                 AnsichtOeffnen(mdi, datei);

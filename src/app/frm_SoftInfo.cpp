@@ -1,10 +1,11 @@
 #include "app/frm_SoftInfo.h"
 
 #include "app/Handbuch.h"
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "common/Formularhilfen.h"
 #include "bus/quorlink/Quorlink.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QCoreApplication>
@@ -52,7 +53,7 @@ frm_SoftInfo::frm_SoftInfo(QWidget* parent)
     zeile(LadeText(993), 12, false, "lbl_Beschreibung");
     zeile(LadeText(994), 10, false, "lbl_Geraete");
     layout->addSpacing(16);
-    zeile(BibliotheksversionText(quorlink::GetVersionNumber(), Zusatzverzoegerung), 9, false,
+    zeile(BibliotheksversionText(quorlink::GetVersionNumber(), Zustand().Zusatzverzoegerung), 9, false,
           "lbl_Bibliothek");
     zeile(QStringLiteral("GNU GPL 3.0 or later"), 9, false, "lbl_Lizenz");
     const QString handbuch = HandbuchPfad(QCoreApplication::applicationDirPath());

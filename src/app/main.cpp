@@ -1,20 +1,21 @@
 #include "app/Befehlszeile.h"
 #include "app/EinzelInstanz.h"
-#include "app/Globales.h"
 #include "app/MDI.h"
 #include "app/Privatordner.h"
 #include "app/Programm.h"
+#include "app/Programmstart.h"
 #include "common/QtBenutzerdialoge.h"
-#include "data/Dateifenster.h"
+#include "app/Dateifenster.h"
 #include "instrument/Wiederherstellung.h"
 #include "settings/Einstellungen.h"
 #include "bus/Schnittstelle.h"
 #include "bus/frm_ConfigCom.h"
 #include "bus/quorlink/Ports.h"
 #include "sim/SimTransport.h"
-#include "text/QtTexte.h"
+#include "common/QtTexte.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
-#include "text/frm_ConfigSprache.h"
+#include "common/frm_ConfigSprache.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -89,13 +90,12 @@ int main(int argc, char* argv[])
     QtBenutzerdialoge dialoge;
     SetzeDialoge(&dialoge);
 
-    LoggerDialogOffen = SuchDialogOffen = QDXLaedt = AnsichtLaedt = false;
-    Einstellungen::Startdialoge startdialoge{[] { frm_ConfigSprache(nullptr).exec(); },
+    Startdialoge startdialoge{[] { frm_ConfigSprache(nullptr).exec(); },
                                              [] { frm_ConfigCom(nullptr).exec(); }};
     if (demo)
         startdialoge.schnittstelle = nullptr;   // the demo brings its own port
-    Einstellungen::LeseStarteinstellungen(startdialoge);
-    QtTexteWaehlen(SprachBasis);
+    LeseStarteinstellungen(startdialoge);
+    QtTexteWaehlen(Zustand().SprachBasis);
     if (demo) {
         // Named in the program's language, which is known from here on.
         quorlink::RegistriereSimuliertenPort(kDemoPort, LadeText(1000), [](QString& fehler) {
@@ -103,7 +103,7 @@ int main(int argc, char* argv[])
             fehler = bus->Fehler();
             return bus;
         });
-        ComPort = kDemoPort;
+        Zustand().ComPort = kDemoPort;
     }
 
     MDI mdi;

@@ -1,10 +1,12 @@
 #include "bus/Instrumentsuche.h"
 
-#include "app/Fensterregister.h"
+#include "state/Fensterregister.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
+#include "common/Fehlertext.h"
 #include "settings/Einstellungen.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 namespace kovra {
@@ -12,7 +14,7 @@ namespace {
 
 void PortfehlerMelden(int16_t fehler, const QString& titel)
 {
-    Dialoge().Meldung(Meldungsart::Fehler, titel, LadeText(718) + QStringLiteral(": ") + quorlink::FehlerText(fehler));
+    Dialoge().Meldung(Meldungsart::Fehler, titel, LadeText(718) + QStringLiteral(": ") + FehlerText(fehler));
 }
 
 // Opens the port unless a live window already uses it; false after an error box.
@@ -20,9 +22,9 @@ bool PortBereit(const Fensterregister& reg, const QString& titel, int16_t& ergeb
 {
     CheckSchnittstelle(reg);
     ergebnis = 0;
-    if (SchnittstelleOffen)
+    if (Zustand().SchnittstelleOffen)
         return true;
-    ergebnis = SchnittstelleOeffnen(ComPort);
+    ergebnis = SchnittstelleOeffnen(Zustand().ComPort);
     if (ergebnis < 0) {
         PortfehlerMelden(ergebnis, titel);
         return false;
@@ -47,8 +49,8 @@ QString GeraeteLabel(int16_t adresse, int32_t id)
 
 QString SuchWarteText()
 {
-    QString text = LadeText(22) + QString::number(ComPort);
-    const QString name = Einstellungen::LesePortname(ComPort);
+    QString text = LadeText(22) + QString::number(Zustand().ComPort);
+    const QString name = Einstellungen::LesePortname(Zustand().ComPort);
     if (name != LadeText(8))
         text += QStringLiteral(": \n") + name;
     return text;
@@ -56,15 +58,15 @@ QString SuchWarteText()
 
 Suchergebnis InstrumenteSuchen(const Fensterregister& reg, const QString& titel)
 {
-    GefundeneGeraete = 0;
-    GeraeteText.clear();
-    GeraeteAdresse.clear();
-    GeraeteKennung.clear();
+    Zustand().GefundeneGeraete = 0;
+    Zustand().GeraeteText.clear();
+    Zustand().GeraeteAdresse.clear();
+    Zustand().GeraeteKennung.clear();
     Sanduhrzeit sanduhr;
 
     int16_t geoeffnet = 0;
     if (!PortBereit(reg, titel, geoeffnet)) {
-        GefundeneGeraete = geoeffnet;
+        Zustand().GefundeneGeraete = geoeffnet;
         return Suchergebnis::Fehlgeschlagen;
     }
     const int16_t n = quorlink::QLSysinit(0);
@@ -73,18 +75,18 @@ Suchergebnis InstrumenteSuchen(const Fensterregister& reg, const QString& titel)
         if (!IstQDXKennung(id))
             continue;
         const int16_t adresse = quorlink::QLReadAddress(i);
-        GeraeteAdresse << adresse;
-        GeraeteKennung << id;
-        GeraeteText << GeraeteLabel(adresse, id);
+        Zustand().GeraeteAdresse << adresse;
+        Zustand().GeraeteKennung << id;
+        Zustand().GeraeteText << GeraeteLabel(adresse, id);
     }
-    GefundeneGeraete = int16_t(GeraeteText.size());
-    if (GefundeneGeraete > 0) {
-        SchnittstelleOffen = true;
+    Zustand().GefundeneGeraete = int16_t(Zustand().GeraeteText.size());
+    if (Zustand().GefundeneGeraete > 0) {
+        Zustand().SchnittstelleOffen = true;
         return Suchergebnis::Gelistet;
     }
     if (n < 0) {
-        GefundeneGeraete = n;
-        Dialoge().Meldung(Meldungsart::Information, titel, quorlink::FehlerText(n));
+        Zustand().GefundeneGeraete = n;
+        Dialoge().Meldung(Meldungsart::Information, titel, FehlerText(n));
         return Suchergebnis::Fehlgeschlagen;
     }
     Dialoge().Meldung(Meldungsart::Information, titel, LadeText(710));
@@ -95,10 +97,10 @@ Suchergebnis InstrumenteSuchen(const Fensterregister& reg, const QString& titel)
 bool GewaehlteOeffnen(const QList<bool>& gewaehlt, const Fensterregister& reg, const Instrumentoeffner& oeffner)
 {
     const QString programm = LadeText(0);
-    for (qsizetype i = 0; i < GeraeteAdresse.size() && i < gewaehlt.size(); ++i) {
+    for (qsizetype i = 0; i < Zustand().GeraeteAdresse.size() && i < gewaehlt.size(); ++i) {
         if (!gewaehlt[i])
             continue;
-        const int16_t adresse = GeraeteAdresse[i];
+        const int16_t adresse = Zustand().GeraeteAdresse[i];
 
         int16_t offen = 0;
         for (int16_t slot = 1; slot < reg.QDXAnzahlPlaetze() && offen == 0; ++slot) {
@@ -114,30 +116,30 @@ bool GewaehlteOeffnen(const QList<bool>& gewaehlt, const Fensterregister& reg, c
         int16_t ergebnis = 0;
         if (!PortBereit(reg, programm, ergebnis))
             break;
-        SchnittstelleOffen = true;
+        Zustand().SchnittstelleOffen = true;
 
         quorlink::Austauschblock block;
         const int16_t rc = quorlink::QLTransmit(adresse, quorlink::F_ID, block);
         if (rc == quorlink::R_KeineAntwort) {
             Dialoge().Meldung(Meldungsart::Information, programm,
-                              LadeText(729) + QStringLiteral(": ") + GeraeteText[i]);
+                              LadeText(729) + QStringLiteral(": ") + Zustand().GeraeteText[i]);
             continue;
         }
         if (rc != 0) {
             Dialoge().Meldung(Meldungsart::Information, programm,
-                              GeraeteText[i] + QStringLiteral(": ") + quorlink::FehlerText(rc));
+                              Zustand().GeraeteText[i] + QStringLiteral(": ") + FehlerText(rc));
             continue;
         }
         if (adresse == 0) {
             // An instrument without a base address cannot be talked to.
-            Dialoge().Meldung(Meldungsart::Warnung, GeraeteText[i], LadeText(729));
+            Dialoge().Meldung(Meldungsart::Warnung, Zustand().GeraeteText[i], LadeText(729));
             continue;
         }
-        GeraeteText[i] = GeraeteLabel(adresse, block.RInt());
+        Zustand().GeraeteText[i] = GeraeteLabel(adresse, block.RInt());
         if (oeffner.oeffnen)
-            oeffner.oeffnen(GeraeteText[i], adresse);
+            oeffner.oeffnen(Zustand().GeraeteText[i], adresse);
     }
-    if (SchnittstelleOffen)
+    if (Zustand().SchnittstelleOffen)
         return false;
     quorlink::QLCloseCom();
     return true;

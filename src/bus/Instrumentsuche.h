@@ -11,14 +11,6 @@ namespace kovra {
 
 class Fensterregister;
 
-// The result of the last bus search, kept between openings of the search
-// dialog: the number of listed instruments (negative: the library's error of
-// a failed search), their labels and base addresses.
-inline int16_t GefundeneGeraete = 0;
-inline QStringList GeraeteText;
-inline QList<int16_t> GeraeteAdresse;
-inline QList<int32_t> GeraeteKennung;   // their IDs as the scan reported them
-
 // Whether an ID belongs to a QDX instrument: bits 28 and 29, or bit 30, or
 // bits 31 and 28.
 bool IstQDXKennung(int32_t id);

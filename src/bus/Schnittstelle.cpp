@@ -1,18 +1,20 @@
 #include "bus/Schnittstelle.h"
 
-#include "app/Fensterregister.h"
+#include "state/Fensterregister.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
+#include "common/Fehlertext.h"
 #include "settings/Einstellungen.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 namespace kovra {
 
 int16_t SchnittstelleOeffnen(int16_t port)
 {
-    Zusatzverzoegerung = Einstellungen::LeseZusatzverzoegerung(port);
-    quorlink::SetAdditionalDelay(Zusatzverzoegerung);
+    Zustand().Zusatzverzoegerung = Einstellungen::LeseZusatzverzoegerung(port);
+    quorlink::SetAdditionalDelay(Zustand().Zusatzverzoegerung);
     int16_t ergebnis = quorlink::QLOpenCom(port, 4800, 8);
     quorlink::Austauschblock probe;
     if (ergebnis >= 0 && quorlink::QLTransmit(1, quorlink::F_Messwert, probe) == quorlink::R_Leitungseinstellung) {
@@ -24,18 +26,18 @@ int16_t SchnittstelleOeffnen(int16_t port)
 
 bool CheckSchnittstelle(const Fensterregister& reg)
 {
-    SchnittstelleOffen = false;
+    Zustand().SchnittstelleOffen = false;
     for (int16_t slot = 1; slot < reg.QDXAnzahlPlaetze(); ++slot)
-        SchnittstelleOffen = SchnittstelleOffen || reg.QDXLive(slot);
-    if (!SchnittstelleOffen)
+        Zustand().SchnittstelleOffen = Zustand().SchnittstelleOffen || reg.QDXLive(slot);
+    if (!Zustand().SchnittstelleOffen)
         quorlink::QLCloseCom();
-    return !SchnittstelleOffen;
+    return !Zustand().SchnittstelleOffen;
 }
 
 void Schnittstellenwahl::Laden()
 {
-    if (ErsterStart)
-        ComPort = 2;
+    if (Zustand().ErsterStart)
+        Zustand().ComPort = 2;
     m_eintraege.clear();
     m_auswahl = -1;
     QList<Eintrag> fehlende;
@@ -51,7 +53,7 @@ void Schnittstellenwahl::Laden()
             fehlende << e;
             continue;
         }
-        if (info.nummer == ComPort)
+        if (info.nummer == Zustand().ComPort)
             m_auswahl = int(m_eintraege.size());
         m_eintraege << e;
     }
@@ -92,13 +94,13 @@ bool Schnittstellenwahl::Ok(int index, const QString& name, bool echo)
     if (ergebnis < 0) {
         quorlink::SetzeEchounterdrueckung(port, vorher);
         Dialoge().Meldung(Meldungsart::Fehler, LadeText(0),
-                          LadeText(718) + QStringLiteral(": ") + quorlink::FehlerText(ergebnis));
+                          LadeText(718) + QStringLiteral(": ") + FehlerText(ergebnis));
         return false;
     }
-    ComPort = port;
+    Zustand().ComPort = port;
     Einstellungen::SchreibePort(port);
     Einstellungen::SchreibePortname(port, name);
-    ErsterStart = false;
+    Zustand().ErsterStart = false;
     return true;
 }
 

@@ -9,15 +9,6 @@ namespace kovra {
 
 class Fensterregister;
 
-// Number of the configured serial port (1 for COM1); 0 when none is configured.
-inline int16_t ComPort = 0;
-
-// The port is open and used by at least one live instrument window.
-inline bool SchnittstelleOffen = false;
-
-// Additional bus delay configured for the port.
-inline int16_t Zusatzverzoegerung = 0;
-
 // Opens the port for the bus: hands its additional delay to the library,
 // opens with the first line setting and, when a probe says the line settings
 // are wrong (-32), once more with the second. Returns the last open result.

@@ -1,9 +1,9 @@
 #include "bus/frm_QDXOeffnen.h"
 
-#include "app/Fensterregister.h"
-#include "app/Globales.h"
+#include "state/Fensterregister.h"
 #include "bus/Schnittstelle.h"
 #include "common/Formularhilfen.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QCheckBox>
@@ -64,7 +64,7 @@ frm_QDXOeffnen::frm_QDXOeffnen(Instrumentoeffner oeffner, QWidget* parent)
 
 void frm_QDXOeffnen::Oeffnen()
 {
-    SuchDialogOffen = true;
+    m_offen.emplace(Zustand().SuchDialogOffen);
     m_ersteAktivierung = true;
     m_endeErlaubt = false;
     KaestchenBauen();
@@ -78,11 +78,11 @@ void frm_QDXOeffnen::showEvent(QShowEvent* event)
     if (!m_ersteAktivierung)
         return;
     m_ersteAktivierung = false;
-    if (GefundeneGeraete == 0) {
+    if (Zustand().GefundeneGeraete == 0) {
         // Searched once the dialog is on screen, so the wait text shows.
         QTimer::singleShot(0, this, [this] {
             Suchen();
-            if (GefundeneGeraete == 0) {
+            if (Zustand().GefundeneGeraete == 0) {
                 m_endeErlaubt = true;
                 QDialog::reject();
             }
@@ -96,7 +96,7 @@ void frm_QDXOeffnen::Warten(bool an)
         m_warteText->setText(SuchWarteText());
     m_liste->setVisible(!an);
     m_warten->setVisible(an);
-    m_ok->setEnabled(!an && GefundeneGeraete > 0);
+    m_ok->setEnabled(!an && Zustand().GefundeneGeraete > 0);
     if (an)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -121,14 +121,14 @@ void frm_QDXOeffnen::KaestchenBauen()
 {
     qDeleteAll(m_kaestchen);
     m_kaestchen.clear();
-    for (qsizetype i = 0; i < GeraeteText.size() && GefundeneGeraete > 0; ++i) {
-        auto* k = new QCheckBox(GeraeteText[i], m_liste);
+    for (qsizetype i = 0; i < Zustand().GeraeteText.size() && Zustand().GefundeneGeraete > 0; ++i) {
+        auto* k = new QCheckBox(Zustand().GeraeteText[i], m_liste);
         k->setObjectName(QStringLiteral("chk_QDX%1").arg(i + 1));
         k->setChecked(true);
         m_listenLayout->insertWidget(int(i), k);
         m_kaestchen << k;
     }
-    m_ok->setEnabled(GefundeneGeraete > 0);
+    m_ok->setEnabled(Zustand().GefundeneGeraete > 0);
 }
 
 void frm_QDXOeffnen::OkGeklickt()
@@ -139,7 +139,7 @@ void frm_QDXOeffnen::OkGeklickt()
     for (const QCheckBox* k : std::as_const(m_kaestchen))
         gewaehlt << k->isChecked();
     const bool schliessen = GewaehlteOeffnen(gewaehlt, Register(), m_oeffner);
-    SuchDialogOffen = false;
+    m_offen.reset();
     m_endeErlaubt = true;
     // With instruments using the port the dialog only hides and keeps its list.
     QDialog::done(schliessen ? QDialog::Rejected : QDialog::Accepted);
@@ -156,7 +156,7 @@ void frm_QDXOeffnen::done(int ergebnis)
 {
     if (!m_endeErlaubt)
         return;
-    SuchDialogOffen = false;
+    m_offen.reset();
     QDialog::done(ergebnis);
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "bus/Instrumentsuche.h"
+#include "state/Programmzustand.h"
 
 #include <QDialog>
 #include <QList>
+
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -47,6 +50,7 @@ private:
     QPushButton* m_abbrechen = nullptr;
     bool m_ersteAktivierung = false;
     bool m_endeErlaubt = false;
+    std::optional<Merker> m_offen;   // SuchDialogOffen while the dialog is open
 };
 
 } // namespace kovra

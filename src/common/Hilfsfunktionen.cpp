@@ -3,6 +3,7 @@
 #include "common/Codepage.h"
 #include "common/Datum.h"
 #include "settings/Regionalwerte.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QDir>
@@ -117,8 +118,8 @@ QString DatumText(double datum)
     const QString tag = QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0'));
     const QString monat = QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0'));
     const QString jahr = QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
-    const QString& t = Datumstrenner;
-    switch (Datumsreihenfolge) {
+    const QString& t = Zustand().Datumstrenner;
+    switch (Zustand().Datumsreihenfolge) {
     case 0: return monat + t + tag + t + jahr;
     case 2: return jahr + t + monat + t + tag;
     default: return tag + t + monat + t + jahr;
@@ -231,7 +232,7 @@ QString ExportZahl(double wert)
     QString ziffern = QStringLiteral("%1").arg(qint64(millionstel), 6, 10, QLatin1Char('0'));
     while (ziffern.endsWith(QLatin1Char('0')))
         ziffern.chop(1);
-    return text + ExportDezimalzeichen + ziffern;
+    return text + Zustand().ExportDezimalzeichen + ziffern;
 }
 
 QString IntervallText(int32_t sekunden)

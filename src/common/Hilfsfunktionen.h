@@ -39,9 +39,6 @@ std::optional<double> DatumZeitLesen(const QString& text);
 // decimal, with the system's decimal separator. Ties round away from zero.
 QString FormatDezimal(double wert, int32_t nachkommastellen);
 
-// Decimal separator of the delimited export ("," or ".").
-inline QChar ExportDezimalzeichen = QLatin1Char(',');
-
 // A number for the delimited export: blank or "-", the whole part, and up to
 // six decimals without trailing zeros.
 QString ExportZahl(double wert);

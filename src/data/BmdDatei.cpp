@@ -2,6 +2,7 @@
 
 #include "bus/quorlink/Quorlink.h"
 #include "common/Codepage.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QDir>
@@ -102,7 +103,7 @@ QString Einheit(int32_t code)
 {
     // Codes come from the file; one that cannot carry the language offset is
     // no unit the library knows.
-    const int64_t mitSprache = int64_t(code) + DLLSprache;
+    const int64_t mitSprache = int64_t(code) + Zustand().DLLSprache;
     if (mitSprache < std::numeric_limits<int32_t>::min() || mitSprache > std::numeric_limits<int32_t>::max())
         return QStringLiteral(" ");
     QString text = quorlink::GetUnit(int32_t(mitSprache));

@@ -5,6 +5,7 @@
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
 #include "settings/Regionalwerte.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QLocale>
@@ -96,7 +97,7 @@ QString DatenTabelle::Zelle(int32_t i, int spalte) const
     if (m_daten->IstLIdKanal(k))
         return m_daten->ZusLoggerKanal1Text(int(std::lround(wert)));
     if (wert >= quorlink::kFehlerwertBasis)
-        return quorlink::GetErrorMessageFL(wert, DLLSprache);
+        return quorlink::GetErrorMessageFL(wert, Zustand().DLLSprache);
     return FormatDezimal(wert, Stellen(m_daten->DezimalFormat.value(k - 1)));
 }
 
@@ -144,7 +145,7 @@ QString ZwischenablageText(const DatenTabelle& tabelle, int32_t von, int32_t bis
         for (int k = 1; k <= d.DatenKanalzahl(); ++k) {
             const double wert = d.Daten_Y(k, i);
             if (wert > 99999999.0 && !d.IstLIdKanal(k))
-                text += quorlink::GetErrorMessageFL(wert, DLLSprache);
+                text += quorlink::GetErrorMessageFL(wert, Zustand().DLLSprache);
             else
                 text += FormatDezimal(wert, Stellen(d.DezimalFormat.value(k - 1)));
             text += QLatin1Char('\t');

@@ -1,6 +1,6 @@
 #include "data/Export.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Codepage.h"
@@ -10,6 +10,7 @@
 #include "common/Zieldatei.h"
 #include "data/BmdDatei.h"
 #include "settings/Regionalwerte.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QDir>
@@ -222,10 +223,10 @@ void ExportZahlAnhaengen(QByteArray& ziel, double wert, char dezimalzeichen)
     const double betrag = std::fabs(ganz);
     if (!std::isfinite(wert) || betrag >= 9.0e18) {
         // Beyond int64: the rare slow way.
-        const QChar alt = ExportDezimalzeichen;
-        ExportDezimalzeichen = QLatin1Char(dezimalzeichen);
+        const QChar alt = Zustand().ExportDezimalzeichen;
+        Zustand().ExportDezimalzeichen = QLatin1Char(dezimalzeichen);
         ziel.append(ExportZahl(wert).toLatin1());
-        ExportDezimalzeichen = alt;
+        Zustand().ExportDezimalzeichen = alt;
         return;
     }
     char puffer[40];
@@ -277,7 +278,7 @@ QByteArray ExportKopf(const Exportquelle& quelle, const Exportformat& format)
     const bool lid = d.ZusLoggerKanaele == 1 && d.DatenKanalzahl() >= 1;
     const int K = Exportkanaele(quelle, d);
 
-    const QString version = ProgVersion.isEmpty() ? ProgVersionText() : ProgVersion;
+    const QString version = Zustand().ProgVersion.isEmpty() ? ProgVersionText() : Zustand().ProgVersion;
     QString kopf;
     kopf += Zitat(LadeText(960) + QStringLiteral("KOVRA ") + version) + E;
     kopf += Zitat(LadeText(961) + quelle.titel) + E + E;
@@ -347,7 +348,7 @@ void Exportzeilen::Anhaengen(QByteArray& puffer, int32_t i)
         if (wert > kFehlerwertGrenze) {
             auto it = m->fehlertexte.find(wert);
             if (it == m->fehlertexte.end()) {
-                const QString text = quorlink::GetErrorMessageFL(wert, DLLSprache);
+                const QString text = quorlink::GetErrorMessageFL(wert, Zustand().DLLSprache);
                 it = m->fehlertexte.emplace(wert, ExportKodiert(format, Zitat(text))).first;
             }
             puffer.append(format.trenner).append(it->second);
@@ -436,7 +437,7 @@ int16_t DateiExportieren(const QString& titel, const Geraetebeschreibung& geraet
         return 0;
 
     const Exportformat format = ExportformatAus(einstellungen);
-    ExportDezimalzeichen = QLatin1Char(format.dezimalzeichen);
+    Zustand().ExportDezimalzeichen = QLatin1Char(format.dezimalzeichen);
     Exportergebnis ergebnis;
     {
         std::unique_ptr<Fortschritt> fenster = Dialoge().ZeigeFortschritt(LadeText(23));
@@ -449,7 +450,7 @@ int16_t DateiExportieren(const QString& titel, const Geraetebeschreibung& geraet
     }
     if (ergebnis.nummer != 0)
         Dialoge().Meldung(Meldungsart::Warnung, titel,
-                          FehlerPraefix + QString::number(ergebnis.nummer) + QStringLiteral(": ")
+                          Zustand().FehlerPraefix + QString::number(ergebnis.nummer) + QStringLiteral(": ")
                               + ergebnis.beschreibung);
     return 0;
 }

@@ -1,9 +1,10 @@
 #include "data/KommentarSeite.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "common/Benutzerdialoge.h"
 #include "data/Kommentarvorlage.h"
 #include "settings/Einstellungen.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QCheckBox>
@@ -126,7 +127,7 @@ void KommentarSeite::VorlageWaehlen()
     QFile datei(*pfad);
     if (!datei.open(QIODevice::ReadOnly)) {
         Dialoge().Meldung(Meldungsart::Warnung, LadeText(6),
-                          FehlerPraefix + QStringLiteral("53: ") + datei.errorString());
+                          Zustand().FehlerPraefix + QStringLiteral("53: ") + datei.errorString());
         return;
     }
     datei.readAll();

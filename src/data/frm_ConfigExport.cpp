@@ -3,6 +3,7 @@
 #include "common/Datum.h"
 #include "common/Formularhilfen.h"
 #include "common/Hilfsfunktionen.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QButtonGroup>
@@ -153,7 +154,7 @@ void frm_ConfigExport::reject()
 void frm_ConfigExport::OkGeklickt()
 {
     const Exporteinstellungen e = Auswahl();
-    ExportDezimalzeichen = e.dezimalzeichen == 1 ? QLatin1Char(',') : QLatin1Char('.');
+    Zustand().ExportDezimalzeichen = e.dezimalzeichen == 1 ? QLatin1Char(',') : QLatin1Char('.');
     Einstellungen::SchreibeExporteinstellungen(e);
     m_bestaetigt = true;
     accept();

@@ -1,9 +1,8 @@
 #include "diagram/Ansichtformat.h"
 
-#include "app/Fensterregister.h"
-#include "app/Globales.h"
-#include "app/MDI.h"
-#include "app/Programmversion.h"
+#include "state/Fensterregister.h"
+#include "common/Fehlertext.h"
+#include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
@@ -12,6 +11,8 @@
 #include "diagram/Diagram.h"
 #include "diagram/frm_Diagramm.h"
 #include "instrument/frm_QDX.h"
+#include "shell/Hauptfenster.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QCoreApplication>
@@ -115,7 +116,7 @@ QString ZahlText(double wert)
 
 QMdiSubWindow* Rahmen(QWidget* fenster) { return qobject_cast<QMdiSubWindow*>(fenster->parentWidget()); }
 
-double Dpi(const MDI& mdi) { return mdi.screen() ? mdi.screen()->logicalDotsPerInch() : 96.0; }
+double Dpi(const Hauptfenster& mdi) { return mdi.screen() ? mdi.screen()->logicalDotsPerInch() : 96.0; }
 
 // Window placement in twips: top, left, width, height.
 void PlatzSchreiben(Initialisierungsdatei& ini, const QString& sektion, const QRect& platz, double dpi)
@@ -150,7 +151,7 @@ QRect PlatzLesen(const Initialisierungsdatei& ini, const QString& sektion, QRect
     return QRect(int(links), int(oben), int(breite), int(hoehe));
 }
 
-int Zustand(const QWidget& fenster)
+int Fensterzustand(const QWidget& fenster)
 {
     if (fenster.isMinimized())
         return 1;
@@ -197,7 +198,7 @@ void DiagrammSchreiben(Initialisierungsdatei& ini, const QString& s, frm_Diagram
     const Diagram& chart = fenster.Diagramm();
     QMdiSubWindow* rahmen = Rahmen(&fenster);
     QWidget& aussen = rahmen ? static_cast<QWidget&>(*rahmen) : fenster;
-    ini.Schreibe(s, QStringLiteral("State"), Nummer(Zustand(aussen)));
+    ini.Schreibe(s, QStringLiteral("State"), Nummer(Fensterzustand(aussen)));
     PlatzSchreiben(ini, s, aussen.geometry(), dpi);
     ini.Schreibe(s, QStringLiteral("Toolbar"), Flagge(chart.ToolbarVisible()));
     int k = 0;
@@ -234,12 +235,12 @@ void DiagrammSchreiben(Initialisierungsdatei& ini, const QString& s, frm_Diagram
 
 class Ansichtleser {
 public:
-    Ansichtleser(MDI& mdi, const Initialisierungsdatei& ini, float version)
+    Ansichtleser(Hauptfenster& mdi, const Initialisierungsdatei& ini, float version)
         : m_mdi(mdi), m_ini(ini), m_version(version), m_dpi(Dpi(mdi))
     {
     }
 
-    void Hauptfenster();
+    void Hauptfensterlage();
     bool AllesSchliessen();
     void Schnittstelle();
     void Instrumentfenster(int16_t j);
@@ -263,13 +264,13 @@ private:
         return QRect(QPoint(0, 0), groesse.expandedTo(QSize(640, 480)) * 2);
     }
 
-    MDI& m_mdi;
+    Hauptfenster& m_mdi;
     const Initialisierungsdatei& m_ini;
     float m_version;
     double m_dpi;
 };
 
-void Ansichtleser::Hauptfenster()
+void Ansichtleser::Hauptfensterlage()
 {
     const int64_t zustand = m_ini.Zahl(kMDI, QStringLiteral("State"), 0);
     ZustandSetzen(m_mdi, zustand);
@@ -311,7 +312,7 @@ bool Ansichtleser::AllesSchliessen()
 
 void Ansichtleser::Schnittstelle()
 {
-    ComPort = AlsInt16(m_ini.Zahl(kMDI, QStringLiteral("Port"), ComPort));
+    Zustand().ComPort = AlsInt16(m_ini.Zahl(kMDI, QStringLiteral("Port"), Zustand().ComPort));
     m_mdi.SchnittstellenanzeigeAktualisieren();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -332,14 +333,14 @@ void Ansichtleser::Instrumentfenster(int16_t j)
         const int16_t adresse = AlsInt16(m_ini.Zahl(s, QStringLiteral("Schnittstelle"), 0));
         if (adresse <= 0)
             return;
-        if (!SchnittstelleOffen) {
-            const int16_t rc = SchnittstelleOeffnen(ComPort);
+        if (!Zustand().SchnittstelleOffen) {
+            const int16_t rc = SchnittstelleOeffnen(Zustand().ComPort);
             if (rc < 0) {
                 Dialoge().Meldung(Meldungsart::Fehler, programm,
-                                  LadeText(718) + QStringLiteral(": ") + quorlink::FehlerText(rc));
+                                  LadeText(718) + QStringLiteral(": ") + FehlerText(rc));
                 return;
             }
-            SchnittstelleOffen = true;
+            Zustand().SchnittstelleOffen = true;
         }
         quorlink::Austauschblock block;
         if (quorlink::QLTransmit(adresse, quorlink::F_ID, block) != 0) {
@@ -359,7 +360,7 @@ void Ansichtleser::Instrumentfenster(int16_t j)
             return;
         }
         fenster->CheckMenues();
-        QDX_Aktiv = index;
+        Zustand().QDX_Aktiv = index;
     } else {
         if (!QFileInfo(pfad).isFile()) {
             PlatzFreigeben(index);
@@ -456,7 +457,7 @@ void Ansichtleser::Diagramm(int16_t m)
             if (q && bleibt && q->Datensaetze() > 0 && kanal > 0 && kanal <= INT16_MAX) {
                 vollGemeldet = voll;
                 const int vorher = Serienzahl(chart);
-                q->ZeigeDiagramm(i, int16_t(kanal));
+                SerieZeigen(i, *q, int16_t(kanal));
                 // Each added series sets the data range.
                 if (Serienzahl(chart) > vorher) {
                     erster = q->Daten().Zeiten().front();
@@ -536,12 +537,12 @@ void Ansichtleser::Diagramm(int16_t m)
 
 } // namespace
 
-int16_t AnsichtSchreiben(MDI& mdi, const QString& datei)
+int16_t AnsichtSchreiben(Hauptfenster& mdi, const QString& datei)
 {
     Initialisierungsdatei ini;
     const double dpi = Dpi(mdi);
     ini.Schreibe(kMDI, QStringLiteral("Version"), QStringLiteral("1.1"));
-    const int zustand = Zustand(mdi);
+    const int zustand = Fensterzustand(mdi);
     ini.Schreibe(kMDI, QStringLiteral("State"), Nummer(zustand));
     if (zustand == 0)
         PlatzSchreiben(ini, kMDI, QRect(mdi.pos(), mdi.size()), dpi);
@@ -566,7 +567,7 @@ int16_t AnsichtSchreiben(MDI& mdi, const QString& datei)
         PlatzSchreiben(ini, s, rahmen ? rahmen->geometry() : fenster->geometry(), dpi);
     }
     ini.Schreibe(kMDI, QStringLiteral("QDXZahl"), Nummer(n));
-    ini.Schreibe(kMDI, QStringLiteral("Port"), Nummer(ComPort));
+    ini.Schreibe(kMDI, QStringLiteral("Port"), Nummer(Zustand().ComPort));
 
     int m = 0;
     for (int16_t slot = 1; slot < reg.DiagrammAnzahlPlaetze(); ++slot) {
@@ -579,20 +580,20 @@ int16_t AnsichtSchreiben(MDI& mdi, const QString& datei)
     QString fehler;
     if (!ini.Speichern(datei, &fehler)) {
         Dialoge().Meldung(Meldungsart::Warnung, LadeText(19),
-                          FehlerPraefix + QStringLiteral("75: ") + LadeText(1035) + QStringLiteral(" (") + fehler
+                          Zustand().FehlerPraefix + QStringLiteral("75: ") + LadeText(1035) + QStringLiteral(" (") + fehler
                               + QLatin1Char(')'));
         return 75;
     }
     return 0;
 }
 
-int16_t AnsichtSpeichern(MDI& mdi)
+int16_t AnsichtSpeichern(Hauptfenster& mdi)
 {
     const auto datei = Dialoge().DateiSpeichern({LadeText(19), LadeText(404), QString()});
     return datei ? AnsichtSchreiben(mdi, *datei) : int16_t(2);
 }
 
-int16_t AnsichtLesen(MDI& mdi, const QString& datei)
+int16_t AnsichtLesen(Hauptfenster& mdi, const QString& datei)
 {
     const Initialisierungsdatei ini = Initialisierungsdatei::Laden(datei);
     const QString version = ini.Text(kMDI, QStringLiteral("Version"));
@@ -601,7 +602,7 @@ int16_t AnsichtLesen(MDI& mdi, const QString& datei)
         return -1;
 
     Ansichtleser leser(mdi, ini, float(v));
-    leser.Hauptfenster();
+    leser.Hauptfensterlage();
     if (!leser.AllesSchliessen())
         return 0;
     leser.Schnittstelle();
@@ -615,18 +616,15 @@ int16_t AnsichtLesen(MDI& mdi, const QString& datei)
     return 0;
 }
 
-int16_t AnsichtOeffnen(MDI& mdi, const QString& datei)
+int16_t AnsichtOeffnen(Hauptfenster& mdi, const QString& datei)
 {
     // One view at a time: a second one would close the windows the first
     // is still filling.
-    if (AnsichtLaedt) {
+    if (Zustand().AnsichtLaedt) {
         Dialoge().Signalton();
         return 0;
     }
-    struct Laedt {
-        Laedt() { AnsichtLaedt = true; }
-        ~Laedt() { AnsichtLaedt = false; }
-    } laedt;
+    Merker laedt(Zustand().AnsichtLaedt);
     try {
         const int16_t ergebnis = AnsichtLesen(mdi, datei);
         if (ergebnis != 0)
@@ -635,12 +633,12 @@ int16_t AnsichtOeffnen(MDI& mdi, const QString& datei)
     } catch (const Laufzeitfehler& fehler) {
         if (fehler.nummer != kFehlerAbgebrochen)
             Dialoge().Meldung(Meldungsart::Warnung, LadeText(18),
-                              FehlerPraefix + Nummer(fehler.nummer) + QStringLiteral(": ") + fehler.beschreibung);
+                              Zustand().FehlerPraefix + Nummer(fehler.nummer) + QStringLiteral(": ") + fehler.beschreibung);
         return int16_t(fehler.nummer);
     }
 }
 
-int16_t AnsichtOeffnen(MDI& mdi)
+int16_t AnsichtOeffnen(Hauptfenster& mdi)
 {
     const auto datei = Dialoge().DateiOeffnen({LadeText(18), LadeText(404), QString()});
     if (!datei)

@@ -16,6 +16,7 @@
 #include "diagram/Statistikfeld.h"
 #include "diagram/Zeitachse.h"
 #include "settings/Regionalwerte.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QAction>
@@ -47,7 +48,7 @@ const QColor kFarben[Diagram::kMaxSerien] = {
 QString Zahl(double wert)
 {
     QString text = QString::number(wert, 'g', 7);
-    return text.replace(QLatin1Char('.'), Dezimaltrenner);
+    return text.replace(QLatin1Char('.'), Zustand().Dezimaltrenner);
 }
 
 // Times of day in the system's long time format (12 or 24 hours).
@@ -64,7 +65,7 @@ QString Zeitpunkt(double tag)
 
 } // namespace
 
-Diagram::Diagram(QWidget* parent) : QWidget(parent), m_sprache(SprachBasis)
+Diagram::Diagram(QWidget* parent) : QWidget(parent), m_sprache(Zustand().SprachBasis)
 {
     setObjectName(QStringLiteral("Diagram"));
     m_leiste = new Diagrammleiste(this);

@@ -4,6 +4,7 @@
 #include "common/Datum.h"
 #include "common/Formularhilfen.h"
 #include "settings/Regionalwerte.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QComboBox>
@@ -47,7 +48,7 @@ QHBoxLayout* OkAbbrechen(QDialog* dialog, int16_t sprache, QPushButton** ok)
 QString ZahlText(double wert)
 {
     QString text = QString::number(wert, 'g', 10);
-    return text.replace(QLatin1Char('.'), Dezimaltrenner);
+    return text.replace(QLatin1Char('.'), Zustand().Dezimaltrenner);
 }
 
 std::optional<double> ZahlLesen(QString text)

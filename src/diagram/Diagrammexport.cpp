@@ -1,7 +1,8 @@
 #include "diagram/Diagrammexport.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "diagram/Diagram.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QDir>
@@ -25,7 +26,7 @@ constexpr int kFehlerGrenze = 9;     // a size the image cannot hold
 
 QString Fehlertext(int nummer, const QString& text)
 {
-    return FehlerPraefix + QString::number(nummer) + QStringLiteral(": ") + text;
+    return Zustand().FehlerPraefix + QString::number(nummer) + QStringLiteral(": ") + text;
 }
 
 bool Png(Diagram& d, const QString& datei, const Bildvorgabe& v)

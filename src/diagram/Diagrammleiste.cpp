@@ -2,6 +2,7 @@
 
 #include "diagram/Diagrammdialoge.h"
 #include "common/Hilfsfunktionen.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QAction>
@@ -129,7 +130,7 @@ Diagrammleiste::Diagrammleiste(QWidget* parent) : QToolBar(parent)
     addWidget(mitlauf);
     connect(mitlauf, &QComboBox::activated, this,
             [this](int index) { emit mitlaufGewaehlt(mitlauf->itemData(index).toDouble()); });
-    SetzeTexte(SprachBasis);
+    SetzeTexte(Zustand().SprachBasis);
 }
 
 void Diagrammleiste::SetzeMitlauf(double sekunden)

@@ -1,13 +1,14 @@
 #include "diagram/Kurvenauswahl.h"
 
-#include "app/Fensterregister.h"
-#include "app/MDI.h"
+#include "state/Fensterregister.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Formularhilfen.h"
 #include "diagram/Diagram.h"
 #include "diagram/Kurvenliste.h"
 #include "diagram/frm_Diagramm.h"
 #include "instrument/frm_QDX.h"
+#include "shell/Hauptfenster.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QHBoxLayout>
@@ -56,7 +57,7 @@ int16_t NaechsterDiagrammPlatz()
     return reg.DiagrammAnzahlPlaetze();
 }
 
-void NachVorne(MDI& mdi, QWidget& fenster)
+void NachVorne(Hauptfenster& mdi, QWidget& fenster)
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(fenster.parentWidget()))
         mdi.Arbeitsflaeche()->setActiveSubWindow(sub);
@@ -65,7 +66,7 @@ void NachVorne(MDI& mdi, QWidget& fenster)
 
 } // namespace
 
-frm_DiagrammOeffnen::frm_DiagrammOeffnen(MDI& mdi, QWidget* parent)
+frm_DiagrammOeffnen::frm_DiagrammOeffnen(Hauptfenster& mdi, QWidget* parent)
     : QDialog(parent, kDialogOhneSchliessfeld)
     , m_mdi(mdi)
 {
@@ -105,7 +106,7 @@ void frm_DiagrammOeffnen::SetzeAusfuehrung(Ausfuehrung ausfuehrung)
 
 void frm_DiagrammOeffnen::Laden()
 {
-    m_kurven->Init(SprachBasis, LadeText(902), LadeText(915));
+    m_kurven->Init(Zustand().SprachBasis, LadeText(902), LadeText(915));
     setWindowTitle(LadeText(DiagrammIndex == 0 ? 11 : 12));
     m_name->setEnabled(DiagrammNeuOeffnen);
     if (DiagrammNeuOeffnen) {
@@ -178,7 +179,7 @@ void frm_DiagrammOeffnen::OkGeklickt()
                     ziel->Diagramm().SetBatchMode(true);
                     batchGesetzt = true;
                 }
-                quelle->ZeigeDiagramm(DiagrammIndex, int16_t(k));
+                SerieZeigen(DiagrammIndex, *quelle, int16_t(k));
                 ++hinzu;
                 fortschritt->SetzeWert(10 + 88 * hinzu / gewaehlt);
             }
@@ -189,7 +190,7 @@ void frm_DiagrammOeffnen::OkGeklickt()
     accept();
 }
 
-void SerienauswahlOeffnen(MDI& mdi, bool neu, int16_t diagrammIndex, QWidget* eltern)
+void SerienauswahlOeffnen(Hauptfenster& mdi, bool neu, int16_t diagrammIndex, QWidget* eltern)
 {
     frm_DiagrammOeffnen dialog(mdi, eltern);
     dialog.DiagrammNeuOeffnen = neu;

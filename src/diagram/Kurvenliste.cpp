@@ -1,5 +1,6 @@
 #include "diagram/Kurvenliste.h"
 
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QCheckBox>
@@ -67,7 +68,7 @@ Kurven::Kurven(QWidget* parent) : QWidget(parent)
     connect(m_keine, &QPushButton::clicked, this, [this] { Alle(false); });
     layout->addWidget(m_alle);
     layout->addWidget(m_keine);
-    SetLanguage(SprachBasis);
+    SetLanguage(Zustand().SprachBasis);
     Clear();   // lays out the empty list
 }
 

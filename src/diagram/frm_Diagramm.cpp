@@ -1,11 +1,10 @@
 #include "diagram/frm_Diagramm.h"
 
-#include "app/Befehlsverteiler.h"
-#include "app/Fensterregister.h"
-#include "app/Globales.h"
-#include "app/Kindmenues.h"
-#include "app/MDI.h"
-#include "app/Menueleiste.h"
+#include "shell/Befehlsverteiler.h"
+#include "state/Fensterregister.h"
+#include "shell/Hauptfenster.h"
+#include "shell/Kindmenues.h"
+#include "shell/Menueleiste.h"
 #include "common/Benutzerdialoge.h"
 #include "data/Messdaten.h"
 #include "diagram/Diagram.h"
@@ -15,6 +14,7 @@
 #include "print/frm_Print.h"
 #include "instrument/frm_QDX.h"
 #include "instrument/QDXGeraet.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QAction>
@@ -29,7 +29,7 @@
 
 namespace kovra {
 
-frm_Diagramm::frm_Diagramm(MDI& mdi, int16_t slot, const QString& name, QWidget* parent)
+frm_Diagramm::frm_Diagramm(Hauptfenster& mdi, int16_t slot, const QString& name, QWidget* parent)
     : QWidget(parent)
     , m_mdi(mdi)
     , m_slot(slot)
@@ -49,7 +49,7 @@ frm_Diagramm::frm_Diagramm(MDI& mdi, int16_t slot, const QString& name, QWidget*
     // Window load: the chart may raise its events from here on.
     m_diagramm->SetHostReady(true);
     m_menues->TexteSetzen();
-    m_diagramm->SetLanguage(SprachBasis);
+    m_diagramm->SetLanguage(Zustand().SprachBasis);
     Haken("mnu_DLegende", m_diagramm->LegendVisible());
     Haken("mnu_DSymbole", m_diagramm->SymbolsVisible());
     Haken("mnu_DCursor", m_diagramm->CursorVisible());
@@ -140,7 +140,7 @@ void frm_Diagramm::Haken(const char* menue, bool an)
 
 void frm_Diagramm::KurvenHinzufuegen()
 {
-    if (!AuslesenAktiv)
+    if (!Zustand().AuslesenAktiv)
         SerienauswahlOeffnen(m_mdi, false, m_slot, this);
 }
 
@@ -166,7 +166,7 @@ void frm_Diagramm::Aktiviert()
     // The user deleted the last series: nothing left to show.
     if (m_diagramm->CloseRequested())
         Schliessen();
-    QDX_IsActiveForm = 0;
+    Zustand().QDX_IsActiveForm = 0;
     m_mdi.QDXButtonsAus();
     m_mdi.CheckSchnittstelle();
     m_mdi.Werkzeugaktion(3)->setEnabled(true);
@@ -184,7 +184,7 @@ void frm_Diagramm::CheckMenues()
 
 void frm_Diagramm::mnu_DDrucken_Click()
 {
-    if (AuslesenAktiv)
+    if (Zustand().AuslesenAktiv)
         return;
     Druckquelle quelle;
     quelle.titel = MyName();
@@ -254,6 +254,12 @@ void SerieZeigen(frm_Diagramm& fenster, const QString& quelle, int16_t modul, in
     fenster.show();
     chart.ZoomAll();
     chart.SetBatchMode(batch);
+}
+
+void SerieZeigen(int16_t diagramm, frm_QDX& quelle, int16_t kanal)
+{
+    if (frm_Diagramm* fenster = Diagrammfenster(diagramm))
+        SerieZeigen(*fenster, quelle.windowTitle(), quelle.MyIndex(), kanal, quelle.Daten());
 }
 
 void SerienAktualisieren(int16_t modul, int kanalzahl, const Messdaten& daten)

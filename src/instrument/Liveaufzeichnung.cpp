@@ -1,6 +1,6 @@
 #include "instrument/Liveaufzeichnung.h"
 
-#include "app/Globales.h"
+#include "state/Programmzustand.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Datum.h"
 #include "data/BmdDatei.h"
@@ -33,7 +33,8 @@ Liveaufzeichnung::~Liveaufzeichnung() = default;
 
 bool Liveaufzeichnung::BusBelegt()
 {
-    return AuslesenAktiv || LoggerDialogOffen || SuchDialogOffen || QDXLaedt || AnsichtLaedt;
+    const Programmzustand& z = Zustand();
+    return z.AuslesenAktiv || z.LoggerDialogOffen || z.SuchDialogOffen || z.QDXLaedt || z.AnsichtLaedt;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "instrument/Loggerauslesung.h"
 
-#include "app/Programmversion.h"
+#include "common/Fehlertext.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Codepage.h"
@@ -9,6 +10,7 @@
 #include "instrument/Plausibilitaet.h"
 #include "instrument/QDXGeraet.h"
 #include "settings/Regionalwerte.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QLocale>
@@ -252,9 +254,9 @@ void Loggerauslesung::Kanalbeschreibungen(uint16_t maske, const Messdaten& vorhe
                 && GanzzahlImBereich(block.b[1], 0, kMaxCode, einheit)
                 && GanzzahlImBereich(block.b[2], 0, kMaxCode, messart)) {
                 m_daten.DatenMessartCode[c - 1] = messart;
-                m_daten.DatenMessart[c - 1] = beschriftung(c, GetMeasurement(messart + DLLSprache));
+                m_daten.DatenMessart[c - 1] = beschriftung(c, GetMeasurement(messart + Zustand().DLLSprache));
                 m_daten.DatenEinheitCode[c - 1] = einheit;
-                m_daten.DatenEinheit[c - 1] = GetUnit(einheit + DLLSprache);
+                m_daten.DatenEinheit[c - 1] = GetUnit(einheit + Zustand().DLLSprache);
                 m_geraet.KanalNachkommastellen[c - 1] = stellen;
             }
         } else {

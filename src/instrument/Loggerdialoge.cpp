@@ -1,10 +1,11 @@
 #include "instrument/Loggerdialoge.h"
 
-#include "app/Globales.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
+#include "common/Fehlertext.h"
 #include "common/Hilfsfunktionen.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 namespace kovra {
@@ -46,7 +47,7 @@ QDXKindfenster* Fenster(const Fensterregister& reg, int16_t slot)
     return reg.QDXFenster[slot];
 }
 
-int16_t Zustand(const QDXKindfenster& w, int32_t& zustand)
+int16_t Loggerzustand(const QDXKindfenster& w, int32_t& zustand)
 {
     Austauschblock block;
     const int16_t rc = QLTransmit(w.Basisadresse(), F_LoggerZustand, block);
@@ -63,7 +64,7 @@ int16_t ParameterSchreiben(const QDXKindfenster& w, Austauschblock& block, int16
 
 void PortSchliessenWennFremd()
 {
-    if (!SchnittstelleOffen)
+    if (!Zustand().SchnittstelleOffen)
         QLCloseCom();
 }
 
@@ -88,7 +89,7 @@ void Zustandsdurchgang(const Fensterregister& reg, const Loggerliste& liste, con
 {
     FuerGewaehlte(reg, liste, gewaehlt, [&](std::size_t k, QDXKindfenster& w) {
         int32_t zustand = 0;
-        const int16_t rc = Zustand(w, zustand);
+        const int16_t rc = Loggerzustand(w, zustand);
         if (rc < 0) {
             Dialoge().Meldung(Meldungsart::Warnung, titel, FehlerText(rc));
             return false;
@@ -96,11 +97,6 @@ void Zustandsdurchgang(const Fensterregister& reg, const Loggerliste& liste, con
         return f(k, w, zustand);
     });
 }
-
-struct AuslesenMarke {
-    AuslesenMarke() { AuslesenAktiv = true; }
-    ~AuslesenMarke() { AuslesenAktiv = false; }
-};
 
 } // namespace
 
@@ -190,13 +186,11 @@ bool StartKaestchenGesperrt(const Loggerliste& liste)
 
 bool LoggerdialogLaden(Loggerdialog art)
 {
-    if (art != Loggerdialog::Starten)
-        LoggerDialogOffen = true;
-    if (SchnittstelleOffen)
+    if (Zustand().SchnittstelleOffen)
         return true;
     // Opened for the dialog only: SchnittstelleOffen stays false, which is
     // what tells OK and Cancel to close it again.
-    const int16_t rc = SchnittstelleOeffnen(ComPort);
+    const int16_t rc = SchnittstelleOeffnen(Zustand().ComPort);
     if (rc < 0) {
         Dialoge().Meldung(Meldungsart::Fehler, LoggerdialogTitel(art),
                           LadeText(718) + QStringLiteral(": ") + FehlerText(rc));
@@ -209,12 +203,6 @@ void LoggerdialogAbbrechen(Loggerdialog art)
 {
     if (art != Loggerdialog::Starten)
         PortSchliessenWennFremd();
-}
-
-void LoggerdialogEntladen(Loggerdialog art)
-{
-    if (art != Loggerdialog::Starten)
-        LoggerDialogOffen = false;
 }
 
 void LoggerStoppenOk(const Fensterregister& reg, const Loggerliste& liste, const std::vector<bool>& gewaehlt)
@@ -251,7 +239,7 @@ void LoggerLoeschenOk(const Fensterregister& reg, const Loggerliste& liste, cons
 void LoggerLesenOk(const Fensterregister& reg, const Loggerliste& liste, const std::vector<bool>& gewaehlt,
                    const std::vector<int16_t>& aufzeichnung)
 {
-    AuslesenMarke marke;
+    Merker auslesen(Zustand().AuslesenAktiv);
     bool abgelehnt = false;
     bool zugestimmt = false;
     Zustandsdurchgang(reg, liste, gewaehlt, LoggerdialogTitel(Loggerdialog::Lesen),
@@ -378,7 +366,7 @@ bool LoggerStartenOk(const Fensterregister& reg, const Loggerliste& liste, Start
             continue;
 
         int32_t zustand = 0;
-        const int16_t rc = Zustand(*w, zustand);
+        const int16_t rc = Loggerzustand(*w, zustand);
         if (rc < 0) {
             Dialoge().Meldung(Meldungsart::Information, w->Titel() + QStringLiteral(": ") + titel, FehlerText(rc));
             break;

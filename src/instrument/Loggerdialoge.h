@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Fensterregister.h"
+#include "state/Fensterregister.h"
 
 #include <QString>
 #include <QStringList>
@@ -53,14 +53,12 @@ bool SofortOk(Loggerdialog art, const Loggerliste& liste);
 // Start: one instrument and one box lock the box checked.
 bool StartKaestchenGesperrt(const Loggerliste& liste);
 
-// Load: sets LoggerDialogOffen (not for the start dialog) and opens the port
-// for the dialog when no instrument window holds it. False, after an error
-// box, when the port cannot be opened; the dialog then lists nothing.
+// Load: opens the port for the dialog when no instrument window holds it.
+// False, after an error box, when the port cannot be opened; the dialog then
+// lists nothing. The dialog holds LoggerDialogOffen (not the start dialog).
 bool LoggerdialogLaden(Loggerdialog art);
 // Cancel of the stop, read and clear dialogs: closes the port they opened.
 void LoggerdialogAbbrechen(Loggerdialog art);
-// Unload: clears LoggerDialogOffen again.
-void LoggerdialogEntladen(Loggerdialog art);
 
 // The OKs of the stop, clear and read dialogs. `gewaehlt[k]` is box k + 1;
 // `aufzeichnung[k]` the selected recording of its combo box (read only).

@@ -1,6 +1,6 @@
 #include "instrument/Loggerform.h"
 
-#include "app/Fensterregister.h"
+#include "state/Fensterregister.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Formularhilfen.h"
 #include "common/Hilfsfunktionen.h"
@@ -75,9 +75,6 @@ void Loggerform::AlleAbbrechen()
 Loggerform::~Loggerform()
 {
     Offene().removeAll(this);
-    // A dialog destroyed without OK or Cancel must not keep the poll off.
-    if (m_geladen && !m_beendet)
-        LoggerdialogEntladen(m_art);
 }
 
 void Loggerform::Laden()
@@ -88,8 +85,9 @@ void Loggerform::Laden()
     qDeleteAll(m_kaestchen);
     m_kaestchen.clear();
     m_liste = {};
-    m_geladen = true;
     m_beendet = false;
+    if (m_art != Loggerdialog::Starten)
+        m_offen.emplace(Zustand().LoggerDialogOffen);
     if (!LoggerdialogLaden(m_art))
         return;
 
@@ -145,7 +143,7 @@ void Loggerform::Verbergen()
 void Loggerform::Beenden()
 {
     m_beendet = true;
-    LoggerdialogEntladen(m_art);
+    m_offen.reset();
     hide();
     if (m_schleife)
         m_schleife->quit();

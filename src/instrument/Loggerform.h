@@ -1,10 +1,12 @@
 #pragma once
 
 #include "instrument/Loggerdialoge.h"
+#include "state/Programmzustand.h"
 
 #include <QDialog>
 #include <QList>
 
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -72,8 +74,8 @@ private:
     static QList<Loggerform*>& Offene();
 
     QEventLoop* m_schleife = nullptr;
-    bool m_geladen = false;
     bool m_beendet = false;
+    std::optional<Merker> m_offen;   // LoggerDialogOffen while loaded, not for the start dialog
 };
 
 } // namespace kovra

@@ -1,12 +1,13 @@
 #include "instrument/QDXGeraet.h"
 
-#include "app/Globales.h"
-#include "app/Programmversion.h"
+#include "common/Fehlertext.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
 #include "settings/Regionalwerte.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QLocale>
@@ -23,16 +24,6 @@ using namespace quorlink;
 namespace {
 
 constexpr int kSekundenProTag = 86400;
-
-// Sets a busy flag for the lifetime of the object.
-class Merker {
-public:
-    explicit Merker(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~Merker() { m_flag = false; }
-
-private:
-    bool& m_flag;
-};
 
 int16_t Senden(int16_t adresse, int16_t funktion, Austauschblock& block, double b0, int32_t r)
 {
@@ -117,7 +108,7 @@ void QDXGeraet::KanaeleAnlegen(int32_t anzahl)
 
 bool QDXGeraet::Laden()
 {
-    Merker laedt(QDXLaedt);
+    Merker laedt(Zustand().QDXLaedt);
     GeraeteKanalzahl = 0;
     bool ok = false;
     {
@@ -195,8 +186,8 @@ bool QDXGeraet::KanalLesen(int32_t i, Austauschblock& block, int16_t& rc)
     code(KanalMessartCode[i]);
     if (!angenommen({0, R_NichtAngeboten}))
         return false;
-    KanalEinheit[i] = GetUnit(KanalEinheitCode[i] + DLLSprache);
-    KanalMessart[i] = GetMeasurement(KanalMessartCode[i] + DLLSprache);
+    KanalEinheit[i] = GetUnit(KanalEinheitCode[i] + Zustand().DLLSprache);
+    KanalMessart[i] = GetMeasurement(KanalMessartCode[i] + Zustand().DLLSprache);
     m_messwerte[i].messart = KanalMessart[i];
     return true;
 }
@@ -233,8 +224,8 @@ int16_t QDXGeraet::LeseMesswerte()
             GanzzahlImBereich(block.RInt(), 0, kMaxCode, KanalMessartCode[i]);
         if (QLTransmit(adresse, F_Einheit, block) == 0)
             GanzzahlImBereich(block.RInt(), 0, kMaxCode, KanalEinheitCode[i]);
-        KanalEinheit[i] = GetUnit(KanalEinheitCode[i] + DLLSprache);
-        KanalMessart[i] = GetMeasurement(KanalMessartCode[i] + DLLSprache);
+        KanalEinheit[i] = GetUnit(KanalEinheitCode[i] + Zustand().DLLSprache);
+        KanalMessart[i] = GetMeasurement(KanalMessartCode[i] + Zustand().DLLSprache);
         m_messwerte[i].messart = KanalMessart[i];
 
         const int16_t rc = QLTransmit(adresse, F_Messwert, block);
@@ -246,9 +237,9 @@ int16_t QDXGeraet::LeseMesswerte()
             return 0;
         }
         if (rc < 0 && rc != R_WertUngueltig)
-            m_messwerte[i].wert = FehlerPraefix + QString::number(rc);
+            m_messwerte[i].wert = Zustand().FehlerPraefix + QString::number(rc);
         else if (IstFehlerwert(wert))
-            m_messwerte[i].wert = GetErrorMessageFL(wert, DLLSprache);
+            m_messwerte[i].wert = GetErrorMessageFL(wert, Zustand().DLLSprache);
         else
             m_messwerte[i].wert = FormatDezimal(wert, block.RInt()) + QLatin1Char(' ') + KanalEinheit[i];
     }
@@ -272,7 +263,7 @@ QDXGeraet::Ablesung QDXGeraet::LeseLivewerte(double zeit)
         // number are no reading.
         if ((rc == R_Erfolg || rc == R_WertUngueltig) && std::isfinite(wert)) {
             ablesung.werte[std::size_t(i)] = wert;
-            anzeige = IstFehlerwert(wert) ? GetErrorMessageFL(wert, DLLSprache)
+            anzeige = IstFehlerwert(wert) ? GetErrorMessageFL(wert, Zustand().DLLSprache)
                                           : FormatDezimal(wert, block.RInt()) + QLatin1Char(' ')
                                                 + KanalEinheit.value(i);
             continue;
@@ -332,7 +323,7 @@ int16_t QDXGeraet::LeseEchtzeit()
     if (rc == 0 && !Pruefung.Datum(block.b[0]))
         rc = R_AntwortUnpassend;
     if (rc != 0) {
-        m_uhr.zeit = FehlerPraefix + QString::number(rc);
+        m_uhr.zeit = Zustand().FehlerPraefix + QString::number(rc);
         m_logger.datensaetze = QStringLiteral("---");
         LeseLoggerzustand();
         emit anzeigeGeaendert();
@@ -403,7 +394,7 @@ int32_t QDXGeraet::Fehleranzeige(int16_t rc)
 {
     ZustandFehler = true;
     m_logger.zustand = rc == R_AntwortUnpassend && Pruefung.Fehler() ? Pruefung.Text()
-                                                                       : FehlerPraefix + QString::number(rc);
+                                                                       : Zustand().FehlerPraefix + QString::number(rc);
     m_logger.modus.clear();
     m_logger.start = m_logger.stopp = QStringLiteral("---");
     emit anzeigeGeaendert();
@@ -647,8 +638,8 @@ void QDXGeraet::SetzeBeschreibung(const Geraetebeschreibung& b)
         KanalNachkommastellen[i] = k.nachkommastellen;
         KanalMin[i] = k.min;
         KanalMax[i] = k.max;
-        KanalEinheit[i] = GetUnit(k.einheitCode + DLLSprache);
-        KanalMessart[i] = GetMeasurement(k.messartCode + DLLSprache);
+        KanalEinheit[i] = GetUnit(k.einheitCode + Zustand().DLLSprache);
+        KanalMessart[i] = GetMeasurement(k.messartCode + Zustand().DLLSprache);
         m_messwerte[i].messart = KanalMessart[i];
     }
     emit anzeigeGeaendert();
@@ -660,7 +651,7 @@ QString QDXGeraet::Messbereich(int kanal, int32_t einheitCode) const
         return {};
     const int32_t stellen = KanalNachkommastellen[kanal - 1];
     return FormatDezimal(KanalMin[kanal - 1], stellen) + QStringLiteral("..")
-           + FormatDezimal(KanalMax[kanal - 1], stellen) + QLatin1Char(' ') + GetUnit(einheitCode + DLLSprache);
+           + FormatDezimal(KanalMax[kanal - 1], stellen) + QLatin1Char(' ') + GetUnit(einheitCode + Zustand().DLLSprache);
 }
 
 } // namespace kovra

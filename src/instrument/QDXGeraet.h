@@ -4,6 +4,7 @@
 #include "data/Messdaten.h"
 #include "instrument/Geraetetyp.h"
 #include "instrument/Plausibilitaet.h"
+#include "state/Programmzustand.h"
 
 #include <QObject>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "instrument/frm_QDX.h"
 
-#include "app/Fensterregister.h"
-#include "app/Globales.h"
-#include "app/Kindmenues.h"
-#include "app/MDI.h"
-#include "app/Menueleiste.h"
-#include "app/Programmversion.h"
+#include "state/Fensterregister.h"
+#include "shell/Hauptfenster.h"
+#include "shell/Kindmenues.h"
+#include "shell/Menueleiste.h"
+#include "common/Fehlertext.h"
+#include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
@@ -15,13 +15,14 @@
 #include "data/Export.h"
 #include "data/frm_ConfigExport.h"
 #include "print/frm_Print.h"
-#include "data/AlarmSeite.h"
-#include "data/KalibrierSeite.h"
-#include "data/DatenSeite.h"
+#include "instrument/AlarmSeite.h"
+#include "instrument/KalibrierSeite.h"
+#include "instrument/DatenSeite.h"
 #include "settings/Einstellungen.h"
 #include "data/KommentarSeite.h"
 #include "diagram/frm_Diagramm.h"
 #include "instrument/Wiederherstellung.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QAction>
@@ -72,7 +73,7 @@ QTableWidget* Raster(QWidget* eltern, const char* name)
 
 } // namespace
 
-frm_QDX::frm_QDX(MDI& mdi, int16_t slot, const QString& filename, QWidget* parent)
+frm_QDX::frm_QDX(Hauptfenster& mdi, int16_t slot, const QString& filename, QWidget* parent)
     : QWidget(parent)
     , Filename(filename)
     , m_mdi(mdi)
@@ -475,16 +476,14 @@ void frm_QDX::AufzeichnungGewaehlt(int zeile)
 {
     if (zeile < 0 || zeile >= m_aufzeichnungsliste->rowCount())
         return;
-    AuslesenAktiv = true;
+    Merker auslesen(Zustand().AuslesenAktiv);
     quorlink::Austauschblock block;
     const int16_t rc = quorlink::QLTransmit(m_geraet.Basisadresse, quorlink::F_LoggerZustand, block);
     if (rc < 0) {
-        Dialoge().Meldung(Meldungsart::Warnung, windowTitle(), quorlink::FehlerText(rc));
+        Dialoge().Meldung(Meldungsart::Warnung, windowTitle(), FehlerText(rc));
     } else if (block.RInt() == 1) {
-        if (Dialoge().Meldung(Meldungsart::Frage, LadeText(313), LadeText(720), Knoepfe::JaNein) != Antwort::Ja) {
-            AuslesenAktiv = false;
+        if (Dialoge().Meldung(Meldungsart::Frage, LadeText(313), LadeText(720), Knoepfe::JaNein) != Antwort::Ja)
             return;
-        }
         m_geraet.LoggerStop();
     }
     Warten(0.1f);
@@ -498,9 +497,8 @@ void frm_QDX::AufzeichnungGewaehlt(int zeile)
     } else {
         LeseLoggerspeicher(int16_t(zeile));
     }
-    if (!SchnittstelleOffen)
+    if (!Zustand().SchnittstelleOffen)
         quorlink::QLCloseCom();
-    AuslesenAktiv = false;
 }
 
 bool frm_QDX::DateiLesen(const QString& datei)
@@ -517,7 +515,7 @@ bool frm_QDX::DateiLesen(const QString& datei)
     }
     if (ergebnis.fehler == bmd::Lesefehler::Beschaedigt) {
         Dialoge().Meldung(Meldungsart::Fehler, LadeText(21),
-                          FehlerPraefix + QString::number(ergebnis.nummer) + QStringLiteral(": ") + ergebnis.beschreibung);
+                          Zustand().FehlerPraefix + QString::number(ergebnis.nummer) + QStringLiteral(": ") + ergebnis.beschreibung);
         return false;
     }
     m_geraet.SetzeBeschreibung(ergebnis.inhalt.geraet);
@@ -550,7 +548,7 @@ int16_t frm_QDX::DateiSpeichern(const QString& datei)
     if (ergebnis.nummer != 0) {
         // The previous file is untouched and the data set stays unsaved.
         Dialoge().Meldung(Meldungsart::Fehler, LadeText(6),
-                          FehlerPraefix + QString::number(ergebnis.nummer) + QStringLiteral(": ") + ergebnis.beschreibung);
+                          Zustand().FehlerPraefix + QString::number(ergebnis.nummer) + QStringLiteral(": ") + ergebnis.beschreibung);
         return int16_t(ergebnis.nummer);
     }
     Register().QDXStatus[m_slot].DatenGeaendert = 0;
@@ -621,20 +619,9 @@ int frm_QDX::AktiverReiter() const { return m_register->currentIndex(); }
 
 void frm_QDX::ReiterWaehlen(int reiter) { m_register->setCurrentIndex(reiter); }
 
-void frm_QDX::ZeigeDiagramm(int16_t index, int16_t kurve)
-{
-    if (frm_Diagramm* fenster = Diagrammfenster(index))
-        SerieZeigen(*fenster, windowTitle(), m_slot, kurve, m_daten);
-}
-
-void frm_QDX::DiagrammeAktualisieren()
-{
-    SerienAktualisieren(m_slot, m_geraet.GeraeteKanalzahl, m_daten);
-}
-
 void frm_QDX::mnu_DSpeichern_Click()
 {
-    if (AuslesenAktiv)
+    if (Zustand().AuslesenAktiv)
         return;
     if (m_geraet.Basisadresse != 0 && Filename.isEmpty())
         DateiSpeichernUnter();
@@ -658,11 +645,11 @@ bool frm_QDX::eventFilter(QObject* objekt, QEvent* ereignis)
 
 void frm_QDX::Aktiviert()
 {
-    QDX_IsActiveForm = m_slot;
+    Zustand().QDX_IsActiveForm = m_slot;
     if (m_geraet.Basisadresse <= 0)
         m_mdi.QDXButtonsAus();
     else
-        QDX_Aktiv = m_slot;
+        Zustand().QDX_Aktiv = m_slot;
     m_mdi.Werkzeugaktion(3)->setEnabled(m_daten.Datensaetze() > 0);
     m_mdi.MenueleisteZeigen(m_menues);
     CheckMenues();
@@ -737,10 +724,10 @@ void frm_QDX::closeEvent(QCloseEvent* event)
     m_live.Stoppen();
     m_live.Verwerfen();
     m_auffrischung.SetzeSekunden(0);
-    QDX_Aktiv = 0;
-    QDX_IsActiveForm = 0;
+    Zustand().QDX_Aktiv = 0;
+    Zustand().QDX_IsActiveForm = 0;
     m_mdi.Werkzeugaktion(3)->setEnabled(false);
-    SerienEntfernen(m_slot);
+    emit schliesst();
     Register().QDXFreigeben(m_slot);
     m_mdi.Werkzeugaktion(15)->setEnabled(true);
     m_mdi.Werkzeugaktion(13)->setEnabled(false);
@@ -772,7 +759,7 @@ bool frm_QDX::LeseEchtzeit()
 
 void frm_QDX::LiveStarten()
 {
-    if (AuslesenAktiv || m_geraet.Basisadresse == 0)
+    if (Zustand().AuslesenAktiv || m_geraet.Basisadresse == 0)
         return;
     if (m_live.Status() == Liveaufzeichnung::Zustand::Pausiert) {
         m_live.Fortsetzen();

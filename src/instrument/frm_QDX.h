@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Kindfenster.h"
-#include "app/MDIKind.h"
+#include "state/Kindfenster.h"
+#include "shell/MDIKind.h"
 #include "data/Messdaten.h"
 #include "instrument/Liveauffrischung.h"
 #include "instrument/Liveaufzeichnung.h"
@@ -24,7 +24,7 @@ class QTableWidget;
 
 namespace kovra {
 
-class MDI;
+class Hauptfenster;
 class Menueleiste;
 
 // The instrument window: one per instrument on the bus or per data file.
@@ -33,7 +33,7 @@ class frm_QDX : public QWidget, public QDXKindfenster, public MDIKind {
     Q_OBJECT
 
 public:
-    frm_QDX(MDI& mdi, int16_t slot, const QString& filename, QWidget* parent = nullptr);
+    frm_QDX(Hauptfenster& mdi, int16_t slot, const QString& filename, QWidget* parent = nullptr);
 
     // Loads the window for its instrument or file; runs once after show.
     void Laden();
@@ -93,10 +93,8 @@ public:
     int AktiverReiter() const;
     void ReiterWaehlen(int reiter);
 
-    // Draws channel `kurve` of the data set in the diagram of slot `index`.
-    void ZeigeDiagramm(int16_t index, int16_t kurve);
-    // Hands the data set to every open diagram after a read-out.
-    void DiagrammeAktualisieren();
+    // Tells the diagrams that the data set changed (after a read-out).
+    void DiagrammeAktualisieren() { emit datenErneuert(); }
 
     // What the main window asks of its children.
     bool IsLogger() const override { return m_geraet.IsLogger; }
@@ -111,6 +109,12 @@ public:
     void Schliessen() override;
 
     void Aktiviert() override;
+
+signals:
+    // The data set was replaced; diagrams showing it take the new values.
+    void datenErneuert();
+    // The window closes: its series leave every diagram.
+    void schliesst();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -131,7 +135,7 @@ private:
     void LiveAnzeigen();
     void DatensatzAngehaengt(int32_t datensatz);
 
-    MDI& m_mdi;
+    Hauptfenster& m_mdi;
     int16_t m_slot;
     QDXGeraet m_geraet;
     Messdaten m_daten;

@@ -1,10 +1,11 @@
 #include "print/Druckbericht.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
 #include "settings/Regionalwerte.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QFileInfo>
@@ -50,12 +51,12 @@ QString OhneEndleerzeichen(const QString& text)
 QDate LiesDatum(const QString& text, const QLocale& locale)
 {
     const QString t = text.trimmed();
-    const QStringList teile = t.split(Datumstrenner);
+    const QStringList teile = t.split(Zustand().Datumstrenner);
     if (teile.size() == 3) {
         int tmj[3] = {0, 0, 0};   // day, month, year
         const int reihenfolge[3][3] = {{1, 0, 2}, {0, 1, 2}, {2, 1, 0}};   // field of part 0..2
         bool alleOk = true;
-        const auto& r = reihenfolge[Datumsreihenfolge >= 0 && Datumsreihenfolge <= 2 ? Datumsreihenfolge : 1];
+        const auto& r = reihenfolge[Zustand().Datumsreihenfolge >= 0 && Zustand().Datumsreihenfolge <= 2 ? Zustand().Datumsreihenfolge : 1];
         for (int i = 0; i < 3; ++i) {
             bool ok = false;
             tmj[r[i]] = teile[i].trimmed().toInt(&ok);
@@ -430,7 +431,7 @@ bool ReportTabelle(QPagedPaintDevice& ziel, const Druckoptionen& optionen, const
     if (!maler.begin(&ziel)) {
         fenster.reset();
         Dialoge().Meldung(Meldungsart::Warnung, LadeText(4) + QStringLiteral(": ") + quelle.titel,
-                          FehlerPraefix + QLatin1Char(' ') + QString::number(kFehlerDrucker) + QStringLiteral(": ")
+                          Zustand().FehlerPraefix + QLatin1Char(' ') + QString::number(kFehlerDrucker) + QStringLiteral(": ")
                               + LadeText(1029));
         return false;
     }
@@ -471,7 +472,7 @@ bool ReportTabelle(QPagedPaintDevice& ziel, const Druckoptionen& optionen, const
             QStringList z{locale.toString(zeit.date(), datumsformat), locale.toString(zeit.time(), zeitformat)};
             for (int k = 1; k <= K; ++k) {
                 const double wert = daten.Daten_Y(k, r);
-                z << (wert > kFehlerwertGrenze ? quorlink::GetErrorMessageFL(wert, DLLSprache)
+                z << (wert > kFehlerwertGrenze ? quorlink::GetErrorMessageFL(wert, Zustand().DLLSprache)
                                                : FormatDezimal(wert, Stellen(daten.DezimalFormat.value(k - 1))));
             }
             zeilen.push_back(z);
@@ -557,7 +558,7 @@ int16_t ReportDiagramm(QPagedPaintDevice& ziel, const Druckoptionen& optionen, c
 
     QPainter maler;
     if (!maler.begin(&ziel))
-        return scheitern(FehlerPraefix + QLatin1Char(' ') + QString::number(kFehlerDrucker) + QStringLiteral(": ")
+        return scheitern(Zustand().FehlerPraefix + QLatin1Char(' ') + QString::number(kFehlerDrucker) + QStringLiteral(": ")
                          + LadeText(1029));
     Druckflaeche f(maler, ziel, optionen);
     double y = 0, footer = 0;
@@ -602,7 +603,7 @@ int16_t ReportDiagramm(QPagedPaintDevice& ziel, const Druckoptionen& optionen, c
         }
     } catch (const std::exception& e) {
         maler.end();
-        return scheitern(FehlerPraefix + QStringLiteral(" 0: ") + QString::fromLocal8Bit(e.what()));
+        return scheitern(Zustand().FehlerPraefix + QStringLiteral(" 0: ") + QString::fromLocal8Bit(e.what()));
     }
 
     // The chart goes without its title: the frame's title line names it.

@@ -1,9 +1,7 @@
 #include "settings/Einstellungen.h"
 
-#include "bus/Schnittstelle.h"
-#include "common/Codepage.h"
 #include "settings/Regionalwerte.h"
-#include "text/Sprachwahl.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QSettings>
@@ -105,21 +103,6 @@ void Sichern()
 {
     Speicher().sync();
     Speicher(kPortnamen).sync();
-}
-
-void LeseStarteinstellungen(const Startdialoge& dialoge)
-{
-    LeseRegionalwerte(QLocale::system());
-    SpracheBeimStartWaehlen(dialoge.sprache);
-    // Texts typed in the program's language must fit its files.
-    SetzeAktiveCodepage(CodepageFuerSprache(SpracheAusBasis(SprachBasis)));
-    ComPort = LesePort();
-    // Only a start that asks for the port is a first start: without the
-    // dialog (the demo brings its port) the flag would stay set for the run.
-    if (ComPort == 0 && dialoge.schnittstelle) {
-        ErsterStart = true;
-        dialoge.schnittstelle();
-    }
 }
 
 QString LeseSprachcode()
@@ -257,7 +240,7 @@ Exporteinstellungen LeseExporteinstellungen()
     Exporteinstellungen e;
     e.spaltentrenner = LeseZahl(ex, QStringLiteral("Column divider"), e.spaltentrenner);
     e.dezimalzeichen = LeseZahl(ex, QStringLiteral("Decimal Point"),
-                                Dezimaltrenner == QLatin1String(",") ? 1 : 2);
+                                Zustand().Dezimaltrenner == QLatin1String(",") ? 1 : 2);
     e.zeilenende = LeseZahl(ex, QStringLiteral("End of line"), e.zeilenende);
     e.datumsformat = LeseZahl(ex, QStringLiteral("Date format"), e.datumsformat);
     e.datumsformatUnix = LeseZahl(ex, QStringLiteral("Date format unix"), e.datumsformatUnix);

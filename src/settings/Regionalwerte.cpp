@@ -1,5 +1,7 @@
 #include "settings/Regionalwerte.h"
 
+#include "state/Programmzustand.h"
+
 #include <QRegularExpression>
 
 namespace kovra {
@@ -12,11 +14,11 @@ void LeseRegionalwerte(const QLocale& locale)
     const qsizetype jahr = format.indexOf(QLatin1Char('y'));
     if (jahr >= 0 && monat >= 0 && tag >= 0) {
         if (jahr < monat && jahr < tag)
-            Datumsreihenfolge = 2;
+            Zustand().Datumsreihenfolge = 2;
         else if (monat < tag)
-            Datumsreihenfolge = 0;
+            Zustand().Datumsreihenfolge = 0;
         else
-            Datumsreihenfolge = 1;
+            Zustand().Datumsreihenfolge = 1;
     }
 
     // The separator is the first character after the first field that is not
@@ -24,9 +26,9 @@ void LeseRegionalwerte(const QLocale& locale)
     static const QRegularExpression trenner(QStringLiteral("[dMy]+([^dMy]+)"));
     const auto treffer = trenner.match(format);
     if (treffer.hasMatch())
-        Datumstrenner = treffer.captured(1).trimmed().isEmpty() ? treffer.captured(1)
+        Zustand().Datumstrenner = treffer.captured(1).trimmed().isEmpty() ? treffer.captured(1)
                                                                  : treffer.captured(1).trimmed();
-    Dezimaltrenner = locale.decimalPoint();
+    Zustand().Dezimaltrenner = locale.decimalPoint();
 }
 
 QString KurzesDatumsformat(const QLocale& locale)

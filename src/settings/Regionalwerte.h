@@ -7,11 +7,6 @@
 
 namespace kovra {
 
-// Regional values, read once at start from the system locale.
-inline int16_t Datumsreihenfolge = 1;                 // 0 M-D-Y, 1 D-M-Y, 2 Y-M-D
-inline QString Datumstrenner = QStringLiteral(".");
-inline QString Dezimaltrenner = QStringLiteral(".");
-
 void LeseRegionalwerte(const QLocale& locale);
 
 // The locale's short date format with the year widened to four digits:

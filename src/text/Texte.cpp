@@ -1,5 +1,7 @@
 #include "text/Texte.h"
 
+#include "state/Programmzustand.h"
+
 #include <QFile>
 
 #include <array>
@@ -93,10 +95,10 @@ QString LadeTextAbsolut(int nummer)
 QString LadeText(int n)
 {
     if (n >= kBlockgroesse) {
-        const int index = Index(SprachBasis, n);
+        const int index = Index(Zustand().SprachBasis, n);
         return index < 0 ? QString() : tabelle().texte[std::size_t(index)];
     }
-    return LadeTextAbsolut(SprachBasis + n);
+    return LadeTextAbsolut(Zustand().SprachBasis + n);
 }
 
 bool TextVorhanden(int16_t basis, int n)

@@ -6,17 +6,6 @@
 
 namespace kovra {
 
-// Base of the current language in the text table: 1000 German, 2000 English,
-// 3000 Czech, 4000 Spanish, 5000 French.
-inline int16_t SprachBasis = 2000;
-
-// Offset added to every code handed to the bus library's text functions.
-inline int16_t DLLSprache = 4096;
-
-// Set while the start-up asks for a missing language or port; changes how
-// the language dialog behaves.
-inline bool ErsterStart = false;
-
 inline constexpr int16_t kSprachbasen[] = {1000, 2000, 3000, 4000, 5000};
 
 // Text number SprachBasis + n of the table; empty when the table has none.

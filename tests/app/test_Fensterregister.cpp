@@ -1,4 +1,4 @@
-#include "app/Fensterregister.h"
+#include "state/Fensterregister.h"
 
 #include <gtest/gtest.h>
 

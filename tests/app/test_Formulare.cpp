@@ -1,9 +1,10 @@
 #include "common/frm_WaitProgress.h"
 #include "settings/Einstellungen.h"
+#include "state/Programmzustand.h"
 #include "support/Testfall.h"
-#include "text/Sprachwahl.h"
+#include "common/Sprachwahl.h"
 #include "text/Texte.h"
-#include "text/frm_ConfigSprache.h"
+#include "common/frm_ConfigSprache.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -20,7 +21,7 @@ class Formulare : public test::Testfall {};
 
 TEST_F(Formulare, LanguageDialogShowsEveryLanguageAndStoresTheChoice)
 {
-    ErsterStart = true;
+    Zustand().ErsterStart = true;
     frm_ConfigSprache dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("KOVRALOG"));
     for (int i = 0; i < 5; ++i) {
@@ -34,7 +35,7 @@ TEST_F(Formulare, LanguageDialogShowsEveryLanguageAndStoresTheChoice)
 
     dialog.findChild<QPushButton*>(QStringLiteral("btn_Language2"))->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(SprachBasis, 3000);
+    EXPECT_EQ(Zustand().SprachBasis, 3000);
     EXPECT_EQ(Einstellungen::LeseSprachcode(), QStringLiteral("CZH"));
 }
 

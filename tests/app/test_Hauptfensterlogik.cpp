@@ -1,7 +1,7 @@
 #include "app/Hauptfensterlogik.h"
+#include "state/Programmzustand.h"
 
-#include "app/Befehlsverteiler.h"
-#include "app/Globales.h"
+#include "shell/Befehlsverteiler.h"
 #include "support/TestUmgebung.h"
 #include "support/Testfenster.h"
 
@@ -22,7 +22,7 @@ struct Leiste : Werkzeugschalter {
 
 class Hauptfensterlogik : public testing::Test {
 protected:
-    void SetUp() override { test::GlobaleZuruecksetzen(); }
+    void SetUp() override { test::FrischerZustand(); }
 
     TestQDXFenster& Oeffne(int16_t adresse)
     {
@@ -56,7 +56,7 @@ TEST_F(Hauptfensterlogik, ButtonsOffPicksTheHighestLiveSlot)
     Oeffne(0);
     Leiste leiste;
     QDXButtonsAus(reg, leiste);
-    EXPECT_EQ(QDX_Aktiv, 3);
+    EXPECT_EQ(Zustand().QDX_Aktiv, 3);
     for (const int i : {2, 3, 7, 8, 9, 11})
         EXPECT_FALSE(leiste.aktiv.at(i)) << i;
     EXPECT_FALSE(leiste.sichtbar.at(6));
@@ -64,7 +64,7 @@ TEST_F(Hauptfensterlogik, ButtonsOffPicksTheHighestLiveSlot)
     reg.QDXFreigeben(1);
     reg.QDXFreigeben(3);
     QDXButtonsAus(reg, leiste);
-    EXPECT_EQ(QDX_Aktiv, 0);
+    EXPECT_EQ(Zustand().QDX_Aktiv, 0);
 }
 
 TEST_F(Hauptfensterlogik, CheckMDIMenuesFollowsTheLoggers)
@@ -125,10 +125,10 @@ TEST_F(Hauptfensterlogik, TimerPollsLiveWindowsAndClosesLostOnes)
     TimerAktionen aktionen{[&] { ++dialogeGeschlossen; }, [&]() -> Kindfenster* { return &a; }};
 
     TimerTick(reg, aktionen);
-    EXPECT_EQ(QDX_Aktiv, 0);
+    EXPECT_EQ(Zustand().QDX_Aktiv, 0);
     EXPECT_EQ(a.abfragen, 0) << "no poll while QDX_Aktiv is 0";
 
-    QDX_Aktiv = 1;
+    Zustand().QDX_Aktiv = 1;
     TimerTick(reg, aktionen);
     EXPECT_EQ(a.abfragen, 1);
     EXPECT_EQ(datei.abfragen, 0);
@@ -141,14 +141,14 @@ TEST_F(Hauptfensterlogik, TimerPollsLiveWindowsAndClosesLostOnes)
 TEST_F(Hauptfensterlogik, TimerRestsWhileTheBusIsBusy)
 {
     auto& a = Oeffne(1);
-    QDX_Aktiv = 1;
-    for (bool* flag : {&LoggerDialogOffen, &SuchDialogOffen, &QDXLaedt, &AnsichtLaedt}) {
+    Zustand().QDX_Aktiv = 1;
+    for (bool* flag : {&Zustand().LoggerDialogOffen, &Zustand().SuchDialogOffen, &Zustand().QDXLaedt, &Zustand().AnsichtLaedt}) {
         *flag = true;
         TimerTick(reg, {});
         *flag = false;
     }
     EXPECT_EQ(a.abfragen, 0);
-    AuslesenAktiv = true; // not consulted by the timer
+    Zustand().AuslesenAktiv = true; // not consulted by the timer
     TimerTick(reg, {});
     EXPECT_EQ(a.abfragen, 1);
 }
@@ -162,7 +162,7 @@ TEST_F(Hauptfensterlogik, ReadOutBlocksEveryCommandButLanguageAndAbout)
 
     EXPECT_TRUE(befehle.Ausfuehren(Befehle::Oeffnen));
     EXPECT_FALSE(befehle.Ausfuehren(QStringLiteral("read_add"))) << "no action";
-    AuslesenAktiv = true;
+    Zustand().AuslesenAktiv = true;
     EXPECT_FALSE(befehle.Ausfuehren(Befehle::Oeffnen));
     EXPECT_TRUE(befehle.Ausfuehren(Befehle::Info));
     EXPECT_EQ(geoeffnet, 1);

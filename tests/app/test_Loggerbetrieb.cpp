@@ -1,17 +1,17 @@
 // A working day on the demo bus: start cyclic recordings on two instruments,
 // let the simulator record, stop both, read both.
 
-#include "app/Fensterregister.h"
-#include "app/Globales.h"
+#include "state/Fensterregister.h"
 #include "app/MDI.h"
 #include "app/Programm.h"
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"
 #include "instrument/Loggerdialoge.h"
 #include "instrument/frm_QDX.h"
 #include "sim/SimTransport.h"
+#include "state/Programmzustand.h"
 #include "support/Demobus.h"
 #include "text/Texte.h"
 
@@ -81,6 +81,6 @@ TEST_F(Loggerbetrieb, StartRecordStopAndReadTwoInstruments)
         EXPECT_NEAR((daten.LoggerdatenStopp - daten.LoggerdatenStart) * 86400, (daten.Datensaetze() - 1) * 10, 0.01);
         EXPECT_EQ(Register().QDXStatus[fenster->MyIndex()].DatenGeaendert, -1);
     }
-    EXPECT_FALSE(AuslesenAktiv);
-    EXPECT_FALSE(LoggerDialogOffen);
+    EXPECT_FALSE(Zustand().AuslesenAktiv);
+    EXPECT_FALSE(Zustand().LoggerDialogOffen);
 }

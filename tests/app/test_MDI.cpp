@@ -1,8 +1,8 @@
 #include "app/MDI.h"
+#include "state/Programmzustand.h"
 
-#include "app/Globales.h"
 #include "app/Programm.h"
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "instrument/QDXGeraet.h"
 #include "settings/Einstellungen.h"
@@ -29,11 +29,11 @@ using namespace kovra;
 
 namespace {
 
-class Hauptfenster : public test::Testfall {
+class MDIFenster : public test::Testfall {
 protected:
     std::unique_ptr<MDI> Starte(int16_t basis = 2000)
     {
-        SprachBasis = basis;
+        Zustand().SprachBasis = basis;
         auto mdi = std::make_unique<MDI>();
         BefehleVerdrahten(*mdi);
         mdi->Starten();
@@ -51,9 +51,9 @@ QStringList Menuetitel(const MDI& mdi)
 
 } // namespace
 
-TEST_F(Hauptfenster, ShowsToolbarStatusBarAndMenusInTheStoredLanguage)
+TEST_F(MDIFenster, ShowsToolbarStatusBarAndMenusInTheStoredLanguage)
 {
-    ComPort = 2;
+    Zustand().ComPort = 2;
     auto mdi = Starte(1000);
     EXPECT_EQ(mdi->windowTitle(), QStringLiteral("KOVRALOG"));
     EXPECT_EQ(Menuetitel(*mdi), QStringList({LadeText(100), LadeText(160), LadeText(150), LadeText(199)}));
@@ -78,12 +78,12 @@ TEST_F(Hauptfenster, ShowsToolbarStatusBarAndMenusInTheStoredLanguage)
     EXPECT_FALSE(mdi->findChild<QLabel*>(QStringLiteral("lbl_Zeit"))->text().isEmpty());
     EXPECT_TRUE(mdi->findChild<QLabel*>(QStringLiteral("lbl_Datum"))->text().contains(
         QString::number(QDate::currentDate().year())));
-    EXPECT_EQ(ProgVersion, QStringLiteral("V%1.%2%3").arg(KOVRA_VERSION_MAJOR).arg(KOVRA_VERSION_MINOR).arg(KOVRA_VERSION_PATCH));
-    EXPECT_EQ(FehlerPraefix, LadeTextAbsolut(1702) + QLatin1Char(' '));
+    EXPECT_EQ(Zustand().ProgVersion, QStringLiteral("V%1.%2%3").arg(KOVRA_VERSION_MAJOR).arg(KOVRA_VERSION_MINOR).arg(KOVRA_VERSION_PATCH));
+    EXPECT_EQ(Zustand().FehlerPraefix, LadeTextAbsolut(1702) + QLatin1Char(' '));
     EXPECT_TRUE(d.dialoge.boxen.isEmpty()) << "the library is current: no message 701";
 }
 
-TEST_F(Hauptfenster, RecentFilesShowStoredPathsAndAreBlockedDuringReadOut)
+TEST_F(MDIFenster, RecentFilesShowStoredPathsAndAreBlockedDuringReadOut)
 {
     Einstellungen::LetzteDateiHinzufuegen(QStringLiteral("/d/R&D/alt.bmd"));
     Einstellungen::LetzteDateiHinzufuegen(QStringLiteral("/d/neu.bmd"));
@@ -108,12 +108,12 @@ TEST_F(Hauptfenster, RecentFilesShowStoredPathsAndAreBlockedDuringReadOut)
     zweite->trigger();
     EXPECT_EQ(geoeffnet.last(), QStringLiteral("/d/R&D/alt.bmd"));
 
-    AuslesenAktiv = true;
+    Zustand().AuslesenAktiv = true;
     erste->trigger();
     EXPECT_EQ(geoeffnet.size(), 2);
 }
 
-TEST_F(Hauptfenster, CommandLineOpensQuotedFilesAndReportsFailures)
+TEST_F(MDIFenster, CommandLineOpensQuotedFilesAndReportsFailures)
 {
     auto mdi = Starte();
     QStringList geoeffnet;
@@ -141,7 +141,7 @@ TEST_F(Hauptfenster, CommandLineOpensQuotedFilesAndReportsFailures)
     EXPECT_EQ(d.dialoge.boxen.size(), 1) << "a cancelled dialog is never reported";
 }
 
-TEST_F(Hauptfenster, ToolbarDoesNothingDuringReadOut)
+TEST_F(MDIFenster, ToolbarDoesNothingDuringReadOut)
 {
     auto mdi = Starte();
     int gesucht = 0;
@@ -149,16 +149,16 @@ TEST_F(Hauptfenster, ToolbarDoesNothingDuringReadOut)
     QAction* suche = mdi->Werkzeugaktion(5);
     suche->trigger();
     EXPECT_EQ(gesucht, 1);
-    AuslesenAktiv = true;
+    Zustand().AuslesenAktiv = true;
     suche->trigger();
     mdi->Menueaktion(QStringLiteral("mnu_MOeffnen"))->trigger();
     EXPECT_EQ(gesucht, 1);
-    AuslesenAktiv = false;
+    Zustand().AuslesenAktiv = false;
     mdi->Menueaktion(QStringLiteral("mnu_MOeffnen"))->trigger();
     EXPECT_EQ(gesucht, 2) << "menu and toolbar share the command";
 }
 
-TEST_F(Hauptfenster, ClosingWritesPlacementAndIsRefusedWhileWindowsRemain)
+TEST_F(MDIFenster, ClosingWritesPlacementAndIsRefusedWhileWindowsRemain)
 {
     auto mdi = Starte();
     mdi->showNormal();
@@ -174,7 +174,7 @@ TEST_F(Hauptfenster, ClosingWritesPlacementAndIsRefusedWhileWindowsRemain)
     EXPECT_FALSE(zweites->close());
 }
 
-TEST_F(Hauptfenster, MenusCarryTheKeysDesktopUsersKnow)
+TEST_F(MDIFenster, MenusCarryTheKeysDesktopUsersKnow)
 {
     auto mdi = Starte();
     const std::pair<const char*, QKeySequence> tasten[] = {
@@ -188,7 +188,7 @@ TEST_F(Hauptfenster, MenusCarryTheKeysDesktopUsersKnow)
     EXPECT_EQ(hilfe->shortcut(), QKeySequence(Qt::Key_F1));
 }
 
-TEST_F(Hauptfenster, TheFirstStartOpensLargeAStoredPlaceOnAScreenThatIsGoneComesBack)
+TEST_F(MDIFenster, TheFirstStartOpensLargeAStoredPlaceOnAScreenThatIsGoneComesBack)
 {
     const QRect bildschirm = QGuiApplication::primaryScreen()->availableGeometry();
     {
@@ -203,7 +203,7 @@ TEST_F(Hauptfenster, TheFirstStartOpensLargeAStoredPlaceOnAScreenThatIsGoneComes
     EXPECT_TRUE(bildschirm.contains(mdi->normalGeometry().topLeft())) << mdi->normalGeometry().x();
 }
 
-TEST_F(Hauptfenster, NewWindowsOpenInsideTheWorkArea)
+TEST_F(MDIFenster, NewWindowsOpenInsideTheWorkArea)
 {
     auto mdi = Starte();
     mdi->showNormal();
@@ -220,7 +220,7 @@ TEST_F(Hauptfenster, NewWindowsOpenInsideTheWorkArea)
         sub->close();
 }
 
-TEST_F(Hauptfenster, LoggerCommandsReachTheirDialogs)
+TEST_F(MDIFenster, LoggerCommandsReachTheirDialogs)
 {
     auto mdi = Starte();
     QStringList geoeffnet;
@@ -256,12 +256,12 @@ TEST(Programmversion, LibraryVersionCheckAndTexts)
     EXPECT_TRUE(IstVorabversion({0, 9, 0}));
     EXPECT_TRUE(IstVorabversion({1, 0, 2}));
     EXPECT_FALSE(IstVorabversion({1, 0, 0}));
-    SprachBasis = 2000;
+    Zustand().SprachBasis = 2000;
     EXPECT_EQ(InfoTitel({1, 0, 0}), QStringLiteral("KOVRALOG V1.0"));
     EXPECT_EQ(InfoTitel({1, 2, 3}), QStringLiteral("KOVRALOG V1.2.3"));
 }
 
-TEST_F(Hauptfenster, LostInstrumentIsReportedOnceAndItsWindowCloses)
+TEST_F(MDIFenster, LostInstrumentIsReportedOnceAndItsWindowCloses)
 {
     auto mdi = Starte();
     auto transport = std::make_unique<test::SkriptTransport>();
@@ -277,7 +277,7 @@ TEST_F(Hauptfenster, LostInstrumentIsReportedOnceAndItsWindowCloses)
     const int16_t slot = mdi->QDXFensterOeffnen(QStringLiteral("Address 11 QDX 3xxx"), 11);
     ASSERT_EQ(slot, 1);
     EXPECT_TRUE(Register().QDXLive(1));
-    EXPECT_EQ(QDX_Aktiv, 1);
+    EXPECT_EQ(Zustand().QDX_Aktiv, 1);
     EXPECT_EQ(mdi->Arbeitsflaeche()->subWindowList().size(), 1);
     EXPECT_FALSE(mdi->Werkzeugaktion(15)->isEnabled()) << "the port is in use";
 
@@ -297,7 +297,7 @@ TEST_F(Hauptfenster, LostInstrumentIsReportedOnceAndItsWindowCloses)
     EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(703));
     EXPECT_FALSE(Register().QDXInBenutzung(1));
     EXPECT_TRUE(mdi->Arbeitsflaeche()->subWindowList().isEmpty());
-    EXPECT_EQ(QDX_Aktiv, 0);
+    EXPECT_EQ(Zustand().QDX_Aktiv, 0);
     EXPECT_TRUE(mdi->Werkzeugaktion(15)->isEnabled()) << "the port is free again";
 
     mdi->TimerAbgelaufen();

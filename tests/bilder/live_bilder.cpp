@@ -5,10 +5,11 @@
 // so its values move visibly within the half minute the pictures take.
 //   live_bilder OUT_FOLDER
 
-#include "app/Fensterregister.h"
+#include "state/Fensterregister.h"
 #include "app/MDI.h"
 #include "app/Programm.h"
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
+#include "state/Programmzustand.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"
@@ -62,7 +63,7 @@ int main(int argc, char* argv[])
     const QString ordner = QString::fromLocal8Bit(argv[1]);
     QtBenutzerdialoge dialoge;
     SetzeDialoge(&dialoge);
-    SprachBasis = 2000;
+    Zustand().SprachBasis = 2000;
     ProgrammtexteBilden();
 
     constexpr int16_t kPort = 77;
@@ -73,7 +74,7 @@ int main(int argc, char* argv[])
         demo = bus.get();
         return bus;
     });
-    ComPort = kPort;
+    Zustand().ComPort = kPort;
     MDI mdi;
     BefehleVerdrahten(mdi);
     mdi.Starten();

@@ -1,7 +1,9 @@
 #include "bus/Instrumentsuche.h"
+#include "common/Fehlertext.h"
+#include "state/Programmzustand.h"
 
-#include "app/Fensterregister.h"
-#include "app/Programmversion.h"
+#include "state/Fensterregister.h"
+#include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"
@@ -83,11 +85,11 @@ protected:
     void SetUp() override
     {
         Testfall::SetUp();
-        GefundeneGeraete = 0;
-        GeraeteText.clear();
-        GeraeteAdresse.clear();
-        SchnittstelleOffen = false;
-        ComPort = kPort;
+        Zustand().GefundeneGeraete = 0;
+        Zustand().GeraeteText.clear();
+        Zustand().GeraeteAdresse.clear();
+        Zustand().SchnittstelleOffen = false;
+        Zustand().ComPort = kPort;
         RegistriereSimuliertenPort(kPort, QStringLiteral("test bus"), [this](QString&) {
             ++bus.oeffnungen;
             return std::make_unique<SkriptTransport>(bus);
@@ -141,11 +143,11 @@ TEST_F(Instrumentsuche, ListsOnlyQdxInstrumentsWithTheirLabels)
 {
     bus.geraete = {{1, kPH}, {5, kFremd}, {9, kOxi}};
     EXPECT_EQ(InstrumenteSuchen(reg, QStringLiteral("Open Instruments")), Suchergebnis::Gelistet);
-    EXPECT_EQ(GefundeneGeraete, 2);
-    EXPECT_EQ(GeraeteAdresse, QList<int16_t>({1, 9}));
-    EXPECT_EQ(GeraeteText[0], QStringLiteral("Address 01 ") + GeraeteTyp(kPH));
-    EXPECT_EQ(GeraeteText[1], QStringLiteral("Address 09 ") + GeraeteTyp(kOxi));
-    EXPECT_TRUE(SchnittstelleOffen);
+    EXPECT_EQ(Zustand().GefundeneGeraete, 2);
+    EXPECT_EQ(Zustand().GeraeteAdresse, QList<int16_t>({1, 9}));
+    EXPECT_EQ(Zustand().GeraeteText[0], QStringLiteral("Address 01 ") + GeraeteTyp(kPH));
+    EXPECT_EQ(Zustand().GeraeteText[1], QStringLiteral("Address 09 ") + GeraeteTyp(kOxi));
+    EXPECT_TRUE(Zustand().SchnittstelleOffen);
     EXPECT_TRUE(d.dialoge.boxen.isEmpty());
 }
 
@@ -168,13 +170,13 @@ TEST_F(Instrumentsuche, NothingFoundClosesAndScanErrorsStay)
 
     bus.scanFehler = R_AntwortGestoert;
     EXPECT_EQ(InstrumenteSuchen(reg, QStringLiteral("Open Instruments")), Suchergebnis::Fehlgeschlagen);
-    EXPECT_EQ(GefundeneGeraete, R_AntwortGestoert);
+    EXPECT_EQ(Zustand().GefundeneGeraete, R_AntwortGestoert);
     EXPECT_EQ(d.dialoge.boxen.last().text, FehlerText(R_AntwortGestoert));
 
-    ComPort = 99; // no such port
+    Zustand().ComPort = 99; // no such port
     EXPECT_EQ(InstrumenteSuchen(reg, QStringLiteral("Open Instruments")), Suchergebnis::Fehlgeschlagen);
     EXPECT_TRUE(d.dialoge.boxen.last().text.startsWith(LadeText(718) + QStringLiteral(": ")));
-    EXPECT_EQ(GefundeneGeraete, R_PortFehlt);
+    EXPECT_EQ(Zustand().GefundeneGeraete, R_PortFehlt);
 }
 
 TEST_F(Instrumentsuche, OkOpensCheckedInstrumentsOnceAndReportsSilentOnes)
@@ -185,11 +187,11 @@ TEST_F(Instrumentsuche, OkOpensCheckedInstrumentsOnceAndReportsSilentOnes)
     bus.geraete[2].idAntwort = R_NichtAngeboten;
 
     EXPECT_FALSE(GewaehlteOeffnen({true, true, true}, reg, Oeffner())) << "the dialog stays hidden";
-    EXPECT_EQ(geoeffnet, QStringList({GeraeteText[0]}));
+    EXPECT_EQ(geoeffnet, QStringList({Zustand().GeraeteText[0]}));
     ASSERT_EQ(d.dialoge.boxen.size(), 2);
-    EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(729) + QStringLiteral(": ") + GeraeteText[1]);
+    EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(729) + QStringLiteral(": ") + Zustand().GeraeteText[1]);
     EXPECT_EQ(d.dialoge.boxen[0].titel, LadeText(0));
-    EXPECT_EQ(d.dialoge.boxen[1].text, GeraeteText[2] + QStringLiteral(": ") + FehlerText(R_NichtAngeboten));
+    EXPECT_EQ(d.dialoge.boxen[1].text, Zustand().GeraeteText[2] + QStringLiteral(": ") + FehlerText(R_NichtAngeboten));
 
     // Opening again brings the open window to the front instead.
     EXPECT_FALSE(GewaehlteOeffnen({true, false, false}, reg, Oeffner()));
@@ -203,9 +205,9 @@ TEST_F(Instrumentsuche, NothingCheckedOpensNothing)
     ASSERT_EQ(InstrumenteSuchen(reg, QStringLiteral("t")), Suchergebnis::Gelistet);
     EXPECT_FALSE(GewaehlteOeffnen({false}, reg, Oeffner()));
     EXPECT_TRUE(geoeffnet.isEmpty());
-    EXPECT_TRUE(SchnittstelleOffen) << "marked in use until the next interface check";
+    EXPECT_TRUE(Zustand().SchnittstelleOffen) << "marked in use until the next interface check";
     EXPECT_TRUE(CheckSchnittstelle(reg));
-    EXPECT_FALSE(SchnittstelleOffen);
+    EXPECT_FALSE(Zustand().SchnittstelleOffen);
 }
 
 TEST_F(Instrumentsuche, PortErrorStopsTheLoop)
@@ -236,10 +238,10 @@ TEST_F(Instrumentsuche, WaitTextNamesTheNamedPort)
 
 TEST_F(Instrumentsuche, InterfaceDialogStoresPortAndTrimmedName)
 {
-    ErsterStart = true;
+    Zustand().ErsterStart = true;
     Schnittstellenwahl wahl;
     wahl.Laden();
-    EXPECT_EQ(ComPort, 2) << "first start preselects COM2";
+    EXPECT_EQ(Zustand().ComPort, 2) << "first start preselects COM2";
     ASSERT_FALSE(wahl.Eintraege().isEmpty());
     int index = -1;
     for (int i = 0; i < wahl.Eintraege().size(); ++i)
@@ -248,10 +250,10 @@ TEST_F(Instrumentsuche, InterfaceDialogStoresPortAndTrimmedName)
     ASSERT_GE(index, 0);
     EXPECT_EQ(wahl.Eintraege()[index].text, QStringLiteral("COM7: ") + LadeText(8));
     EXPECT_TRUE(wahl.Ok(index, QStringLiteral("  ") + QString(60, QLatin1Char('x'))));
-    EXPECT_EQ(ComPort, kPort);
+    EXPECT_EQ(Zustand().ComPort, kPort);
     EXPECT_EQ(Einstellungen::LesePort(), kPort);
     EXPECT_EQ(Einstellungen::LesePortname(kPort), QString(48, QLatin1Char('x')));
-    EXPECT_FALSE(ErsterStart);
+    EXPECT_FALSE(Zustand().ErsterStart);
 
     // A port that cannot be opened keeps the old configuration.
     bus.erwarteteLeitung = 8;

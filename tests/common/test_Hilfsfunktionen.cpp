@@ -1,4 +1,5 @@
 #include "common/Hilfsfunktionen.h"
+#include "state/Programmzustand.h"
 
 #include "common/Datum.h"
 #include "settings/Regionalwerte.h"
@@ -16,7 +17,7 @@ namespace {
 
 class Hilfsfunktionen : public testing::Test {
 protected:
-    void SetUp() override { test::GlobaleZuruecksetzen(); }
+    void SetUp() override { test::FrischerZustand(); }
 };
 
 QString Dezimal(const char* text)
@@ -81,14 +82,14 @@ TEST_F(Hilfsfunktionen, BytesZuTextStopsAtZeroOr255)
 TEST_F(Hilfsfunktionen, DatumTextFollowsRegionalOrderAndSeparator)
 {
     const double tag = 36886.75; // 26 December 2000, 18:00
-    Datumstrenner = QStringLiteral(".");
-    Datumsreihenfolge = 1;
+    Zustand().Datumstrenner = QStringLiteral(".");
+    Zustand().Datumsreihenfolge = 1;
     EXPECT_EQ(DatumText(tag), QStringLiteral("26.12.2000"));
-    Datumstrenner = QStringLiteral("/");
-    Datumsreihenfolge = 0;
+    Zustand().Datumstrenner = QStringLiteral("/");
+    Zustand().Datumsreihenfolge = 0;
     EXPECT_EQ(DatumText(tag), QStringLiteral("12/26/2000"));
-    Datumstrenner = QStringLiteral("-");
-    Datumsreihenfolge = 2;
+    Zustand().Datumstrenner = QStringLiteral("-");
+    Zustand().Datumsreihenfolge = 2;
     EXPECT_EQ(DatumText(Datum::AusQDateTime(QDateTime(QDate(2009, 3, 4), QTime(0, 0), Qt::UTC))),
               QStringLiteral("2009-03-04"));
 }
@@ -140,10 +141,10 @@ TEST_F(Hilfsfunktionen, ExportZahl)
         {std::numeric_limits<double>::quiet_NaN(), " nan"}, {std::numeric_limits<double>::infinity(), " inf"},
         {-std::numeric_limits<double>::infinity(), "-inf"},
     };
-    ExportDezimalzeichen = QLatin1Char(',');
+    Zustand().ExportDezimalzeichen = QLatin1Char(',');
     for (const Fall& f : faelle)
         EXPECT_EQ(ExportZahl(f.wert), QString::fromLatin1(f.erwartet)) << f.wert;
-    ExportDezimalzeichen = QLatin1Char('.');
+    Zustand().ExportDezimalzeichen = QLatin1Char('.');
     EXPECT_EQ(ExportZahl(-3.75), QStringLiteral("-3.75"));
 }
 
@@ -159,7 +160,7 @@ TEST_F(Hilfsfunktionen, IntervallTextInEnglishAndGerman)
     };
     for (const Fall& f : faelle)
         EXPECT_EQ(IntervallText(f.sekunden), QString::fromLatin1(f.erwartet)) << f.sekunden;
-    SprachBasis = 1000;
+    Zustand().SprachBasis = 1000;
     EXPECT_EQ(IntervallText(5415), QStringLiteral("1 h 30 min 15 s"));
 }
 
@@ -185,7 +186,7 @@ TEST_F(Hilfsfunktionen, IntervallLesen)
 TEST_F(Hilfsfunktionen, IntervallTextReadsBackInEveryLanguage)
 {
     for (const int16_t basis : kSprachbasen) {
-        SprachBasis = basis;
+        Zustand().SprachBasis = basis;
         for (const int s : {1, 59, 60, 61, 3599, 3600, 5415, 86399}) {
             QString text = IntervallText(s);
             EXPECT_EQ(IntervallLesen(text), s) << "base " << basis << ": " << qPrintable(text);

@@ -1,4 +1,5 @@
 #include "data/BmdDatei.h"
+#include "state/Programmzustand.h"
 
 #include "bus/quorlink/Codes.h"
 #include "common/Codepage.h"
@@ -149,7 +150,7 @@ protected:
     void SetUp() override
     {
         SetzeAktiveCodepage(Codepage::Windows1252);
-        DLLSprache = 4096;
+        Zustand().DLLSprache = 4096;
         ASSERT_TRUE(m_ordner.isValid());
     }
     QString Pfad(const QString& name) const { return m_ordner.filePath(name); }
@@ -866,7 +867,7 @@ TEST_F(BmdDatei, ReasonsComeInTheChosenLanguage)
          "Le fichier ne commence pas par le texte de type d'un fichier de données de mesure."},
     };
     for (const auto& f : faelle) {
-        SprachBasis = f.basis;
+        Zustand().SprachBasis = f.basis;
         EXPECT_EQ(bmd::Lesen(fehlt).beschreibung, QString::fromUtf8(f.fehlt) + QDir::toNativeSeparators(fehlt))
             << f.basis;
         EXPECT_EQ(bmd::Lesen(Pfad(QStringLiteral("fremd.bmd"))).beschreibung, QString::fromUtf8(f.fremd)) << f.basis;

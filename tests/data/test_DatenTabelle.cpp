@@ -1,4 +1,5 @@
 #include "data/DatenTabelle.h"
+#include "state/Programmzustand.h"
 
 #include "bus/quorlink/Quorlink.h"
 #include "common/Hilfsfunktionen.h"
@@ -46,7 +47,7 @@ TEST_F(DatenTabelleTest, CellsHeadersAndSpecialValues)
     EXPECT_EQ(t.Kopfzeile1(4), QString()) << "no brackets around a blank unit";
     EXPECT_EQ(t.Kopfzeile0(5), LadeText(956));
     EXPECT_EQ(t.Zelle(1, 3), FormatDezimal(7.01, 2));
-    EXPECT_EQ(t.Zelle(2, 3), quorlink::GetErrorMessageFL(100000002.0, DLLSprache));
+    EXPECT_EQ(t.Zelle(2, 3), quorlink::GetErrorMessageFL(100000002.0, Zustand().DLLSprache));
     EXPECT_EQ(t.Zelle(1, 5), QStringLiteral("Inlet   ")) << "the L-Id text in the table";
     EXPECT_EQ(t.Zelle(3, 5), QStringLiteral("5")) << "an L-Id without text shows its number";
     EXPECT_EQ(t.Zelle(2, 0), QStringLiteral("2"));
@@ -66,7 +67,7 @@ TEST_F(DatenTabelleTest, ClipboardTextIsTabbedAndCrSeparated)
     EXPECT_TRUE(zeilen[0].startsWith(LadeText(908) + QLatin1Char('\t')));
     const QStringList zellen = zeilen[2].split(QLatin1Char('\t'));
     EXPECT_EQ(zellen[0], QStringLiteral("2"));
-    EXPECT_EQ(zellen[3], quorlink::GetErrorMessageFL(100000002.0, DLLSprache));
+    EXPECT_EQ(zellen[3], quorlink::GetErrorMessageFL(100000002.0, Zustand().DLLSprache));
     EXPECT_EQ(zellen[5], QStringLiteral("2")) << "the L-Id number in the copy";
 
     EXPECT_EQ(ZwischenablageText(t, 3, 1), ZwischenablageText(t, 1, 3)) << "selection made upwards";

@@ -2,20 +2,20 @@
 // the demo bus and from data files, and what damaged views do.
 
 #include "diagram/Ansichtformat.h"
+#include "state/Programmzustand.h"
 
-#include "app/Befehlsverteiler.h"
-#include "app/Fensterregister.h"
-#include "app/Globales.h"
+#include "shell/Befehlsverteiler.h"
+#include "state/Fensterregister.h"
 #include "app/MDI.h"
-#include "app/Menueleiste.h"
+#include "shell/Menueleiste.h"
 #include "app/Programm.h"
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Hilfsfunktionen.h"
 #include "data/BmdDatei.h"
-#include "data/Dateifenster.h"
+#include "app/Dateifenster.h"
 #include "diagram/Diagram.h"
 #include "diagram/frm_Diagramm.h"
 #include "instrument/frm_QDX.h"
@@ -183,9 +183,9 @@ TEST_F(Ansicht, WorkspaceRoundTripRenumbersSlotsAndKeepsTheDiagram)
     Schliessen(thermometer);
 
     const int16_t i = mdi->DiagrammFensterOeffnen(QStringLiteral("Tank 3"));
-    ph->ZeigeDiagramm(i, 1);
-    Fenster(3)->ZeigeDiagramm(i, 1);
-    leitwert->ZeigeDiagramm(i, 2);
+    SerieZeigen(i, *ph, 1);
+    SerieZeigen(i, *Fenster(3), 1);
+    SerieZeigen(i, *leitwert, 2);
     frm_Diagramm* diagramm = Diagrammfenster(i);
     ASSERT_EQ(diagramm->NumGroups(), 2);
     // Zoom into the part of the time both instruments' data cover.
@@ -251,7 +251,7 @@ TEST_F(Ansicht, WorkspaceRoundTripRenumbersSlotsAndKeepsTheDiagram)
     d.dialoge.boxen.clear();
     d.dialoge.antworten = {Antwort::Nein, Antwort::Nein};
     ASSERT_EQ(AnsichtOeffnen(*mdi, datei), 0);
-    EXPECT_FALSE(AnsichtLaedt);
+    EXPECT_FALSE(Zustand().AnsichtLaedt);
     ASSERT_EQ(d.dialoge.boxen.size(), 2);
     EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Frage);
     EXPECT_EQ(d.dialoge.boxen[1].art, Meldungsart::Frage);
@@ -267,7 +267,7 @@ TEST_F(Ansicht, WorkspaceRoundTripRenumbersSlotsAndKeepsTheDiagram)
     EXPECT_EQ(Fenster(2)->MyName(), kopie);
     EXPECT_EQ(Fenster(3)->Basisadresse(), 11);
     EXPECT_EQ(Fenster(3)->Datensaetze(), leitwertSaetze);
-    EXPECT_EQ(QDX_Aktiv, 3);
+    EXPECT_EQ(Zustand().QDX_Aktiv, 3);
 
     frm_Diagramm* zurueck = Diagrammfenster(1);
     ASSERT_TRUE(zurueck);
@@ -460,8 +460,8 @@ TEST_F(Ansicht, DamagedViewsStopWithAMessageAndKeepWhatStands)
         QString meldung;
         bool diagramm;   // a diagram window stays
     };
-    const QString ueberlauf = FehlerPraefix + QStringLiteral("6: Overflow");
-    const QString typ = FehlerPraefix + QStringLiteral("13: Type mismatch");
+    const QString ueberlauf = Zustand().FehlerPraefix + QStringLiteral("6: Overflow");
+    const QString typ = Zustand().FehlerPraefix + QStringLiteral("13: Type mismatch");
     const QByteArray kopf = "[MDI]\nVersion=1.1\nQDXZahl=1\nDiagrammZahl=1\n[QDX1]\nPfad=" + daten.toLatin1()
                             + "\nIndex=1\n[Diagramm1]\nKurve1=1,1\n";
     const Fall faelle[] = {
@@ -483,7 +483,7 @@ TEST_F(Ansicht, DamagedViewsStopWithAMessageAndKeepWhatStands)
         out.write(f.inhalt);
         out.close();
         AnsichtOeffnen(*mdi, datei);
-        EXPECT_FALSE(AnsichtLaedt);
+        EXPECT_FALSE(Zustand().AnsichtLaedt);
         if (f.meldung.isEmpty()) {
             EXPECT_EQ(Texte(), QStringList());
         } else {
@@ -519,10 +519,10 @@ TEST_F(Ansicht, MenuCommandsAskForTheFileAndRestWhileAReadOutRuns)
     EXPECT_TRUE(Fenster(1));
     EXPECT_TRUE(d.dialoge.boxen.isEmpty());
 
-    AuslesenAktiv = true;
+    Zustand().AuslesenAktiv = true;
     mdi->Befehle().Ausfuehren(Befehle::AnsichtOeffnen);
     menues.Aktion(QStringLiteral("mnu_DProjektSpeichern"))->trigger();
-    AuslesenAktiv = false;
+    Zustand().AuslesenAktiv = false;
     EXPECT_EQ(d.dialoge.dateidialoge.size(), 2);
 
     d.dialoge.dateien = {datei};
@@ -565,7 +565,7 @@ TEST_F(Ansicht, APortThatCannotOpenIsReportedForEachInstrument)
     const QString datei = Ansichtdatei(QStringLiteral(
         "[MDI]\nVersion=1.1\nPort=55\nQDXZahl=2\n[QDX1]\nSchnittstelle=1\nIndex=1\n[QDX2]\nSchnittstelle=11\nIndex=2\n"));
     ASSERT_EQ(AnsichtOeffnen(*mdi, datei), 0);
-    EXPECT_EQ(ComPort, 55);
+    EXPECT_EQ(Zustand().ComPort, 55);
     ASSERT_EQ(d.dialoge.boxen.size(), 2);
     for (const auto& box : d.dialoge.boxen) {
         EXPECT_EQ(box.art, Meldungsart::Fehler);
@@ -580,17 +580,17 @@ TEST_F(Ansicht, OneViewAtATime)
     const QString datei = Ansichtdatei(QStringLiteral("[MDI]\nVersion=1.1\nQDXZahl=1\n[QDX1]\nPfad=%1\nIndex=1\n"),
                                        Datendatei(QStringLiteral("e.bmd")));
     // A view or file handed over while a view is being restored is refused.
-    AnsichtLaedt = true;
+    Zustand().AnsichtLaedt = true;
     EXPECT_EQ(AnsichtOeffnen(*mdi, datei), 0);
     mdi->BefehlszeileVerarbeiten(QLatin1Char('"') + datei + QLatin1Char('"'));
-    EXPECT_TRUE(AnsichtLaedt);
-    AnsichtLaedt = false;
+    EXPECT_TRUE(Zustand().AnsichtLaedt);
+    Zustand().AnsichtLaedt = false;
     EXPECT_EQ(d.dialoge.signaltoene, 2);
     EXPECT_EQ(Kinder(), 0);
 
     mdi->BefehlszeileVerarbeiten(QLatin1Char('"') + datei + QLatin1Char('"'));
     EXPECT_EQ(Kinder(), 1);
-    EXPECT_FALSE(AnsichtLaedt);
+    EXPECT_FALSE(Zustand().AnsichtLaedt);
 }
 
 TEST_F(Ansicht, SavingReportsWhatStopsItAndACancelledDialog)
@@ -604,6 +604,6 @@ TEST_F(Ansicht, SavingReportsWhatStopsItAndACancelledDialog)
     ASSERT_EQ(d.dialoge.boxen.size(), 1);
     EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Warnung);
     EXPECT_EQ(d.dialoge.boxen[0].titel, LadeText(19));
-    EXPECT_TRUE(d.dialoge.boxen[0].text.startsWith(FehlerPraefix + QStringLiteral("75: "))) << d.dialoge.boxen[0].text.toStdString();
+    EXPECT_TRUE(d.dialoge.boxen[0].text.startsWith(Zustand().FehlerPraefix + QStringLiteral("75: "))) << d.dialoge.boxen[0].text.toStdString();
     EXPECT_FALSE(QFile::exists(datei));
 }

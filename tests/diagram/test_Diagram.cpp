@@ -1,6 +1,7 @@
 #include "diagram/Diagram.h"
 #include "diagram/Diagrammexport.h"
 #include "diagram/Kurve.h"
+#include "state/Programmzustand.h"
 
 #include "data/Messdaten.h"
 #include "settings/Regionalwerte.h"
@@ -743,7 +744,7 @@ TEST_F(DiagramTest, ImageLimitsAreReportedInTheProgramLanguage)
          "la résolution doit être de 48 à 1200 dpi, et non 2400"},
     };
     for (const auto& f : faelle) {
-        SprachBasis = f.basis;
+        Zustand().SprachBasis = f.basis;
         EXPECT_EQ(BildvorgabePruefen({QSize(8, 600), 96}), QString::fromUtf8(f.seite)) << f.basis;
         EXPECT_EQ(BildvorgabePruefen({QSize(800, 600), 2400}), QString::fromUtf8(f.aufloesung)) << f.basis;
         EXPECT_EQ(BildvorgabePruefen({QSize(800, 600), 96}), QString()) << f.basis;

@@ -1,4 +1,5 @@
 #include "diagram/Kurvenliste.h"
+#include "state/Programmzustand.h"
 
 #include "support/Testfall.h"
 #include "text/Texte.h"
@@ -61,7 +62,7 @@ TEST_F(KurvenlisteTest, ButtonsAppearFromFiveChannelsOutsideSingleChoice)
     for (const Fall& fall : faelle) {
         Kurven liste;
         liste.SetSingleSelect(fall.einzeln);
-        liste.Init(SprachBasis, LadeText(902), LadeText(915));
+        liste.Init(Zustand().SprachBasis, LadeText(902), LadeText(915));
         Fuellen(liste, fall.anzahlen);
         liste.show();
         EXPECT_EQ(liste.findChild<QPushButton*>(QStringLiteral("btn_all"))->isVisible(), fall.knoepfe);

@@ -9,11 +9,13 @@
 // settings, the recent-file list, the start-up order of questions, and that
 // recent files and port names written back read as documented.
 
+#include "app/Programmstart.h"
 #include "settings/Einstellungen.h"
+#include "state/Programmzustand.h"
 
 #include "bus/Schnittstelle.h"
 #include "settings/Regionalwerte.h"
-#include "text/Sprachwahl.h"
+#include "common/Sprachwahl.h"
 #include "text/Texte.h"
 
 #include <QDateTime>
@@ -275,16 +277,16 @@ void Pruefe(qint64 nummer, QByteArrayView bytes)
 
     // Export options; the decimal sign defaults to the regional one.
     for (const char* trenner : {".", ","}) {
-        Dezimaltrenner = QLatin1String(trenner);
+        Zustand().Dezimaltrenner = QLatin1String(trenner);
         const Einstellungen::Exporteinstellungen e = Einstellungen::LeseExporteinstellungen();
         if (!ZahlPasst(g->Text(ex, "Column divider"), e.spaltentrenner, 2)
-            || !ZahlPasst(g->Text(ex, "Decimal Point"), e.dezimalzeichen, Dezimaltrenner == QLatin1String(",") ? 1 : 2)
+            || !ZahlPasst(g->Text(ex, "Decimal Point"), e.dezimalzeichen, Zustand().Dezimaltrenner == QLatin1String(",") ? 1 : 2)
             || !ZahlPasst(g->Text(ex, "End of line"), e.zeilenende, 3)
             || !ZahlPasst(g->Text(ex, "Date format"), e.datumsformat, 1)
             || !ZahlPasst(g->Text(ex, "Date format unix"), e.datumsformatUnix, 0))
             std::abort();
     }
-    Dezimaltrenner = QStringLiteral(".");
+    Zustand().Dezimaltrenner = QStringLiteral(".");
 
     const Einstellungen::Kommentaroptionen k = Einstellungen::LeseKommentaroptionen();
     if (!SchalterPasst(g->Text(opt, "KEY_StandardCommentAutomatic"), k.automatisch, false)
@@ -324,20 +326,20 @@ void Pruefe(qint64 nummer, QByteArrayView bytes)
     // Start-up: the language question exactly when no language is stored,
     // the interface question exactly when no port is; a usable language base
     // and its library offset whatever the stored code.
-    ComPort = 0;
-    ErsterStart = false;
-    SprachBasis = 2000;
+    Zustand().ComPort = 0;
+    Zustand().ErsterStart = false;
+    Zustand().SprachBasis = 2000;
     int sprachfragen = 0, portfragen = 0;
-    Einstellungen::LeseStarteinstellungen({[&] { ++sprachfragen; }, [&] { ++portfragen; }});
+    LeseStarteinstellungen({[&] { ++sprachfragen; }, [&] { ++portfragen; }});
     if (sprachfragen != (code == QLatin1String("NONE") ? 1 : 0) || portfragen != (port == 0 ? 1 : 0)
-        || ComPort != port)
+        || Zustand().ComPort != port)
         std::abort();
-    if (std::find(std::begin(kSprachbasen), std::end(kSprachbasen), SprachBasis) == std::end(kSprachbasen)
-        || DLLSprache != DLLSpracheAusBasis(SprachBasis)
-        || (SprachBasisAusCode(code) != 0 && SprachBasis != SprachBasisAusCode(code)))
+    if (std::find(std::begin(kSprachbasen), std::end(kSprachbasen), Zustand().SprachBasis) == std::end(kSprachbasen)
+        || Zustand().DLLSprache != DLLSpracheAusBasis(Zustand().SprachBasis)
+        || (SprachBasisAusCode(code) != 0 && Zustand().SprachBasis != SprachBasisAusCode(code)))
         std::abort();
-    SprachBasis = 2000;
-    Dezimaltrenner = QStringLiteral(".");
+    Zustand().SprachBasis = 2000;
+    Zustand().Dezimaltrenner = QStringLiteral(".");
 
     PruefeLetzteDateien(gespeichert, nummer);
 

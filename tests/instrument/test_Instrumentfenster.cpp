@@ -2,8 +2,9 @@
 // data set and what the user is told about it.
 
 #include "instrument/frm_QDX.h"
+#include "state/Programmzustand.h"
 
-#include "app/Fensterregister.h"
+#include "state/Fensterregister.h"
 #include "sim/Demo.h"
 #include "support/Demobus.h"
 #include "text/Texte.h"
@@ -174,7 +175,7 @@ TEST_F(QDXFenster, CalibrationHeadersAreWholeInEveryLanguage)
 {
     ASSERT_TRUE(Oeffnen(11));   // keeps the port open while the pH meter's windows come and go
     for (const int16_t basis : kSprachbasen) {
-        SprachBasis = basis;
+        Zustand().SprachBasis = basis;
         frm_QDX* ph = Oeffnen(1);
         ASSERT_TRUE(ph);
         auto* tabelle = ph->findChild<QTableWidget*>(QStringLiteral("grd_KalData"));

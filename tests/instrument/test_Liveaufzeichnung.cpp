@@ -2,8 +2,8 @@
 // moves: records with their own times and the instrument's exact values,
 // readings missed rather than invented, a lost instrument, the recovery file.
 
-#include "app/Globales.h"
-#include "app/Programmversion.h"
+#include "state/Programmzustand.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Datum.h"
 #include "data/BmdDatei.h"
@@ -125,7 +125,8 @@ TEST_F(Liveaufzeichnen, IntervalIsOneSecondToOneHour)
 TEST_F(Liveaufzeichnen, ABusInUseOrAPausedRecordingTakesNoRecord)
 {
     ASSERT_TRUE(aufzeichnung.Starten());
-    bool* flaggen[] = {&AuslesenAktiv, &LoggerDialogOffen, &SuchDialogOffen, &QDXLaedt, &AnsichtLaedt};
+    bool* flaggen[] = {&Zustand().AuslesenAktiv, &Zustand().LoggerDialogOffen, &Zustand().SuchDialogOffen, &Zustand().QDXLaedt,
+                       &Zustand().AnsichtLaedt};
     for (bool* flagge : flaggen) {
         *flagge = true;
         EXPECT_EQ(Nach(1), Liveaufzeichnung::Ergebnis::Belegt);

@@ -3,8 +3,8 @@
 // diagram growing with each record, a recording that keeps its window when
 // its instrument is lost, and the recovery file that goes with the window.
 
-#include "app/Fensterregister.h"
-#include "app/Globales.h"
+#include "state/Fensterregister.h"
+#include "state/Programmzustand.h"
 #include "data/DatenSeite.h"
 #include "diagram/Diagram.h"
 #include "diagram/frm_Diagramm.h"
@@ -86,9 +86,9 @@ TEST_F(Livefenster, TwoInstrumentsRecordIntoTheirOwnTablesAndOneDiagram)
     EXPECT_TRUE(mdi->Werkzeugaktion(13)->isEnabled());
 
     // While a read-out holds the bus nothing is recorded.
-    AuslesenAktiv = true;
+    Zustand().AuslesenAktiv = true;
     Sekunde({ph});
-    AuslesenAktiv = false;
+    Zustand().AuslesenAktiv = false;
     EXPECT_EQ(ph->Daten().Datensaetze(), 100);
     EXPECT_EQ(ph->Aufzeichnung().Verpasst(), 1);
 
@@ -140,9 +140,9 @@ TEST_F(Livefenster, TheRefreshChoiceIsKeptForTheNextWindow)
     EXPECT_EQ(leitwert->Auffrischung().Sekunden(), 0);
     // A refresh reads quietly and shows its time; a busy bus skips it.
     leitwert->Auffrischung().SetzeSekunden(1);
-    SuchDialogOffen = true;
+    Zustand().SuchDialogOffen = true;
     EXPECT_FALSE(leitwert->Auffrischung().Takt());
-    SuchDialogOffen = false;
+    Zustand().SuchDialogOffen = false;
     EXPECT_EQ(leitwert->Geraet().Messwerte()[0].wert, LadeText(1604));
     EXPECT_TRUE(leitwert->Auffrischung().Takt());
     EXPECT_FALSE(leitwert->Geraet().Ablesezeit().isEmpty());

@@ -1,6 +1,8 @@
+#include "common/Fehlertext.h"
 #include "instrument/Loggerauslesung.h"
+#include "state/Programmzustand.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Hilfsfunktionen.h"
 #include "instrument/QDXGeraet.h"
@@ -93,7 +95,7 @@ TEST_F(Auslesung, BlocksOf120)
         EXPECT_EQ(daten.Daten_Y(2, f.n), 2000 + f.n);
         EXPECT_DOUBLE_EQ(daten.Daten_T(1), kStart);
         EXPECT_NEAR(daten.Daten_T(f.n), kStart + (f.n - 1) * 60 / 86400.0, 1e-9);
-        EXPECT_EQ(daten.DatenMessart[0], QStringLiteral("1: ") + GetMeasurement(MA_Temperatur + DLLSprache));
+        EXPECT_EQ(daten.DatenMessart[0], QStringLiteral("1: ") + GetMeasurement(MA_Temperatur + Zustand().DLLSprache));
         EXPECT_EQ(daten.DezimalFormat[0], QStringLiteral("0"));
     }
 }
@@ -128,8 +130,8 @@ TEST_F(Auslesung, CancelKeepsCompleteBlocks)
     // A caller that still believes in its old set gets captions all the same.
     d.dialoge.abbrechenNachAbfragen = -1;
     ASSERT_EQ(auslesung.LeseLoggerspeicher(nr, true), Loggerauslesung::Ergebnis::Gelesen);
-    EXPECT_EQ(daten.DatenMessart.value(1), QStringLiteral("2: ") + GetMeasurement(MA_Temperatur + DLLSprache));
-    EXPECT_EQ(daten.DatenEinheit.value(1), GetUnit(U_GradC + DLLSprache));
+    EXPECT_EQ(daten.DatenMessart.value(1), QStringLiteral("2: ") + GetMeasurement(MA_Temperatur + Zustand().DLLSprache));
+    EXPECT_EQ(daten.DatenEinheit.value(1), GetUnit(U_GradC + Zustand().DLLSprache));
 }
 
 TEST_F(Auslesung, FailedBlocks)

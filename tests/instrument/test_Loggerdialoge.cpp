@@ -1,8 +1,9 @@
+#include "common/Fehlertext.h"
 #include "instrument/Loggerdialoge.h"
+#include "state/Programmzustand.h"
 
-#include "app/Globales.h"
 #include "app/Hauptfensterlogik.h"
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"
@@ -47,18 +48,18 @@ protected:
     {
         Testfall::SetUp();
         ProgrammtexteBilden();
-        ComPort = kPort;
+        Zustand().ComPort = kPort;
         RegistriereSimuliertenPort(kPort, QStringLiteral("test bus"), [this](QString&) {
             return std::make_unique<test::SkriptLeitung>(bus);
         });
-        SchnittstelleOffen = true;
+        Zustand().SchnittstelleOffen = true;
         OeffneMitTransport(std::make_unique<test::SkriptLeitung>(bus), 8);
     }
     void TearDown() override
     {
         QLCloseCom();
         EntferneSimuliertenPort(kPort);
-        SchnittstelleOffen = false;
+        Zustand().SchnittstelleOffen = false;
         Register().Leeren();
     }
 
@@ -242,7 +243,7 @@ TEST_F(Loggerdialoge, StopDialogWithOneRecordingInstrumentStopsWithoutShowing)
         EXPECT_EQ(OeffnenUndZeigen(dialog), f.gezeigt);
         EXPECT_TRUE(dialog.Beendet());
         EXPECT_EQ(w.befehle, f.befehle);
-        EXPECT_FALSE(LoggerDialogOffen);
+        EXPECT_FALSE(Zustand().LoggerDialogOffen);
         EXPECT_TRUE(d.dialoge.boxen.isEmpty());
     }
 }
@@ -292,9 +293,9 @@ TEST_F(Loggerdialoge, ReadAsksOnceForAllRecordingInstrumentsAndNoReadsNothing)
 
         frm_QDXLoggerLesen dialog;
         dialog.Laden();
-        EXPECT_TRUE(LoggerDialogOffen);
+        EXPECT_TRUE(Zustand().LoggerDialogOffen);
         bool auslesenWaehrendLesen = false;
-        a.beiBefehl = [&](const QString&) { auslesenWaehrendLesen = AuslesenAktiv; };
+        a.beiBefehl = [&](const QString&) { auslesenWaehrendLesen = Zustand().AuslesenAktiv; };
         dialog.findChild<QPushButton*>(QStringLiteral("btn_Ok"))->click();
 
         EXPECT_EQ(a.befehle, f.befehle);
@@ -304,8 +305,8 @@ TEST_F(Loggerdialoge, ReadAsksOnceForAllRecordingInstrumentsAndNoReadsNothing)
         EXPECT_EQ(d.dialoge.boxen[0].titel, LadeText(313));
         EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(720));
         EXPECT_EQ(auslesenWaehrendLesen, f.antwort == Antwort::Ja);
-        EXPECT_FALSE(AuslesenAktiv);
-        EXPECT_FALSE(LoggerDialogOffen);
+        EXPECT_FALSE(Zustand().AuslesenAktiv);
+        EXPECT_FALSE(Zustand().LoggerDialogOffen);
         EXPECT_TRUE(dialog.Beendet());
     }
 }
@@ -475,7 +476,7 @@ TEST_F(Loggerdialoge, PortIsOpenedForTheDialogAndClosedAgainExceptByStart)
         Register().Leeren();
         fenster.clear();
         QLCloseCom();
-        SchnittstelleOffen = false;
+        Zustand().SchnittstelleOffen = false;
         Aufzeichnend(1);
         Aufzeichnend(2);
         // OK to "the former recording will be lost" for both (Enter would cancel).
@@ -491,13 +492,13 @@ TEST_F(Loggerdialoge, PortIsOpenedForTheDialogAndClosedAgainExceptByStart)
         case Loggerdialog::Loeschen: dialog = std::make_unique<frm_QDXLoggerLoeschen>(); break;
         }
         dialog->Laden();
-        EXPECT_EQ(LoggerDialogOffen, f.art != Loggerdialog::Starten) << fall.toStdString();
+        EXPECT_EQ(Zustand().LoggerDialogOffen, f.art != Loggerdialog::Starten) << fall.toStdString();
         ASSERT_EQ(dialog->Liste().Anzahl(), 2) << fall.toStdString() << ": listed over the port the dialog opened";
-        EXPECT_FALSE(SchnittstelleOffen) << fall.toStdString();
+        EXPECT_FALSE(Zustand().SchnittstelleOffen) << fall.toStdString();
         dialog->findChild<QPushButton*>(f.abbrechen ? QStringLiteral("btn_Cancel") : QStringLiteral("btn_Ok"))
             ->click();
         EXPECT_TRUE(dialog->Beendet()) << fall.toStdString();
-        EXPECT_FALSE(LoggerDialogOffen) << fall.toStdString();
+        EXPECT_FALSE(Zustand().LoggerDialogOffen) << fall.toStdString();
         EXPECT_EQ(PortOffen(), f.offenDanach) << fall.toStdString();
     }
 }
@@ -531,7 +532,7 @@ TEST_F(Loggerdialoge, EscapeAndTheCloseBoxCancel)
         EXPECT_TRUE(gezeigt) << f.name;
         EXPECT_TRUE(dialog.Beendet()) << f.name;
         EXPECT_FALSE(dialog.isVisible()) << f.name;
-        EXPECT_FALSE(LoggerDialogOffen) << f.name << ": the poll runs again";
+        EXPECT_FALSE(Zustand().LoggerDialogOffen) << f.name << ": the poll runs again";
         EXPECT_TRUE(d.dialoge.boxen.isEmpty()) << f.name << ": nothing was asked or read";
     }
 }
@@ -541,7 +542,7 @@ TEST_F(Loggerdialoge, PortThatCannotBeOpenedLeavesOkDisabled)
     for (const bool start : {false, true}) {
         d.dialoge.boxen.clear();
         QLCloseCom();
-        SchnittstelleOffen = false;
+        Zustand().SchnittstelleOffen = false;
         RegistriereSimuliertenPort(kPort, QStringLiteral("broken"), [](QString&) { return nullptr; });
         Aufzeichnend(1);
         std::unique_ptr<Loggerform> dialog;

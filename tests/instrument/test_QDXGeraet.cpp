@@ -1,6 +1,8 @@
+#include "common/Fehlertext.h"
 #include "instrument/QDXGeraet.h"
+#include "state/Programmzustand.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Hilfsfunktionen.h"
 #include "sim/SimTransport.h"
@@ -127,7 +129,7 @@ TEST_F(QDXGeraetTest, LiveValueTexts)
     ASSERT_TRUE(geraet.Laden());
     const auto& w = geraet.Messwerte();
     EXPECT_EQ(w[0].wert, FormatDezimal(7.0, 2) + QStringLiteral(" pH"));
-    EXPECT_EQ(w[1].wert, GetErrorMessageFL(100000002.0, DLLSprache));
+    EXPECT_EQ(w[1].wert, GetErrorMessageFL(100000002.0, Zustand().DLLSprache));
     EXPECT_EQ(w[2].wert, FormatDezimal(6.5, 2) + QStringLiteral(" pH")) << "-36 is shown as a number";
     EXPECT_EQ(w[3].wert, QStringLiteral("Error -40"));
 }
@@ -290,7 +292,7 @@ TEST_F(QDXGeraetTest, ClockWithoutRealTimeClockAndLostClock)
 // Every instrument of the demo bus, through the simulator.
 TEST(QDXGeraetDemo, EachLoggerKindOfTheDemoBus)
 {
-    test::GlobaleZuruecksetzen();
+    test::FrischerZustand();
     test::DialogeImTest d;
     ProgrammtexteBilden();
     OeffneMitTransport(sim::SimTransport::Demo(), 8);

@@ -1,6 +1,7 @@
 #include "print/Druckbericht.h"
+#include "state/Programmzustand.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
@@ -253,7 +254,7 @@ TEST_F(DruckTest, TableReportPrintsEveryRecordOnceWithFrameAndPageNumbers)
         const QString zeit = Datum::ZuQDateTime(d.Daten_T(i)).time().toString(QStringLiteral("HH:mm:ss"));
         EXPECT_EQ(alles.count(zeit), 1) << qPrintable(zeit);
     }
-    EXPECT_TRUE(alles.contains(quorlink::GetErrorMessageFL(100000002.0, DLLSprache)));
+    EXPECT_TRUE(alles.contains(quorlink::GetErrorMessageFL(100000002.0, Zustand().DLLSprache)));
     EXPECT_TRUE(alles.contains(FormatDezimal(21.01, 2))) << "values in the channel's format";
     EXPECT_TRUE(seiten[0].contains(QStringLiteral("[°C]")));
 }

@@ -4,7 +4,7 @@
 // took and waits to be killed.
 //   live_schreiber SCENARIO RECORDS
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "instrument/Liveaufzeichnung.h"
 #include "instrument/Wiederherstellung.h"

@@ -2,8 +2,9 @@
 // program still has its pseudo-terminal open, as when an adapter is pulled.
 
 #include "QdxsimProzess.h"
+#include "state/Programmzustand.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/Instrumentsuche.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
@@ -41,9 +42,9 @@ TEST_F(PortVerschwindet, RequestsFailWithACodeInBoundedTime)
 {
     QdxsimProzess sim({});   // the demo bus
     ASSERT_FALSE(sim.Pfad().isEmpty()) << qPrintable(sim.Fehlerausgabe());
-    ComPort = NummerFuerPfad(sim.Pfad());
-    ASSERT_GT(ComPort, 0);
-    ASSERT_EQ(QLOpenCom(ComPort, 4800, 8), 0);
+    Zustand().ComPort = NummerFuerPfad(sim.Pfad());
+    ASSERT_GT(Zustand().ComPort, 0);
+    ASSERT_EQ(QLOpenCom(Zustand().ComPort, 4800, 8), 0);
     Austauschblock block;
     ASSERT_EQ(QLTransmit(1, F_ID, block), 0) << "the line works before";
     // The instrument window is open when the port goes.
@@ -93,7 +94,7 @@ TEST_F(PortVerschwindet, RequestsFailWithACodeInBoundedTime)
 
     // The gone port cannot be opened again; a working line afterwards can.
     QLCloseCom();
-    EXPECT_NE(QLOpenCom(ComPort, 4800, 8), 0);
+    EXPECT_NE(QLOpenCom(Zustand().ComPort, 4800, 8), 0);
     OeffneMitTransport(sim::SimTransport::Demo(), 8);
     ASSERT_EQ(QLTransmit(1, F_ID, block), 0);
     EXPECT_TRUE(IstQDXKennung(block.RInt()));

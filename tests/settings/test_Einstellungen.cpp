@@ -1,4 +1,6 @@
+#include "app/Programmstart.h"
 #include "settings/Einstellungen.h"
+#include "state/Programmzustand.h"
 
 #include "bus/Schnittstelle.h"
 #include "settings/Regionalwerte.h"
@@ -128,9 +130,9 @@ TEST_F(Einstellungen, PortNamesLiveApartAndAreCutAndTrimmed)
 
 TEST_F(Einstellungen, ExportDecimalDefaultFollowsTheRegionalSeparator)
 {
-    Dezimaltrenner = QStringLiteral(",");
+    Zustand().Dezimaltrenner = QStringLiteral(",");
     EXPECT_EQ(E::LeseExporteinstellungen().dezimalzeichen, 1);
-    Dezimaltrenner = QStringLiteral(".");
+    Zustand().Dezimaltrenner = QStringLiteral(".");
     const E::Exporteinstellungen e = E::LeseExporteinstellungen();
     EXPECT_EQ(e.dezimalzeichen, 2);
     EXPECT_EQ(e.spaltentrenner, 2);
@@ -179,25 +181,25 @@ TEST_F(Einstellungen, StartWithoutPortAsksForTheInterface)
 {
     E::SchreibeSprachcode(QStringLiteral("DEU"));
     int schnittstelle = 0;
-    E::LeseStarteinstellungen({[] { FAIL(); }, [&] {
+    LeseStarteinstellungen({[] { FAIL(); }, [&] {
                                    ++schnittstelle;
-                                   EXPECT_TRUE(ErsterStart);
+                                   EXPECT_TRUE(Zustand().ErsterStart);
                                }});
     EXPECT_EQ(schnittstelle, 1);
-    EXPECT_EQ(SprachBasis, 1000);
-    EXPECT_EQ(DLLSprache, 0);
-    EXPECT_EQ(ComPort, 0);
+    EXPECT_EQ(Zustand().SprachBasis, 1000);
+    EXPECT_EQ(Zustand().DLLSprache, 0);
+    EXPECT_EQ(Zustand().ComPort, 0);
 
     // The demo brings its own port and offers no dialog: no first start, so
     // a later Cancel in the interface dialog keeps the port and a language
     // change gets its restart message.
-    ErsterStart = false;
-    E::LeseStarteinstellungen({[] { FAIL(); }, nullptr});
-    EXPECT_FALSE(ErsterStart);
+    Zustand().ErsterStart = false;
+    LeseStarteinstellungen({[] { FAIL(); }, nullptr});
+    EXPECT_FALSE(Zustand().ErsterStart);
 
     E::SchreibePort(2);
-    ErsterStart = false;
-    E::LeseStarteinstellungen({[] { FAIL(); }, [] { FAIL(); }});
-    EXPECT_EQ(ComPort, 2);
-    EXPECT_FALSE(ErsterStart);
+    Zustand().ErsterStart = false;
+    LeseStarteinstellungen({[] { FAIL(); }, [] { FAIL(); }});
+    EXPECT_EQ(Zustand().ComPort, 2);
+    EXPECT_FALSE(Zustand().ErsterStart);
 }

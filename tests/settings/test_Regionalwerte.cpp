@@ -1,4 +1,5 @@
 #include "settings/Regionalwerte.h"
+#include "state/Programmzustand.h"
 
 #include "support/TestUmgebung.h"
 
@@ -21,11 +22,11 @@ TEST(Regionalwerte, OrderSeparatorAndDecimalFromTheLocale)
         {QLocale(QLocale::Swedish, QLocale::Sweden), 2, "-", ","},
     };
     for (const Fall& f : faelle) {
-        test::GlobaleZuruecksetzen();
+        test::FrischerZustand();
         LeseRegionalwerte(f.locale);
-        EXPECT_EQ(Datumsreihenfolge, f.reihenfolge) << qPrintable(f.locale.name());
-        EXPECT_EQ(Datumstrenner, QLatin1String(f.trenner)) << qPrintable(f.locale.name());
-        EXPECT_EQ(Dezimaltrenner, QLatin1String(f.dezimal)) << qPrintable(f.locale.name());
+        EXPECT_EQ(Zustand().Datumsreihenfolge, f.reihenfolge) << qPrintable(f.locale.name());
+        EXPECT_EQ(Zustand().Datumstrenner, QLatin1String(f.trenner)) << qPrintable(f.locale.name());
+        EXPECT_EQ(Zustand().Dezimaltrenner, QLatin1String(f.dezimal)) << qPrintable(f.locale.name());
     }
 }
 

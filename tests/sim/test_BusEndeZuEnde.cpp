@@ -2,9 +2,10 @@
 // same path a serial adapter takes.
 
 #include "QdxsimProzess.h"
+#include "state/Programmzustand.h"
 
-#include "app/Fensterregister.h"
-#include "app/Programmversion.h"
+#include "state/Fensterregister.h"
+#include "common/Programmversion.h"
 #include "bus/Instrumentsuche.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
@@ -24,9 +25,9 @@ protected:
     void Verbinden(QdxsimProzess& sim)
     {
         ASSERT_FALSE(sim.Pfad().isEmpty()) << qPrintable(sim.Fehlerausgabe());
-        ComPort = NummerFuerPfad(sim.Pfad());
-        ASSERT_GT(ComPort, 0);
-        ASSERT_EQ(SchnittstelleOeffnen(ComPort), 0);
+        Zustand().ComPort = NummerFuerPfad(sim.Pfad());
+        ASSERT_GT(Zustand().ComPort, 0);
+        ASSERT_EQ(SchnittstelleOeffnen(Zustand().ComPort), 0);
     }
     void TearDown() override { QLCloseCom(); }
 };
@@ -41,7 +42,7 @@ TEST_F(BusEndeZuEnde, SearchIdBlockAndClockOverThePty)
 
     Fensterregister reg;
     ASSERT_EQ(InstrumenteSuchen(reg, QStringLiteral("t")), Suchergebnis::Gelistet);
-    EXPECT_EQ(GeraeteAdresse, QList<int16_t>({1, 11, 21, 31})) << "the foreign device is not listed";
+    EXPECT_EQ(Zustand().GeraeteAdresse, QList<int16_t>({1, 11, 21, 31})) << "the foreign device is not listed";
 
     Austauschblock block;
     ASSERT_EQ(QLTransmit(1, F_ID, block), 0);
@@ -80,9 +81,9 @@ TEST_F(BusEndeZuEnde, InjectedFaultsGiveTheirCodesInBoundedTime)
     for (const Fall& f : faelle) {
         QdxsimProzess sim(f.argumente);
         ASSERT_FALSE(sim.Pfad().isEmpty()) << qPrintable(sim.Fehlerausgabe());
-        ComPort = NummerFuerPfad(sim.Pfad());
+        Zustand().ComPort = NummerFuerPfad(sim.Pfad());
         // Opened without the probe, which the fault would already hit.
-        ASSERT_EQ(QLOpenCom(ComPort, 4800, 8), 0);
+        ASSERT_EQ(QLOpenCom(Zustand().ComPort, 4800, 8), 0);
         Austauschblock block;
         if (f.argumente.first() == QLatin1String("--vanish")) {
             ASSERT_EQ(QLTransmit(1, F_ID, block), 0) << "answers once, then vanishes";
@@ -102,8 +103,8 @@ TEST_F(BusEndeZuEnde, SlowLineDeliversWholeBlocks)
     // announced length, not give up when the first piece is in.
     QdxsimProzess sim({QStringLiteral("--baud"), QStringLiteral("38400")});
     ASSERT_FALSE(sim.Pfad().isEmpty());
-    ComPort = NummerFuerPfad(sim.Pfad());
-    ASSERT_EQ(QLOpenCom(ComPort, 4800, 8), 0);
+    Zustand().ComPort = NummerFuerPfad(sim.Pfad());
+    ASSERT_EQ(QLOpenCom(Zustand().ComPort, 4800, 8), 0);
     for (const int kanal : {1, 2, 3}) {
         Austauschblock block;
         block.b[0] = 240;
@@ -117,16 +118,16 @@ TEST_F(BusEndeZuEnde, EchoSuppressionSkipsTheAdaptersOwnRequest)
 {
     QdxsimProzess sim({QStringLiteral("--echo")});
     ASSERT_FALSE(sim.Pfad().isEmpty());
-    ComPort = NummerFuerPfad(sim.Pfad());
+    Zustand().ComPort = NummerFuerPfad(sim.Pfad());
     Austauschblock block;
 
-    ASSERT_EQ(QLOpenCom(ComPort, 4800, 8), 0);
+    ASSERT_EQ(QLOpenCom(Zustand().ComPort, 4800, 8), 0);
     EXPECT_EQ(QLTransmit(1, F_ID, block), R_AntwortGestoert) << "the echo is no answer";
     QLCloseCom();
 
-    SetzeEchounterdrueckung(ComPort, true);
-    EXPECT_TRUE(Echounterdrueckung(ComPort)) << "kept per port";
-    ASSERT_EQ(QLOpenCom(ComPort, 4800, 8), 0);
+    SetzeEchounterdrueckung(Zustand().ComPort, true);
+    EXPECT_TRUE(Echounterdrueckung(Zustand().ComPort)) << "kept per port";
+    ASSERT_EQ(QLOpenCom(Zustand().ComPort, 4800, 8), 0);
     EXPECT_EQ(QLTransmit(1, F_ID, block), 0);
     EXPECT_NE(block.RInt(), 0);
     block.b[0] = 0;
@@ -134,5 +135,5 @@ TEST_F(BusEndeZuEnde, EchoSuppressionSkipsTheAdaptersOwnRequest)
     EXPECT_EQ(QLTransmit(1, F_LoggerBlock, block), 0);
     EXPECT_EQ(block.RInt(), 120);
     EXPECT_GT(QLSysinit(0), 0);
-    SetzeEchounterdrueckung(ComPort, false);
+    SetzeEchounterdrueckung(Zustand().ComPort, false);
 }

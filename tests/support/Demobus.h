@@ -1,13 +1,14 @@
 #pragma once
 
-#include "app/Fensterregister.h"
+#include "state/Fensterregister.h"
 #include "app/MDI.h"
 #include "app/Programm.h"
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"
 #include "sim/SimTransport.h"
+#include "state/Programmzustand.h"
 #include "support/Testfall.h"
 #include "support/Weiterleitung.h"
 
@@ -33,7 +34,7 @@ protected:
         quorlink::RegistriereSimuliertenPort(kPort, QStringLiteral("demo"), [this](QString&) {
             return std::make_unique<Weiterleitung>(*bus);
         });
-        ComPort = kPort;
+        Zustand().ComPort = kPort;
         mdi = std::make_unique<MDI>();
         BefehleVerdrahten(*mdi);
         mdi->Starten();

@@ -1,10 +1,10 @@
 #include "support/TestUmgebung.h"
 
-#include "app/Fensterregister.h"
-#include "app/Globales.h"
+#include "state/Fensterregister.h"
 #include "bus/Schnittstelle.h"
 #include "common/Codepage.h"
 #include "settings/Regionalwerte.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QDir>
@@ -42,19 +42,10 @@ void EinstellungenLeeren()
     }
 }
 
-void GlobaleZuruecksetzen()
+void FrischerZustand()
 {
-    SprachBasis = 2000;
-    DLLSprache = 4096;
-    ErsterStart = false;
-    AuslesenAktiv = LoggerDialogOffen = SuchDialogOffen = QDXLaedt = AnsichtLaedt = false;
-    QDX_Aktiv = QDX_IsActiveForm = 0;
-    ComPort = 0;
-    Datumsreihenfolge = 1;
-    Datumstrenner = QStringLiteral(".");
-    Dezimaltrenner = QStringLiteral(".");
+    ZustandZuruecksetzen();
     SetzeAktiveCodepage(Codepage::Windows1252);
-    Register().Leeren();
 }
 
 } // namespace kovra::test

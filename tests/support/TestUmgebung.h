@@ -12,7 +12,7 @@ void PrivateUmgebungEinrichten();
 // Empties the settings store between tests.
 void EinstellungenLeeren();
 
-// Puts the program-wide values back to their start state.
-void GlobaleZuruecksetzen();
+// A fresh program state and the default code page.
+void FrischerZustand();
 
 } // namespace kovra::test

@@ -13,7 +13,7 @@ class Testfall : public testing::Test {
 protected:
     void SetUp() override
     {
-        GlobaleZuruecksetzen();
+        FrischerZustand();
         EinstellungenLeeren();
     }
     DialogeImTest d;

@@ -1,3 +1,4 @@
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include "support/TestUmgebung.h"
@@ -35,7 +36,7 @@ int Zugriffstasten(QString text)
 
 class Texte : public testing::Test {
 protected:
-    void SetUp() override { test::GlobaleZuruecksetzen(); }
+    void SetUp() override { test::FrischerZustand(); }
 };
 
 } // namespace
@@ -136,11 +137,11 @@ TEST_F(Texte, LanguageNamesAndQuestionForTheDialog)
 
 TEST_F(Texte, LadeTextUsesTheCurrentBase)
 {
-    SprachBasis = 2000;
+    Zustand().SprachBasis = 2000;
     EXPECT_EQ(LadeText(100), QStringLiteral("&File"));
-    SprachBasis = 1000;
+    Zustand().SprachBasis = 1000;
     EXPECT_EQ(LadeText(100), QStringLiteral("&Datei"));
-    SprachBasis = 3000;
+    Zustand().SprachBasis = 3000;
     EXPECT_EQ(LadeText(100), QStringLiteral("&Soubor"));
     EXPECT_EQ(LadeText(999), QString()); // no such text
 }
@@ -160,7 +161,7 @@ TEST_F(Texte, FileAndPrintErrorsAreTranslatedWithTheirPlaceholders)
     // Absolute numbers reach only the first blocks; the extension block is
     // read through the current base.
     const auto text = [](int16_t basis, int nr) {
-        SprachBasis = basis;
+        Zustand().SprachBasis = basis;
         return LadeText(nr);
     };
     for (int nr = 1001; nr <= 1037; ++nr) {

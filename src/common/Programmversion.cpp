@@ -1,6 +1,7 @@
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 
 #include "bus/quorlink/Quorlink.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 namespace kovra {
@@ -12,8 +13,8 @@ QString ProgVersionText(const Version& v)
 
 void ProgrammtexteBilden()
 {
-    ProgVersion = ProgVersionText();
-    FehlerPraefix = LadeText(702) + QLatin1Char(' ');
+    Zustand().ProgVersion = ProgVersionText();
+    Zustand().FehlerPraefix = LadeText(702) + QLatin1Char(' ');
 }
 
 QString InfoTitel(const Version& v)

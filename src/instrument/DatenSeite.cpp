@@ -1,8 +1,9 @@
-#include "data/DatenSeite.h"
+#include "instrument/DatenSeite.h"
 
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
 #include "instrument/QDXGeraet.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QApplication>
@@ -154,7 +155,7 @@ void DatenSeite::Spaltenbreiten()
             for (int32_t i = 0; i < m_daten->Datensaetze() && fehler.size() < 16; ++i) {
                 if (werte[i] > 99999999.0 && !fehler.contains(werte[i])) {
                     fehler.insert(werte[i]);
-                    proben << quorlink::GetErrorMessageFL(werte[i], DLLSprache);
+                    proben << quorlink::GetErrorMessageFL(werte[i], Zustand().DLLSprache);
                 }
             }
         } else {

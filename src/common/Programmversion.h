@@ -16,12 +16,6 @@ struct Version {
 // version 3, 6, 0 gives "V3.60". Used by the export header.
 QString ProgVersionText(const Version& v = {});
 
-// Built at start.
-inline QString ProgVersion;
-
-// Text 702 and a blank; failures read FehlerPraefix + number + ": " + text.
-inline QString FehlerPraefix;
-
 // Builds ProgVersion and FehlerPraefix in the current language.
 void ProgrammtexteBilden();
 

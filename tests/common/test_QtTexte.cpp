@@ -1,6 +1,7 @@
 // Qt's own texts follow the program's language; OK and Cancel are the program's.
 
-#include "text/QtTexte.h"
+#include "common/QtTexte.h"
+#include "state/Programmzustand.h"
 
 #include "common/QtBenutzerdialoge.h"
 #include "support/TestUmgebung.h"
@@ -24,8 +25,8 @@ TEST(QtTexte, MessageBoxesSpeakTheProgramLanguage)
         {1000, "&Ja", "&Nein"}, {3000, "&Ano", "&Ne"}, {4000, "&Sí", "&No"}, {5000, "&Oui", "&Non"}, {2000, "&Yes", "&No"},
     };
     for (const auto& f : faelle) {
-        test::GlobaleZuruecksetzen();
-        SprachBasis = f.basis;
+        test::FrischerZustand();
+        Zustand().SprachBasis = f.basis;
         ASSERT_TRUE(QtTexteWaehlen(f.basis)) << f.basis << ": is qt6-translations-l10n installed?";
         const auto frage = Meldungsfenster(nullptr, Meldungsart::Frage, QStringLiteral("t"), QStringLiteral("?"),
                                            Knoepfe::JaNeinAbbrechen, std::nullopt);
@@ -38,5 +39,5 @@ TEST(QtTexte, MessageBoxesSpeakTheProgramLanguage)
         EXPECT_EQ(loeschen->button(QMessageBox::Ok)->text(), LadeText(200)) << f.basis;
         EXPECT_EQ(static_cast<QAbstractButton*>(loeschen->defaultButton()), loeschen->button(QMessageBox::Cancel)) << f.basis;
     }
-    test::GlobaleZuruecksetzen();
+    test::FrischerZustand();
 }

@@ -1,4 +1,4 @@
-#include "app/Fensterregister.h"
+#include "state/Fensterregister.h"
 
 namespace kovra {
 
@@ -95,12 +95,6 @@ bool Fensterregister::QDXLive(int16_t slot) const
 bool Fensterregister::DiagrammInBenutzung(int16_t slot) const
 {
     return slot >= 1 && std::size_t(slot) < DiagrammFrei.size() && DiagrammFrei[slot] == 0;
-}
-
-Fensterregister& Register()
-{
-    static Fensterregister r;
-    return r;
 }
 
 bool UngesicherteDatenAnbieten(Fensterregister& reg)

@@ -1,6 +1,6 @@
-#include "data/Kalibrierung.h"
+#include "instrument/Kalibrierung.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Codepage.h"
@@ -8,6 +8,7 @@
 #include "common/Hilfsfunktionen.h"
 #include "instrument/QDXGeraet.h"
 #include "settings/Regionalwerte.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QCoreApplication>
@@ -316,7 +317,7 @@ int16_t Kalibrierung::pHHistorieSpeichern(const QString& datei)
 
     const auto fehler = [&](int nummer, const QString& beschreibung) {
         Dialoge().Meldung(Meldungsart::Fehler, LadeText(6),
-                          FehlerPraefix + QString::number(nummer) + QStringLiteral(": ") + beschreibung);
+                          Zustand().FehlerPraefix + QString::number(nummer) + QStringLiteral(": ") + beschreibung);
         return int16_t(nummer);
     };
     if (const QString zeichen = ZeichenPruefen(text); !zeichen.isEmpty())

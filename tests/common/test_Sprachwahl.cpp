@@ -1,4 +1,6 @@
-#include "text/Sprachwahl.h"
+#include "app/Programmstart.h"
+#include "common/Sprachwahl.h"
+#include "state/Programmzustand.h"
 
 #include "common/Codepage.h"
 #include "settings/Einstellungen.h"
@@ -42,7 +44,7 @@ TEST_F(Sprachwahl, FilesUseTheCodePageOfTheProgramLanguageNotOfTheSystem)
     } faelle[] = {{"CZH", Codepage::Windows1250}, {"DEU", Codepage::Windows1252}, {"FRA", Codepage::Windows1252}};
     for (const auto& f : faelle) {
         Einstellungen::SchreibeSprachcode(QLatin1String(f.code));
-        Einstellungen::LeseStarteinstellungen({});
+        LeseStarteinstellungen({});
         EXPECT_EQ(AktiveCodepage(), f.cp) << f.code;
     }
 }
@@ -52,13 +54,13 @@ TEST_F(Sprachwahl, FirstStartAsksAndTakesTheChoiceAtOnce)
     int gefragt = 0;
     SpracheBeimStartWaehlen([&] {
         ++gefragt;
-        EXPECT_TRUE(ErsterStart);
+        EXPECT_TRUE(Zustand().ErsterStart);
         SpracheGewaehlt(2); // Czech
     });
     EXPECT_EQ(gefragt, 1);
-    EXPECT_EQ(SprachBasis, 3000);
-    EXPECT_EQ(DLLSprache, 8192);
-    EXPECT_FALSE(ErsterStart);
+    EXPECT_EQ(Zustand().SprachBasis, 3000);
+    EXPECT_EQ(Zustand().DLLSprache, 8192);
+    EXPECT_FALSE(Zustand().ErsterStart);
     EXPECT_EQ(Einstellungen::LeseSprachcode(), QStringLiteral("CZH"));
     EXPECT_TRUE(d.dialoge.boxen.isEmpty()) << "no restart message on first start";
 }
@@ -67,19 +69,19 @@ TEST_F(Sprachwahl, LaterChangeIsStoredAnnouncedInTheNewLanguageAndWaitsForRestar
 {
     Einstellungen::SchreibeSprachcode(QStringLiteral("ENG"));
     SpracheBeimStartWaehlen([] { FAIL() << "no dialog when a language is stored"; });
-    ASSERT_EQ(SprachBasis, 2000);
+    ASSERT_EQ(Zustand().SprachBasis, 2000);
 
     SpracheGewaehlt(4); // French
     EXPECT_EQ(Einstellungen::LeseSprachcode(), QStringLiteral("FRA"));
     ASSERT_EQ(d.dialoge.boxen.size(), 1);
     EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Information);
     EXPECT_EQ(d.dialoge.boxen[0].text, LadeTextAbsolut(5700));
-    EXPECT_EQ(SprachBasis, 2000) << "texts stay English until the next start";
+    EXPECT_EQ(Zustand().SprachBasis, 2000) << "texts stay English until the next start";
 
     // The next start reads French, with the English library texts.
     SpracheBeimStartWaehlen({});
-    EXPECT_EQ(SprachBasis, 5000);
-    EXPECT_EQ(DLLSprache, 4096);
+    EXPECT_EQ(Zustand().SprachBasis, 5000);
+    EXPECT_EQ(Zustand().DLLSprache, 4096);
 }
 
 TEST_F(Sprachwahl, ChoosingTheCurrentLanguageChangesNothing)
@@ -95,7 +97,7 @@ TEST_F(Sprachwahl, UnknownStoredCodeGivesEnglishWithoutAskingAndStays)
 {
     Einstellungen::SchreibeSprachcode(QStringLiteral("KLINGON"));
     SpracheBeimStartWaehlen([] { FAIL() << "no dialog for an unknown code"; });
-    EXPECT_EQ(SprachBasis, 2000);
+    EXPECT_EQ(Zustand().SprachBasis, 2000);
     EXPECT_EQ(Einstellungen::LeseSprachcode(), QStringLiteral("KLINGON"));
 }
 
@@ -103,10 +105,10 @@ TEST_F(Sprachwahl, FirstStartWithoutPortKeepsFirstStartBehaviour)
 {
     // The interface dialog was cancelled: ErsterStart stays set, so choosing
     // the current language still stores it and shows no message.
-    SprachBasis = 2000;
-    ErsterStart = true;
+    Zustand().SprachBasis = 2000;
+    Zustand().ErsterStart = true;
     SpracheGewaehlt(1);
     EXPECT_EQ(Einstellungen::LeseSprachcode(), QStringLiteral("ENG"));
     EXPECT_TRUE(d.dialoge.boxen.isEmpty());
-    EXPECT_FALSE(ErsterStart);
+    EXPECT_FALSE(Zustand().ErsterStart);
 }

@@ -1,7 +1,8 @@
-#include "data/Kalibrierung.h"
-#include "data/KalibrierSeite.h"
+#include "instrument/Kalibrierung.h"
+#include "instrument/KalibrierSeite.h"
+#include "state/Programmzustand.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Codepage.h"
 #include "settings/Regionalwerte.h"
@@ -361,7 +362,7 @@ TEST_F(KalibrierTest, HistoryFileInAMissingFolder)
     ASSERT_EQ(d.dialoge.boxen.size(), 1);
     EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Fehler);
     EXPECT_EQ(d.dialoge.boxen[0].titel, LadeText(6));
-    EXPECT_TRUE(d.dialoge.boxen[0].text.startsWith(FehlerPraefix + QStringLiteral("76: ")));
+    EXPECT_TRUE(d.dialoge.boxen[0].text.startsWith(Zustand().FehlerPraefix + QStringLiteral("76: ")));
 }
 
 TEST_F(KalibrierTest, TheTabEnablesItsButtonsAsTheDataAllow)

@@ -1,7 +1,8 @@
-#include "text/Sprachwahl.h"
+#include "common/Sprachwahl.h"
 
 #include "common/Benutzerdialoge.h"
 #include "settings/Einstellungen.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <array>
@@ -56,31 +57,31 @@ void SpracheBeimStartWaehlen(const std::function<void()>& sprachDialog)
 {
     const QString code = Einstellungen::LeseSprachcode();
     const int16_t basis = SprachBasisAusCode(code);
-    SprachBasis = basis != 0 ? basis : 2000;
+    Zustand().SprachBasis = basis != 0 ? basis : 2000;
     if (code == QLatin1String("NONE")) {
-        ErsterStart = true;
+        Zustand().ErsterStart = true;
         if (sprachDialog)
             sprachDialog();
     }
-    DLLSprache = DLLSpracheAusBasis(SprachBasis);
-    ErsterStart = false;
+    Zustand().DLLSprache = DLLSpracheAusBasis(Zustand().SprachBasis);
+    Zustand().ErsterStart = false;
 }
 
 void SpracheGewaehlt(int knopf)
 {
     if (knopf < 0 || knopf > 4)
         return;
-    const int16_t alteBasis = SprachBasis;
+    const int16_t alteBasis = Zustand().SprachBasis;
     const int16_t neueBasis = kSprachbasen[knopf];
-    SprachBasis = neueBasis;
-    if (neueBasis != alteBasis || ErsterStart) {
+    Zustand().SprachBasis = neueBasis;
+    if (neueBasis != alteBasis || Zustand().ErsterStart) {
         Einstellungen::SchreibeSprachcode(SprachCodeAusBasis(neueBasis));
-        if (!ErsterStart)
+        if (!Zustand().ErsterStart)
             Dialoge().Meldung(Meldungsart::Information, LadeText(0), LadeText(700));
     }
-    if (!ErsterStart)
-        SprachBasis = alteBasis;
-    ErsterStart = false;
+    if (!Zustand().ErsterStart)
+        Zustand().SprachBasis = alteBasis;
+    Zustand().ErsterStart = false;
 }
 
 } // namespace kovra

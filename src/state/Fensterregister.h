@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Kindfenster.h"
+#include "state/Kindfenster.h"
 
 #include <cstdint>
 #include <vector>
@@ -48,7 +48,7 @@ public:
     bool DiagrammInBenutzung(int16_t slot) const;
 };
 
-// The registries of this run, owned by the application shell.
+// The registries of this run, held in the program state.
 Fensterregister& Register();
 
 // Before windows close together (the program, a view that replaces the

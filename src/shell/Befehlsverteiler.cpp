@@ -1,6 +1,7 @@
-#include "app/Befehlsverteiler.h"
+#include "shell/Befehlsverteiler.h"
 
-#include "app/Globales.h"
+#include "state/Programmzustand.h"
+
 
 namespace kovra {
 
@@ -14,7 +15,7 @@ bool Befehlsverteiler::Ausfuehren(const QString& wort) const
     const auto it = m_aktionen.constFind(wort);
     if (it == m_aktionen.cend() || !it->aktion)
         return false;
-    if (AuslesenAktiv && !it->immerErlaubt)
+    if (Zustand().AuslesenAktiv && !it->immerErlaubt)
         return false;
     it->aktion();
     return true;

@@ -1,0 +1,16 @@
+#include "common/Fehlertext.h"
+
+#include "bus/quorlink/Quorlink.h"
+#include "common/Programmversion.h"
+#include "state/Programmzustand.h"
+#include "text/Texte.h"
+
+namespace kovra {
+
+QString FehlerText(int32_t code)
+{
+    return Zustand().FehlerPraefix + QString::number(code) + QStringLiteral(": ")
+           + quorlink::GetErrorMessageRet(code + Zustand().DLLSprache);
+}
+
+} // namespace kovra
