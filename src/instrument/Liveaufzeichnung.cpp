@@ -33,7 +33,7 @@ Liveaufzeichnung::~Liveaufzeichnung() = default;
 
 bool Liveaufzeichnung::BusBelegt()
 {
-    const Programmzustand& z = Zustand();
+    const Programmzustand& z = kovra::Zustand();
     return z.AuslesenAktiv || z.LoggerDialogOffen || z.SuchDialogOffen || z.QDXLaedt || z.AnsichtLaedt;
 }
 
