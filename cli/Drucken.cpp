@@ -217,7 +217,7 @@ int DiagrammDrucken(const Druckvorgabe& v)
 
     QPdfWriter pdf(v.pdf);
     Seite(pdf, hochformat);
-    return ReportDiagramm(pdf, *o, rahmen, d) == -1 ? kErfolg : kFehlgeschlagen;
+    return ReportDiagramm(pdf, *o, rahmen, d) ? kErfolg : kFehlgeschlagen;
 }
 
 } // namespace kovra::cli

@@ -294,7 +294,7 @@ int16_t Kalibrierung::pHHistorieSpeichernUnter()
 {
     const auto datei = Dialoge().DateiSpeichern({LadeText(6), LadeText(407), QString()});
     if (!datei)
-        return 2;
+        return kDateiAbgebrochen;
     return pHHistorieSpeichern(*datei);
 }
 
@@ -332,7 +332,7 @@ int16_t Kalibrierung::pHHistorieSpeichern(const QString& datei)
         datei8.cancelWriting();
         return fehler(kFehlerZugriff, LadeText(1009).arg(QDir::toNativeSeparators(datei), grund));
     }
-    return 0;
+    return kDateiErledigt;
 }
 
 } // namespace kovra

@@ -583,27 +583,27 @@ int16_t AnsichtSchreiben(MDI& mdi, const QString& datei)
                               + QLatin1Char(')'));
         return 75;
     }
-    return 0;
+    return kDateiErledigt;
 }
 
 int16_t AnsichtSpeichern(MDI& mdi)
 {
     const auto datei = Dialoge().DateiSpeichern({LadeText(19), LadeText(404), QString()});
-    return datei ? AnsichtSchreiben(mdi, *datei) : int16_t(2);
+    return datei ? AnsichtSchreiben(mdi, *datei) : kDateiAbgebrochen;
 }
 
-int16_t AnsichtLesen(MDI& mdi, const QString& datei)
+bool AnsichtLesen(MDI& mdi, const QString& datei)
 {
     const Initialisierungsdatei ini = Initialisierungsdatei::Laden(datei);
     const QString version = ini.Text(kMDI, QStringLiteral("Version"));
     const double v = FuehrenderWert(version);
     if (version.isEmpty() || v > kVersion)
-        return -1;
+        return false;
 
     Ansichtleser leser(mdi, ini, float(v));
     leser.Hauptfenster();
     if (!leser.AllesSchliessen())
-        return 0;
+        return true;
     leser.Schnittstelle();
     const int16_t instrumente = leser.Anzahl("QDXZahl", kMaxInstrumentslots);
     for (int16_t j = 1; j <= instrumente; ++j)
@@ -612,7 +612,7 @@ int16_t AnsichtLesen(MDI& mdi, const QString& datei)
     const int16_t diagramme = leser.Anzahl("DiagrammZahl", INT16_MAX);
     for (int16_t m = 1; m <= diagramme; ++m)
         leser.Diagramm(m);
-    return 0;
+    return true;
 }
 
 int16_t AnsichtOeffnen(MDI& mdi, const QString& datei)
@@ -621,17 +621,18 @@ int16_t AnsichtOeffnen(MDI& mdi, const QString& datei)
     // is still filling.
     if (AnsichtLaedt) {
         Dialoge().Signalton();
-        return 0;
+        return kDateiErledigt;
     }
     struct Laedt {
         Laedt() { AnsichtLaedt = true; }
         ~Laedt() { AnsichtLaedt = false; }
     } laedt;
     try {
-        const int16_t ergebnis = AnsichtLesen(mdi, datei);
-        if (ergebnis != 0)
+        if (!AnsichtLesen(mdi, datei)) {
             Dialoge().Meldung(Meldungsart::Warnung, LadeText(9), LadeText(724));
-        return ergebnis;
+            return kAnsichtAbgelehnt;
+        }
+        return kDateiErledigt;
     } catch (const Laufzeitfehler& fehler) {
         if (fehler.nummer != kFehlerAbgebrochen)
             Dialoge().Meldung(Meldungsart::Warnung, LadeText(18),

@@ -282,7 +282,7 @@ void LoggerLesenOk(const Fensterregister& reg, const Loggerliste& liste, const s
         if (reg.QDXStatus[liste.fenster[k]].DatenGeaendert != 0) {
             const Antwort a = Dialoge().Meldung(Meldungsart::Frage, Fragetitel(w, 313), w.Speicherfrage(),
                                                 Knoepfe::JaNeinAbbrechen);
-            if (a == Antwort::Ja && w.DateiSpeichernUnter() != 0)
+            if (a == Antwort::Ja && w.DateiSpeichernUnter() != kDateiErledigt)
                 return true;
             if (a != Antwort::Ja && a != Antwort::Nein)
                 return true;

@@ -89,13 +89,13 @@ int32_t QDXGeraet::HoechsteDatensatzzahl() const
     return LoggerSpeichergroesse > 0 ? LoggerSpeichergroesse : kMaxSpeichergroesse;
 }
 
-int16_t QDXGeraet::Fehlabfrage()
+bool QDXGeraet::Fehlabfrage()
 {
     if (++m_fehlabfragen < kFehlabfragenBisVerloren)
-        return -1;
+        return true;
     if (!std::exchange(m_verlustGemeldet, true))
         Dialoge().Meldung(Meldungsart::Warnung, Titel, LadeText(703));
-    return 0;
+    return false;
 }
 
 void QDXGeraet::KanaeleAnlegen(int32_t anzahl)
@@ -199,7 +199,7 @@ bool QDXGeraet::KanalLesen(int32_t i, Austauschblock& block, int16_t& rc)
     return true;
 }
 
-int16_t QDXGeraet::LeseGeraetedaten()
+bool QDXGeraet::LeseGeraetedaten()
 {
     // One exchange block for the whole identification: a value the instrument
     // does not offer (-38) leaves what the block held before.
@@ -212,16 +212,16 @@ int16_t QDXGeraet::LeseGeraetedaten()
         vollstaendig = KanalLesen(i, block, rc);
     if (!vollstaendig) {
         Dialoge().Meldung(Meldungsart::Information, Titel, Fehlermeldung(rc));
-        return 0;
+        return false;
     }
     QLTransmit(Basisadresse, F_ID, block);
     IDNummer = block.RInt();
     P_LoggerTyp = GeraeteTyp(IDNummer);
     m_typzeile = kovra::Typzeile(P_LoggerTyp, P_ProgVersion);
-    return -1;
+    return true;
 }
 
-int16_t QDXGeraet::LeseMesswerte()
+bool QDXGeraet::LeseMesswerte()
 {
     Sanduhrzeit sanduhr;
     Austauschblock block;
@@ -241,7 +241,7 @@ int16_t QDXGeraet::LeseMesswerte()
             Dialoge().Meldung(Meldungsart::Information, Titel, LadeText(703));
             Basisadresse = 0;
             emit anzeigeGeaendert();
-            return 0;
+            return false;
         }
         if (rc < 0 && rc != R_WertUngueltig)
             m_messwerte[i].wert = FehlerPraefix + QString::number(rc);
@@ -251,7 +251,7 @@ int16_t QDXGeraet::LeseMesswerte()
             m_messwerte[i].wert = FormatDezimal(wert, block.RInt()) + QLatin1Char(' ') + KanalEinheit[i];
     }
     emit anzeigeGeaendert();
-    return -1;
+    return true;
 }
 
 QString QDXGeraet::Datensatzzeile() const
@@ -264,11 +264,11 @@ QString QDXGeraet::Datensatzzeile() const
            + QString::number(LoggerSpeichergroesse) + QLatin1Char(')');
 }
 
-int16_t QDXGeraet::LeseEchtzeit()
+bool QDXGeraet::LeseEchtzeit()
 {
     if (Basisadresse == 0) {
         m_uhr.sichtbar = false;
-        return -1;
+        return true;
     }
     m_uhr.sichtbar = true;
     Austauschblock block;
@@ -279,7 +279,7 @@ int16_t QDXGeraet::LeseEchtzeit()
         m_uhr.zeit = LadeText(705);
         m_logger.datensaetze = QStringLiteral("---");
         emit anzeigeGeaendert();
-        return -1;
+        return true;
     }
     // An answer that does not fit is an answer: the instrument is there.
     if (IstLeitungsfehler(rc) && rc != R_AntwortUnpassend)
@@ -293,7 +293,7 @@ int16_t QDXGeraet::LeseEchtzeit()
         m_logger.datensaetze = QStringLiteral("---");
         LeseLoggerzustand();
         emit anzeigeGeaendert();
-        return -1;
+        return true;
     }
     m_uhr.zeit = DatumUndZeit(block.b[0]);
     m_uhr.setzenSichtbar = true;
@@ -302,10 +302,10 @@ int16_t QDXGeraet::LeseEchtzeit()
         int32_t datensaetze = 0;
         rc = QLTransmit(Basisadresse, F_Datensaetze, block);
         if (IstLeitungsfehler(rc) && rc != R_AntwortUnpassend) {
-            if (Fehlabfrage() != 0)
-                return -1;
+            if (Fehlabfrage())
+                return true;
             Basisadresse = 0;
-            return 0;
+            return false;
         }
         rc = Ganzzahl(Pruefgegenstand::Datensaetze, rc, block.RInt(), 0, HoechsteDatensatzzahl(), datensaetze);
         if (rc != 0) {
@@ -332,7 +332,7 @@ int16_t QDXGeraet::LeseEchtzeit()
         LeseLoggerzustand();
     }
     emit anzeigeGeaendert();
-    return -1;
+    return true;
 }
 
 int16_t QDXGeraet::Parameter(int16_t nummer, int32_t& wert)
