@@ -152,6 +152,18 @@ private:
     QString Datensatzzeile() const;
     void ZeitenAnzeigen();
     int32_t Fehleranzeige(int16_t rc);
+    // The parts of LeseLoggerzustand: each returns 0 or the code that ends it.
+    void OhneAufzeichnung(int text);
+    int16_t AktivierterLogger();
+    int16_t ModusLesen(quorlink::Austauschblock& block);
+    int16_t ZyklischenModusLesen(quorlink::Austauschblock& block);
+    int16_t LaufzustandLesen(quorlink::Austauschblock& block);
+    int16_t ZykluszeitLesen(quorlink::Austauschblock& block);
+    int16_t DatensatzzahlLesen(quorlink::Austauschblock& block);
+    int16_t ZeitenAusLetztemDatensatz(quorlink::Austauschblock& block);
+    int16_t MehrfachDatensaetzeLesen(quorlink::Austauschblock& block);
+    int16_t ZyklischDatensaetzeLesen(quorlink::Austauschblock& block);
+    int16_t EinzelzeitenLesen(quorlink::Austauschblock& block);
     int16_t Parameter(int16_t nummer, int32_t& wert);
     void Melden(int art, const QString& titel, int16_t rc);
     // The poll heard nothing: true (still there) while it is fewer than
