@@ -205,7 +205,7 @@ int DiagrammDrucken(const Druckvorgabe& v)
     constexpr int kModul = 1;
     const QString titel = Dateifenstertitel(v.eingabe);
     Diagram chart;
-    chart.SetTitel(DateiNameAusPfad(titel));
+    chart.SetzeTitel(DateiNameAusPfad(titel));
     chart.SetBatchMode(true);
     for (int k : *kanaele)
         if (!KanalHinzufuegen(chart, titel, kModul, k, daten))
@@ -227,7 +227,7 @@ int DiagrammDrucken(const Druckvorgabe& v)
         return modul == kModul ? std::optional<Quellfenster>(fenster) : std::nullopt;
     };
     d.titel = [&chart] { return chart.Titel(); };
-    d.setzeTitel = [&chart](const QString& t) { chart.SetTitel(t); };
+    d.setzeTitel = [&chart](const QString& t) { chart.SetzeTitel(t); };
     d.zeichnen = [&chart](QPainter& maler, double links, double oben, double breite, double hoehe) {
         return chart.PrintToDestination(maler, links, oben, breite, hoehe);
     };

@@ -570,7 +570,7 @@ Abbruch KommentarUndLidsLesen(Quelle& quelle, const Aufbau& a, Inhalt& inhalt)
 
 // Checks everything the header claims before it makes anything, then reads
 // header, values, comment and L-Ids in the order the file holds them.
-Leseergebnis Decodieren(Quelle& quelle, const Fortschritt& fortschritt)
+Leseergebnis Dekodieren(Quelle& quelle, const Fortschritt& fortschritt)
 {
     Aufbau a;
     a.groesse = quelle.Groesse();
@@ -605,7 +605,7 @@ Leseergebnis Decodieren(Quelle& quelle, const Fortschritt& fortschritt)
 Leseergebnis LesenAusBytes(QByteArrayView datei, const Fortschritt& fortschritt)
 {
     Speicherquelle quelle(datei);
-    return Decodieren(quelle, fortschritt);
+    return Dekodieren(quelle, fortschritt);
 }
 
 Leseergebnis Lesen(const QString& pfad, const Fortschritt& fortschritt)
@@ -618,7 +618,7 @@ Leseergebnis Lesen(const QString& pfad, const Fortschritt& fortschritt)
     // Read in pieces of about 1 MB straight into the data set: a mapped or
     // wholly read file would hold every value twice.
     Dateiquelle quelle(datei);
-    return Decodieren(quelle, fortschritt);
+    return Dekodieren(quelle, fortschritt);
 }
 
 } // namespace kovra::bmd
