@@ -109,6 +109,31 @@ void Zeitpunkt(const QString& text, QString& datum, QString& zeit, const QString
         datum = DatumText(Datum::AusQDateTime(QDateTime(iso, QTime(0, 0), Qt::UTC)));
 }
 
+// What both reports start from: the print options, the file read and the
+// instrument it describes.
+struct Druckauftrag {
+    Druckoptionen optionen;
+    bool hochformat = true;
+    bmd::Leseergebnis datei;
+    QDXGeraet geraet;
+};
+
+// Takes the options and reads the file; the exit status when either fails
+// (the reason went to stderr).
+std::optional<Ausgang> Vorbereiten(const Druckvorgabe& v, Druckauftrag& auftrag)
+{
+    const std::optional<Druckoptionen> o = Optionen(v, auftrag.hochformat);
+    if (!o)
+        return kFalscheBenutzung;
+    auftrag.optionen = *o;
+    std::optional<bmd::Leseergebnis> r = Lesen(v.eingabe);
+    if (!r)
+        return kFehlgeschlagen;
+    auftrag.datei = std::move(*r);
+    auftrag.geraet.SetzeBeschreibung(auftrag.datei.inhalt.geraet);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<bmd::Leseergebnis> DateiLesen(const QString& datei)
@@ -135,16 +160,11 @@ std::optional<std::vector<int>> Kanalliste(const QStringList& angabe, const Mess
 
 int TabelleDrucken(const Druckvorgabe& v)
 {
-    bool hochformat = true;
-    const std::optional<Druckoptionen> o = Optionen(v, hochformat);
-    if (!o)
-        return kFalscheBenutzung;
-    const std::optional<bmd::Leseergebnis> r = Lesen(v.eingabe);
-    if (!r)
-        return kFehlgeschlagen;
-    QDXGeraet geraet;
-    geraet.SetzeBeschreibung(r->inhalt.geraet);
-    const Messdaten& daten = r->inhalt.daten;
+    Druckauftrag a;
+    if (const std::optional<Ausgang> ausgang = Vorbereiten(v, a))
+        return *ausgang;
+    const QDXGeraet& geraet = a.geraet;
+    const Messdaten& daten = a.datei.inhalt.daten;
 
     Bereichstexte b = GanzerBereich(daten);
     if (!v.von.isEmpty())
@@ -157,26 +177,22 @@ int TabelleDrucken(const Druckvorgabe& v)
         return kFalscheBenutzung;
     }
 
-    const Druckquelle quelle{Dateifenstertitel(v.eingabe), r->inhalt.kommentar, true, geraet.IDNummer, geraet.P_LoggerTyp,
-                             geraet.P_ProgVersion, DatenAnzeigebereich(geraet, daten)};
+    const Druckquelle quelle{Dateifenstertitel(v.eingabe), a.datei.inhalt.kommentar, true, geraet.IDNummer,
+                             geraet.P_LoggerTyp, geraet.P_ProgVersion, DatenAnzeigebereich(geraet, daten)};
     QPdfWriter pdf(v.pdf);
-    Seite(pdf, hochformat);
-    return ReportTabelle(pdf, *o, quelle, daten, bereich.startIndex, bereich.stopIndex) ? kErfolg : kFehlgeschlagen;
+    Seite(pdf, a.hochformat);
+    return ReportTabelle(pdf, a.optionen, quelle, daten, bereich.startIndex, bereich.stopIndex) ? kErfolg
+                                                                                                : kFehlgeschlagen;
 }
 
 int DiagrammDrucken(const Druckvorgabe& v)
 {
-    bool hochformat = true;
-    std::optional<Druckoptionen> o = Optionen(v, hochformat);
-    if (!o)
-        return kFalscheBenutzung;
-    o->pfad = false;   // diagrams print their name only
-    const std::optional<bmd::Leseergebnis> r = Lesen(v.eingabe);
-    if (!r)
-        return kFehlgeschlagen;
-    QDXGeraet geraet;
-    geraet.SetzeBeschreibung(r->inhalt.geraet);
-    const Messdaten& daten = r->inhalt.daten;
+    Druckauftrag a;
+    if (const std::optional<Ausgang> ausgang = Vorbereiten(v, a))
+        return *ausgang;
+    a.optionen.pfad = false;   // diagrams print their name only
+    const QDXGeraet& geraet = a.geraet;
+    const Messdaten& daten = a.datei.inhalt.daten;
     if (daten.Leer()) {
         Fehler(QDir::toNativeSeparators(v.eingabe) + QStringLiteral(": no records to draw"));
         return kFehlgeschlagen;
@@ -190,7 +206,7 @@ int DiagrammDrucken(const Druckvorgabe& v)
     constexpr int kModul = 1;
     const QString titel = Dateifenstertitel(v.eingabe);
     Diagram chart;
-    chart.SetTitel(DateiNameAusPfad(titel));
+    chart.SetzeTitel(DateiNameAusPfad(titel));
     chart.SetBatchMode(true);
     for (int k : *kanaele)
         if (!KanalHinzufuegen(chart, titel, kModul, k, daten))
@@ -206,19 +222,20 @@ int DiagrammDrucken(const Druckvorgabe& v)
     for (int g = 1; g <= chart.NumGroups(); ++g)
         for (int s = 1; s <= chart.NumSeries(g); ++s)
             d.serien.push_back({chart.QuellModul(g, s), chart.QuellKanal(g, s)});
-    const Quellfenster fenster{true, titel, geraet.Typzeile(), DatenAnzeigebereich(geraet, daten), r->inhalt.kommentar};
+    const Quellfenster fenster{true, titel, geraet.Typzeile(), DatenAnzeigebereich(geraet, daten),
+                               a.datei.inhalt.kommentar};
     d.quelle = [&fenster](int modul) -> std::optional<Quellfenster> {
         return modul == kModul ? std::optional<Quellfenster>(fenster) : std::nullopt;
     };
     d.titel = [&chart] { return chart.Titel(); };
-    d.setzeTitel = [&chart](const QString& t) { chart.SetTitel(t); };
+    d.setzeTitel = [&chart](const QString& t) { chart.SetzeTitel(t); };
     d.zeichnen = [&chart](QPainter& maler, double links, double oben, double breite, double hoehe) {
         return chart.PrintToDestination(maler, links, oben, breite, hoehe);
     };
 
     QPdfWriter pdf(v.pdf);
-    Seite(pdf, hochformat);
-    return ReportDiagramm(pdf, *o, rahmen, d) == -1 ? kErfolg : kFehlgeschlagen;
+    Seite(pdf, a.hochformat);
+    return ReportDiagramm(pdf, a.optionen, rahmen, d) ? kErfolg : kFehlgeschlagen;
 }
 
 } // namespace kovra::cli

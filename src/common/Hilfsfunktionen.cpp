@@ -256,6 +256,15 @@ QString IntervallText(int32_t sekunden)
     return text;
 }
 
+std::optional<double> EingabeZahl(const QString& text)
+{
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double wert = locale.toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(wert) ? std::optional<double>(wert) : std::nullopt;
+}
+
 int32_t IntervallLesen(QString& text)
 {
     text = text.toUpper();

@@ -46,6 +46,11 @@ QString ExportZahl(double wert);
 // "1 h 30 min 15 sec" in the current language.
 QString IntervallText(int32_t sekunden);
 
+// A number as the user types it into a box, in the system's format; nothing
+// for a text that is no finite number. Group separators are refused: on some
+// systems they would turn "12.5" into 125.
+std::optional<double> EingabeZahl(const QString& text);
+
 // Reads an interval such as "1h 30min", "90 MIN" or "45 sek" (turned into
 // capitals in place); -1 when it cannot be read.
 int32_t IntervallLesen(QString& text);

@@ -1,5 +1,6 @@
 #include "instrument/frm_QDX.h"
 
+#include "common/Dateiergebnis.h"
 #include "state/Fensterregister.h"
 #include "shell/Hauptfenster.h"
 #include "shell/Kindmenues.h"
@@ -395,7 +396,7 @@ void frm_QDX::AufzeichnungGewaehlt(int zeile)
     if (Register().QDXStatus[m_slot].DatenGeaendert) {
         const Antwort a = Dialoge().Meldung(Meldungsart::Frage, windowTitle() + QStringLiteral(": ") + LadeText(313),
                                             Speicherfrage(), Knoepfe::JaNeinAbbrechen);
-        if (a == Antwort::Ja && DateiSpeichernUnter() == 0)
+        if (a == Antwort::Ja && DateiSpeichernUnter() == kDateiErledigt)
             LeseLoggerspeicher(int16_t(zeile));
         else if (a == Antwort::Nein)
             LeseLoggerspeicher(int16_t(zeile));
@@ -460,7 +461,7 @@ int16_t frm_QDX::DateiSpeichern(const QString& datei)
     Einstellungen::LetzteDateiHinzufuegen(datei);
     m_mdi.LetzteDateienAktualisieren();
     CheckMenues();
-    return 0;
+    return kDateiErledigt;
 }
 
 int16_t frm_QDX::DateiSpeichernUnter()
@@ -471,7 +472,7 @@ int16_t frm_QDX::DateiSpeichernUnter()
             {LadeText(6), LadeText(403),
              dateifenster ? Filename : Dateivorschlag(windowTitle(), QDate::currentDate(), QStringLiteral("bmd"))});
         if (!datei)
-            return 2;
+            return kDateiAbgebrochen;
         // Another window showing this file would later overwrite it with its own data.
         bool belegt = false;
         const Fensterregister& reg = Register();
@@ -591,7 +592,7 @@ bool frm_QDX::UngesicherteDatenAnbieten(bool* gespeichert)
     const Antwort antwort = Dialoge().Meldung(Meldungsart::Frage, windowTitle(), Speicherfrage(), Knoepfe::JaNeinAbbrechen);
     if (antwort == Antwort::Ja) {
         const int16_t ergebnis = m_geraet.Basisadresse != 0 ? DateiSpeichernUnter() : DateiSpeichern(Filename);
-        if (ergebnis != 0)
+        if (ergebnis != kDateiErledigt)
             return false;
         if (gespeichert)
             *gespeichert = true;

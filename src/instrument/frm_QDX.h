@@ -90,7 +90,7 @@ public:
     int32_t Info_Datensaetze() const override { return m_geraet.Info_Datensaetze; }
     int32_t Datensaetze() const override { return m_daten.Datensaetze(); }
     bool LiestLogger() const override { return m_auslesung.LeseAktiv; }
-    bool LeseEchtzeit() override { return m_geraet.LeseEchtzeit() != 0; }
+    bool LeseEchtzeit() override { return m_geraet.LeseEchtzeit(); }
     void CheckMenues() override;
     void Schliessen() override;
 

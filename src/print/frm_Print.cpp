@@ -314,7 +314,7 @@ void frm_Print::OkGeklickt()
     } else {
         Diagrammdruck d = diagramm;
         d.meldungstitel = windowTitle();
-        if (ReportDiagramm(drucker, o, m_quelle, d) == 0)
+        if (!ReportDiagramm(drucker, o, m_quelle, d))
             Dialoge().Meldung(Meldungsart::Warnung, windowTitle(), LadeText(725));
         if (d.auslegen)
             d.auslegen();

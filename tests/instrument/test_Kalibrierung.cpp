@@ -1,3 +1,4 @@
+#include "common/Dateiergebnis.h"
 #include "instrument/Kalibrierung.h"
 #include "instrument/KalibrierSeite.h"
 #include "state/Programmzustand.h"
@@ -317,7 +318,7 @@ TEST_F(KalibrierTest, HistoryFile)
     QTemporaryDir ordner;
     const QString datei = ordner.filePath(QStringLiteral("history.txt"));
     d.dialoge.dateien = {datei};
-    ASSERT_EQ(k.pHHistorieSpeichernUnter(), 0);
+    ASSERT_EQ(k.pHHistorieSpeichernUnter(), kDateiErledigt);
     ASSERT_EQ(d.dialoge.dateidialoge.size(), 1);
     EXPECT_EQ(d.dialoge.dateidialoge[0].titel, LadeText(6));
     EXPECT_EQ(d.dialoge.dateidialoge[0].filter, LadeText(407));
@@ -349,7 +350,7 @@ TEST_F(KalibrierTest, HistoryFile)
     EXPECT_EQ(zellen[3].trimmed(), Dezimal("141.3 µS/cm"));
     EXPECT_TRUE(zeilen[6].contains("\xB5S/cm")) << "µ in the 8-bit code page";
 
-    EXPECT_EQ(k.pHHistorieSpeichernUnter(), 2) << "a cancelled dialog";
+    EXPECT_EQ(k.pHHistorieSpeichernUnter(), kDateiAbgebrochen) << "a cancelled dialog";
 }
 
 TEST_F(KalibrierTest, HistoryFileInAMissingFolder)
