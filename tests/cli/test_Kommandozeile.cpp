@@ -101,8 +101,9 @@ TEST_F(KommandozeileTest, ExitCodesFollowTheManualPage)
     for (const auto& f : faelle) {
         const Lauf r = Aufruf(f.argumente);
         EXPECT_EQ(r.code, f.code) << f.name;
-        if (f.code != 0)
+        if (f.code != 0) {
             EXPECT_FALSE(r.fehler.isEmpty()) << f.name << ": a failure says why";
+        }
     }
 }
 
