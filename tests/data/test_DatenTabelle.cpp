@@ -36,9 +36,9 @@ class DatenTabelleTest : public test::Testfall {};
 
 TEST_F(DatenTabelleTest, CellsHeadersAndSpecialValues)
 {
-    const Messdaten d = Beispiel();
+    const Messdaten daten = Beispiel();
     DatenTabelle t;
-    t.Setzen(&d);
+    t.Setzen(&daten);
     EXPECT_EQ(t.rowCount(), 3);
     EXPECT_EQ(t.columnCount(), 6);
     EXPECT_EQ(t.Kopfzeile0(0), LadeText(908));
@@ -55,9 +55,9 @@ TEST_F(DatenTabelleTest, CellsHeadersAndSpecialValues)
 
 TEST_F(DatenTabelleTest, ClipboardTextIsTabbedAndCrSeparated)
 {
-    const Messdaten d = Beispiel();
+    const Messdaten daten = Beispiel();
     DatenTabelle t;
-    t.Setzen(&d);
+    t.Setzen(&daten);
     const QString eine = ZwischenablageText(t, 2, 2);
     const QStringList zeilen = eine.split(QLatin1Char('\r'));
     ASSERT_EQ(zeilen.size(), 3) << "two header lines and one record";
@@ -75,10 +75,10 @@ TEST_F(DatenTabelleTest, ClipboardTextIsTabbedAndCrSeparated)
 
 TEST_F(DatenTabelleTest, CopyStopsWhenCancelled)
 {
-    Messdaten d;
-    d.Anlegen(1, 1000);
+    Messdaten daten;
+    daten.Anlegen(1, 1000);
     DatenTabelle t;
-    t.Setzen(&d);
+    t.Setzen(&daten);
     int gefragt = 0;
     const QString text = ZwischenablageText(t, 1, 1000, [&](int prozent) {
         ++gefragt;

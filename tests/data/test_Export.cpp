@@ -81,9 +81,9 @@ protected:
         return d;
     }
 
-    Exportquelle Quelle(const Messdaten& d, const QString& kommentar = {}) const
+    Exportquelle Quelle(const Messdaten& daten, const QString& kommentar = {}) const
     {
-        return Exportquelle{QStringLiteral("Address 01"), &m_geraet, &d, kommentar};
+        return Exportquelle{QStringLiteral("Address 01"), &m_geraet, &daten, kommentar};
     }
 
     static QStringList Zeilen(const QByteArray& text)
@@ -140,7 +140,7 @@ TEST(ExportZahlSchnell, GivesTheSameTextAsExportZahl)
 // keep CR LF whatever the choice.
 TEST_F(ExportTest, WholeFileByteForByteForEveryEndOfLine)
 {
-    const Messdaten d = Beispiel();
+    const Messdaten daten = Beispiel();
     const QString fehlertext = quorlink::GetErrorMessageFL(kFehler, Zustand().DLLSprache);
     ASSERT_FALSE(fehlertext.isEmpty());
     const QString vorlage = QStringLiteral(
@@ -171,14 +171,14 @@ TEST_F(ExportTest, WholeFileByteForByteForEveryEndOfLine)
         QString erwartet = vorlage;
         erwartet.replace(QStringLiteral("{E}"), QLatin1String(fall.E)).replace(QStringLiteral("{F}"), fehlertext);
         const QByteArray text =
-            ExportText(Quelle(d, QStringLiteral("first\r\n\r\nthird")), ExportformatAus(e, kDeutsch));
+            ExportText(Quelle(daten, QStringLiteral("first\r\n\r\nthird")), ExportformatAus(e, kDeutsch));
         EXPECT_EQ(text, ZuAchtBit(erwartet, Codepage::Windows1252)) << "end of line " << fall.zeilenende;
     }
 }
 
 TEST_F(ExportTest, DateFormsAndDividers)
 {
-    const Messdaten d = ZweiKanaele();
+    const Messdaten daten = ZweiKanaele();
     const struct {
         Exportdatum datum;
         int trenner, dezimal;
@@ -201,7 +201,7 @@ TEST_F(ExportTest, DateFormsAndDividers)
         e.spaltentrenner = fall.trenner;
         e.dezimalzeichen = fall.dezimal;
         SetzeDatumsart(e, fall.datum);
-        const QStringList zeilen = Zeilen(ExportText(Quelle(d), ExportformatAus(e, kDeutsch)));
+        const QStringList zeilen = Zeilen(ExportText(Quelle(daten), ExportformatAus(e, kDeutsch)));
         ASSERT_GE(zeilen.size(), 4);
         EXPECT_EQ(zeilen[zeilen.size() - 4], QLatin1String(fall.kopf));
         EXPECT_EQ(zeilen[zeilen.size() - 3], QLatin1String(fall.satz1));
@@ -212,22 +212,22 @@ TEST_F(ExportTest, DateFormsAndDividers)
 
 TEST_F(ExportTest, UserTextsCannotBecomeFormulas)
 {
-    Messdaten d;
-    d.Anlegen(3, 1);
-    d.DatenMessart = {QStringLiteral("=SUM(A1:A9)"), QStringLiteral("say \"hi\""), QString()};
-    d.DatenEinheit = {QStringLiteral("+mV"), QStringLiteral("@x"), QString()};
-    d.ZusLoggerKanaele = 1;
-    d.LoggerLIDZahl = 1;
-    d.LIDTexte = {QStringLiteral("=cmd|' /C calc'!A0")};
-    d.Daten_Y(1, 1) = -3.25;
-    d.Daten_Y(2, 1) = -0.5;
-    d.Daten_Y(3, 1) = 1;
+    Messdaten daten;
+    daten.Anlegen(3, 1);
+    daten.DatenMessart = {QStringLiteral("=SUM(A1:A9)"), QStringLiteral("say \"hi\""), QString()};
+    daten.DatenEinheit = {QStringLiteral("+mV"), QStringLiteral("@x"), QString()};
+    daten.ZusLoggerKanaele = 1;
+    daten.LoggerLIDZahl = 1;
+    daten.LIDTexte = {QStringLiteral("=cmd|' /C calc'!A0")};
+    daten.Daten_Y(1, 1) = -3.25;
+    daten.Daten_Y(2, 1) = -0.5;
+    daten.Daten_Y(3, 1) = 1;
     Exporteinstellungen e;
     e.spaltentrenner = 2;
     e.dezimalzeichen = 2;
     SetzeDatumsart(e, Exportdatum::Zahl);
     const QStringList zeilen =
-        Zeilen(ExportText(Quelle(d, QStringLiteral("-1+2\r\n@SUM(1)\r\nplain")), ExportformatAus(e, kDeutsch)));
+        Zeilen(ExportText(Quelle(daten, QStringLiteral("-1+2\r\n@SUM(1)\r\nplain")), ExportformatAus(e, kDeutsch)));
     EXPECT_TRUE(zeilen.contains(QStringLiteral(";\"Value 1\";\"'=SUM(A1:A9)\";\"'+mV\"")));
     EXPECT_TRUE(zeilen.contains(QStringLiteral(";\"Value 2\";\"say \"\"hi\"\"\";\"'@x\"")))
         << "a quote inside a caption is doubled";
@@ -240,22 +240,22 @@ TEST_F(ExportTest, UserTextsCannotBecomeFormulas)
 
 TEST_F(ExportTest, Utf8WithAByteOrderMarkKeepsWhatTheCodePageCannot)
 {
-    Messdaten d;
-    d.Anlegen(1, 1);
-    d.DatenMessart = {QStringLiteral("Měření")};   // Czech: not in Windows-1252
+    Messdaten daten;
+    daten.Anlegen(1, 1);
+    daten.DatenMessart = {QStringLiteral("Měření")};   // Czech: not in Windows-1252
     Exporteinstellungen e;
     SetzeDatumsart(e, Exportdatum::Zahl);
     const QString kommentar = QStringLiteral("Nádrž 3, 25 °C");
 
     e.utf8 = -1;
-    const QByteArray utf8 = ExportText(Quelle(d, kommentar), ExportformatAus(e, kDeutsch));
+    const QByteArray utf8 = ExportText(Quelle(daten, kommentar), ExportformatAus(e, kDeutsch));
     ASSERT_TRUE(utf8.startsWith("\xEF\xBB\xBF"));
     const QString text = QString::fromUtf8(utf8.mid(3));
     EXPECT_TRUE(text.contains(QStringLiteral("\"Měření\""))) << qPrintable(text);
     EXPECT_TRUE(text.contains(kommentar));
 
     e.utf8 = 0;
-    const QByteArray achtBit = ExportText(Quelle(d, kommentar), ExportformatAus(e, kDeutsch));
+    const QByteArray achtBit = ExportText(Quelle(daten, kommentar), ExportformatAus(e, kDeutsch));
     EXPECT_FALSE(achtBit.startsWith("\xEF\xBB\xBF")) << "the design's format stays the default";
     EXPECT_TRUE(achtBit.contains("25 \xB0""C")) << "the degree sign in Windows-1252";
 }

@@ -114,24 +114,24 @@ protected:
     // day 45000.
     QString Datendatei(const QString& name, int32_t n = 1000)
     {
-        Messdaten d;
-        d.Anlegen(2, n);
-        d.DatenZyklisch = true;
-        d.DatenZykluszeit = 60;
-        d.LoggerdatenStart = 45000.0;
+        Messdaten daten;
+        daten.Anlegen(2, n);
+        daten.DatenZyklisch = true;
+        daten.DatenZykluszeit = 60;
+        daten.LoggerdatenStart = 45000.0;
         for (int32_t i = 1; i <= n; ++i) {
-            d.Daten_T(i) = 45000.0 + (i - 1) * 60 / 86400.0;
-            d.Daten_Y(1, i) = 7.0 + std::sin(i / 50.0);
-            d.Daten_Y(2, i) = 20.0 + i * 0.001;
+            daten.Daten_T(i) = 45000.0 + (i - 1) * 60 / 86400.0;
+            daten.Daten_Y(1, i) = 7.0 + std::sin(i / 50.0);
+            daten.Daten_Y(2, i) = 20.0 + i * 0.001;
         }
-        d.DatenEinheitCode = {1, 14};
-        d.DatenMessart = {QStringLiteral("1: pH"), QStringLiteral("2: Temperature")};
-        d.DatenEinheit = {QStringLiteral("pH"), QStringLiteral("°C")};
+        daten.DatenEinheitCode = {1, 14};
+        daten.DatenMessart = {QStringLiteral("1: pH"), QStringLiteral("2: Temperature")};
+        daten.DatenEinheit = {QStringLiteral("pH"), QStringLiteral("°C")};
         Geraetebeschreibung g;
         g.IDNummer = 0x50000001;
         g.kanaele = {Geraetekanal{1, 1, 2, 0, 14}, Geraetekanal{14, 3, 1, -5, 80}};
         const QString pfad = ordner.filePath(name);
-        EXPECT_EQ(bmd::Schreiben(pfad, g, d, QString()).nummer, 0);
+        EXPECT_EQ(bmd::Schreiben(pfad, g, daten, QString()).nummer, 0);
         return pfad;
     }
     // A view file with the given text; "%1" stands for the data file.

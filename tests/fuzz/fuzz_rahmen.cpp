@@ -22,6 +22,8 @@
 
 using namespace kovra::quorlink::rahmen;
 
+#ifndef KOVRA_RAHMEN_SAAT
+
 namespace {
 
 bool GleicheWerte(const Werte& a, const Werte& b)
@@ -111,8 +113,6 @@ void Pruefe(QByteArrayView daten)
 }
 
 } // namespace
-
-#ifndef KOVRA_RAHMEN_SAAT
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
 {

@@ -371,11 +371,11 @@ TEST_F(KalibrierTest, TheTabEnablesItsButtonsAsTheDataAllow)
     Geraet(0x33700001);
     historie = {{1, 1}, {2, 0}};
     Satz(1, 20240501, 0, {0, 0, 100, 59000, 59000, 90});
-    KalibrierSeite seite(geraet);
-    auto* laden = seite.findChild<QPushButton*>(QStringLiteral("btn_KalData_laden"));
-    auto* datei = seite.findChild<QPushButton*>(QStringLiteral("btn_KalData_saveFile"));
-    auto* intervall = seite.findChild<QLineEdit*>(QStringLiteral("txb_CalInterval"));
-    auto* schreiben = seite.findChild<QPushButton*>(QStringLiteral("btn_CalInterval_speichern"));
+    KalibrierSeite reiter(geraet);
+    auto* laden = reiter.findChild<QPushButton*>(QStringLiteral("btn_KalData_laden"));
+    auto* datei = reiter.findChild<QPushButton*>(QStringLiteral("btn_KalData_saveFile"));
+    auto* intervall = reiter.findChild<QLineEdit*>(QStringLiteral("txb_CalInterval"));
+    auto* schreiben = reiter.findChild<QPushButton*>(QStringLiteral("btn_CalInterval_speichern"));
     ASSERT_TRUE(laden && datei && intervall && schreiben);
     EXPECT_TRUE(intervall->isHidden());
     EXPECT_FALSE(datei->isEnabled());
@@ -385,7 +385,7 @@ TEST_F(KalibrierTest, TheTabEnablesItsButtonsAsTheDataAllow)
     EXPECT_EQ(intervall->text(), QStringLiteral("7"));
     EXPECT_FALSE(schreiben->isEnabled());
     EXPECT_TRUE(datei->isEnabled());
-    EXPECT_EQ(seite.Tabelle()->rowCount(), 1);
+    EXPECT_EQ(reiter.Tabelle()->rowCount(), 1);
 
     for (const auto& [text, aktiv] : {std::pair{"400", false}, std::pair{"30", true}}) {
         intervall->selectAll();

@@ -52,17 +52,17 @@ protected:
     {
         Lauf lauf;
         QString titel = kDiagrammname;
-        Diagrammdruck d;
-        d.meldungstitel = QStringLiteral("Print: Diagram 1");
-        d.serien = serien;
-        d.quelle = [kommentarzeilen](int modul) -> std::optional<Quellfenster> {
+        Diagrammdruck druck;
+        druck.meldungstitel = QStringLiteral("Print: Diagram 1");
+        druck.serien = serien;
+        druck.quelle = [kommentarzeilen](int modul) -> std::optional<Quellfenster> {
             if (modul == 99)
                 return std::nullopt;   // a window that has closed
             return Fenster(modul, kommentarzeilen);
         };
-        d.titel = [&titel] { return titel; };
-        d.setzeTitel = [&titel](const QString& t) { titel = t; };
-        d.zeichnen = [&](QPainter& maler, double links, double oben, double breite, double hoehe) {
+        druck.titel = [&titel] { return titel; };
+        druck.setzeTitel = [&titel](const QString& t) { titel = t; };
+        druck.zeichnen = [&](QPainter& maler, double links, double oben, double breite, double hoehe) {
             ++lauf.aufrufe;
             lauf.oben = oben;
             lauf.hoehe = hoehe;
@@ -81,7 +81,7 @@ protected:
             QPdfWriter schreiber(pdf);
             schreiber.setResolution(300);
             schreiber.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-            lauf.ergebnis = ReportDiagramm(schreiber, o, rahmen, d, kDeutsch);
+            lauf.ergebnis = ReportDiagramm(schreiber, o, rahmen, druck, kDeutsch);
         }
         lauf.titelDanach = titel;
         QProcess p;

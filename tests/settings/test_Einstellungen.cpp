@@ -160,10 +160,10 @@ TEST_F(Einstellungen, PrintOptionsCountAnyNonZeroAsChecked)
     E::Schreibe(pr, QStringLiteral("Option Remark"), 7);
     E::Schreibe(pr, QStringLiteral("Option Path"), 0);
     E::Schreibe(pr, QStringLiteral("Orientation"), 5);
-    const E::Druckeinstellungen d = E::LeseDruckeinstellungen();
-    EXPECT_TRUE(d.bemerkung);
-    EXPECT_FALSE(d.pfad);
-    EXPECT_FALSE(d.hochformat);
+    const E::Druckeinstellungen druck = E::LeseDruckeinstellungen();
+    EXPECT_TRUE(druck.bemerkung);
+    EXPECT_FALSE(druck.pfad);
+    EXPECT_FALSE(druck.hochformat);
 }
 
 TEST_F(Einstellungen, CommentOptionsRoundTripAsBooleans)
