@@ -6,10 +6,11 @@
 #include "Export.h"
 #include "Info.h"
 #include "Plot.h"
+#include "app/Programmstart.h"
 
-#include "app/Fensterregister.h"
+#include "shell/Fensterregister.h"
 #include "app/Privatordner.h"
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/Instrumentsuche.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
@@ -115,7 +116,7 @@ int main(int argc, char* argv[])
     SetzeDialoge(&dialoge);
     // What the desktop program reads at start, without its start dialogs: the
     // files and reports of both come out alike.
-    Einstellungen::LeseStarteinstellungen({});
+    LeseStarteinstellungen({});
     ProgrammtexteBilden();
 
     QCommandLineParser parser;
