@@ -38,6 +38,8 @@ std::optional<double> DatumZeitLesen(const QString& text);
 // The value with exactly 0, 2, 3 or 4 decimals, any other count giving one
 // decimal, with the system's decimal separator. Ties round away from zero.
 QString FormatDezimal(double wert, int32_t nachkommastellen);
+// The same text appended to `ziel`, for long texts of many numbers.
+void FormatDezimalAnhaengen(QString& ziel, double wert, int32_t nachkommastellen);
 
 // A number for the delimited export: blank or "-", the whole part, and up to
 // six decimals without trailing zeros.

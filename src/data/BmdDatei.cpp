@@ -3,6 +3,7 @@
 #include "bus/quorlink/Quorlink.h"
 #include "common/Codepage.h"
 #include "state/Programmzustand.h"
+#include "data/Wertkerne.h"
 #include "text/Texte.h"
 
 #include <QDir>
@@ -46,14 +47,8 @@ constexpr qsizetype kLidKopf = 10; // Z, L2 and six zero bytes
 
 constexpr double kSekundenProTag = 86400.0;
 
-// Version-1 files kept sensor error codes unconverted, as 16352 + code.
-constexpr double kFehlerwert = 100000000.0;
+// Version-1 files kept sensor error codes unconverted, from this value on.
 constexpr double kV1FehlerAb = 13056.0;
-constexpr double kV1FehlerBasis = 16352.0;
-
-// From here on v * 10^6 is a whole number already: rounding would change
-// nothing but could still move the value by the error of the scaling.
-constexpr double kRundenBis = 4503599627.370496; // 2^52 / 10^6
 
 template <typename T>
 T Lies(const char* p)
@@ -67,12 +62,6 @@ template <typename T>
 void Schreibe(char* p, T wert)
 {
     std::memcpy(p, &wert, sizeof wert);
-}
-
-// Half to even at 6 decimals, as values are shown and compared.
-inline double Runde6(double v)
-{
-    return std::fabs(v) < kRundenBis ? std::rint(v * 1e6) / 1e6 : v;
 }
 
 // Records per piece of work: large enough that progress and buffer
@@ -473,7 +462,8 @@ void KopfUebernehmen(const char* b, const Aufbau& a, Inhalt& inhalt)
     }
 
     Messdaten& daten = inhalt.daten;
-    daten.Anlegen(a.K, a.N); // also leaves DatenMessartCode at 0: files do not keep it
+    // Every time and value is written below. DatenMessartCode stays 0: files do not keep it.
+    daten.AnlegenUngefuellt(a.K, a.N);
     daten.DatenZyklisch = a.zyklisch;
     daten.DatenZykluszeit = Lies<int32_t>(b + kOffZykluszeit);
     for (int k = 0; k < a.K; ++k) {
@@ -499,8 +489,8 @@ Abbruch WerteLesen(Quelle& quelle, const Aufbau& a, Inhalt& inhalt, const Fortsc
     double v1Grenze[kMaxDatenkanaele];
     for (int k = 0; k < K; ++k) {
         kanal[k] = daten.Kanal(k + 1);
-        v1Grenze[k] = k < a.n ? std::max(inhalt.geraet.kanaele[std::size_t(k)].max, kV1FehlerAb)
-                              : std::numeric_limits<double>::infinity();
+        v1Grenze[k] = a.version == 1 && k < a.n ? std::max(inhalt.geraet.kanaele[std::size_t(k)].max, kV1FehlerAb)
+                                            : std::numeric_limits<double>::infinity();
     }
     double* zeiten = daten.Zeiten().data();
     const double startSekunden = daten.LoggerdatenStart * kSekundenProTag;
@@ -514,21 +504,17 @@ Abbruch WerteLesen(Quelle& quelle, const Aufbau& a, Inhalt& inhalt, const Fortsc
         const auto werte = quelle.Bereich(kOffWerte + 8 * proDatensatz * erster, 8 * proDatensatz * (letzter - erster));
         if (!werte)
             return quelle.Fehler();
-        const char* p = werte->data();
-        for (int32_t i = erster; i < letzter; ++i) {
-            if (a.zyklisch) {
+        const auto* p = reinterpret_cast<const unsigned char*>(werte->data());
+        if (a.zyklisch) {
+            for (int32_t i = erster; i < letzter; ++i)
                 zeiten[i] = (startSekunden + double(i) * intervall) / kSekundenProTag;
-            } else {
-                zeiten[i] = Lies<double>(p);
-                p += 8;
-            }
-            for (int k = 0; k < K; ++k, p += 8) {
-                double v = Lies<double>(p);
-                if (a.version == 1 && v < kFehlerwert && v >= v1Grenze[k])
-                    v = v - kV1FehlerBasis + kFehlerwert;
-                kanal[k][i] = Runde6(v);
-            }
+        } else {
+            for (int32_t i = erster; i < letzter; ++i)
+                zeiten[i] = Lies<double>(reinterpret_cast<const char*>(p) + 8 * proDatensatz * (i - erster));
+            p += 8;
         }
+        for (int k = 0; k < K; ++k)
+            wertkerne::KanalAusDatensaetzen(kanal[k] + erster, p + 8 * k, letzter - erster, proDatensatz, v1Grenze[k]);
         if (fortschritt)
             fortschritt(int(qint64(letzter) * 100 / N));
     }

@@ -67,12 +67,20 @@ struct Exportquelle {
     QString kommentar;                   // lines separated by CR LF
 };
 
+// How the record lines are made: in pieces of this many records, on this
+// many threads (1 or 2). Pieces are handed over in order whatever the count.
+struct Exportaufteilung {
+    int32_t datensaetze = 1 << 15;
+    int bahnen = 2;
+};
+
 // Hands the file to `senke` in pieces of a few MB; false from `senke` stops.
 // `fortschritt` hears the share of records done (0..100). Returns whether
 // everything was handed over.
 bool ExportErzeugen(const Exportquelle& quelle, const Exportformat& format,
                     const std::function<bool(QByteArrayView)>& senke,
-                    const std::function<void(int prozent)>& fortschritt = {});
+                    const std::function<void(int prozent)>& fortschritt = {},
+                    const Exportaufteilung& aufteilung = {});
 
 // The whole file in memory.
 QByteArray ExportText(const Exportquelle& quelle, const Exportformat& format);

@@ -6,6 +6,8 @@
 #include "support/Testfall.h"
 #include "text/Texte.h"
 
+#include <limits>
+
 using namespace kovra;
 
 namespace {
@@ -86,4 +88,30 @@ TEST_F(DatenTabelleTest, CopyStopsWhenCancelled)
         return gefragt < 3;
     });
     EXPECT_EQ(text.count(QLatin1Char('\r')), 1 + 300) << "stops after the record where cancel was seen";
+}
+
+// Each copied date, time and value is the cell the table shows, across
+// midnight, with milliseconds, for a time no calendar holds and for values
+// that round up into a new digit.
+TEST_F(DatenTabelleTest, CopiedCellsAreTheTableCells)
+{
+    Messdaten d;
+    constexpr int32_t N = 400;
+    d.Anlegen(2, N);
+    for (int32_t i = 1; i <= N; ++i) {
+        d.Daten_T(i) = i == 7 ? std::numeric_limits<double>::quiet_NaN() : 36886.99 + i * 1.7 / 86400.0 + 3e-9 * i;
+        d.Daten_Y(1, i) = (i - 200) * 0.0999;
+        d.Daten_Y(2, i) = i % 2 ? 9.9999 * i : -0.00049 * i;
+    }
+    BerechneDezimalFormate(d);
+    DatenTabelle t;
+    t.Setzen(&d);
+    const QStringList zeilen = ZwischenablageText(t, 1, N).split(QLatin1Char('\r'));
+    ASSERT_EQ(zeilen.size(), 2 + N);
+    for (int32_t i = 1; i <= N; ++i) {
+        const QStringList zellen = zeilen[1 + i].split(QLatin1Char('\t'));
+        ASSERT_EQ(zellen.size(), t.columnCount() + 1) << "record " << i;
+        for (int s = 0; s < t.columnCount(); ++s)
+            EXPECT_EQ(zellen[s], t.Zelle(i, s)) << "record " << i << ", column " << s;
+    }
 }

@@ -238,6 +238,69 @@ TEST_F(ExportTest, UserTextsCannotBecomeFormulas)
         << "numbers keep their minus; the L-Id text is guarded but not quoted";
 }
 
+// Record lines made in pieces on two threads come out as the same bytes as
+// the whole table made in one piece on one thread: for every date form,
+// error values, values with no calendar date or beyond 64 bits, L-Id texts
+// and pieces that split the days and the seconds anywhere.
+TEST_F(ExportTest, PiecesOnTwoThreadsGiveTheSerialBytes)
+{
+    Messdaten d;
+    constexpr int32_t N = 2000;
+    d.Anlegen(3, N);
+    d.DatenMessart = {QStringLiteral("1: pH"), QStringLiteral("2: \"T\""), QString()};
+    d.ZusLoggerKanaele = 1;
+    d.LoggerLIDZahl = 2;
+    d.LIDTexte = {QStringLiteral("=Inlet"), QStringLiteral("  ")};
+    for (int32_t i = 1; i <= N; ++i) {
+        d.Daten_T(i) = i % 977 == 0 ? std::numeric_limits<double>::quiet_NaN() : 45000.99 + i * 7.3 / 86400.0;
+        d.Daten_Y(1, i) = i % 101 == 0 ? kFehler : i % 211 == 0 ? 1e300 : (i - 700) * 0.0137;
+        d.Daten_Y(2, i) = i % 307 == 0 ? -std::numeric_limits<double>::infinity() : -i / 3.0;
+        d.Daten_Y(3, i) = i % 3;
+    }
+    const Exportquelle quelle = Quelle(d, QStringLiteral("note"));
+    const auto text = [&](const Exportformat& format, Exportaufteilung aufteilung) {
+        QByteArray ganz;
+        int stuecke = 0;
+        EXPECT_TRUE(ExportErzeugen(quelle, format, [&](QByteArrayView stueck) {
+            ganz.append(stueck);
+            ++stuecke;
+            return true;
+        }, {}, aufteilung));
+        return std::pair(ganz, stuecke);
+    };
+    const struct {
+        Exportdatum datum;
+        int trenner, dezimal, zeilenende, utf8;
+    } formate[] = {{Exportdatum::Zahl, 2, 1, 3, 0}, {Exportdatum::Unix, 0, 2, 2, -1}, {Exportdatum::Text, 1, 1, 1, 0},
+                   {Exportdatum::Text, 3, 2, 0, -1}};
+    for (const auto& f : formate) {
+        Exporteinstellungen e;
+        SetzeDatumsart(e, f.datum);
+        e.spaltentrenner = f.trenner;
+        e.dezimalzeichen = f.dezimal;
+        e.zeilenende = f.zeilenende;
+        e.utf8 = f.utf8;
+        const Exportformat format = ExportformatAus(e, kDeutsch);
+        const auto [seriell, eins] = text(format, {N, 1});
+        EXPECT_EQ(eins, 2) << "head and one piece";
+        for (const int32_t groesse : {1, 7, 977, N - 1}) {
+            SCOPED_TRACE(testing::Message() << "date form " << int(f.datum) << ", pieces of " << groesse);
+            const auto [parallel, stuecke] = text(format, {groesse, 2});
+            EXPECT_EQ(stuecke, 1 + (N + groesse - 1) / groesse);
+            EXPECT_EQ(parallel, seriell);
+        }
+    }
+}
+
+// A writer that gives up stops the export on both threads.
+TEST_F(ExportTest, PiecesStopWhenTheWriterGivesUp)
+{
+    const Messdaten d = Beispiel();
+    int gesehen = 0;
+    EXPECT_FALSE(ExportErzeugen(Quelle(d), Exportformat{}, [&](QByteArrayView) { return ++gesehen < 2; }, {}, {1, 2}));
+    EXPECT_EQ(gesehen, 2) << "the head, then the first piece, and nothing after";
+}
+
 TEST_F(ExportTest, Utf8WithAByteOrderMarkKeepsWhatTheCodePageCannot)
 {
     Messdaten daten;
