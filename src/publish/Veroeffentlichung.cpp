@@ -213,7 +213,7 @@ void Veroeffentlicher::Pumpen()
     QElapsedTimer uhr;
     uhr.start();
     do {
-        if (!m_sender->Schritt(*m_verbindung, 0)) {
+        if (!m_sender->Schritt(*m_verbindung, 5)) {
             m_status = m_verbindung->Status();
             m_naechsterVersuch = jetzt + m_wartezeit;
             return;
