@@ -3,6 +3,7 @@
 #include "Ausgang.h"
 #include "Befehle.h"
 #include "CliDialoge.h"
+#include "common/Fehlertext.h"
 
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
@@ -38,7 +39,7 @@ int AuslesenBefehl(const Auslesevorgabe& v, CliDialoge& dialoge)
     }
     const int16_t geoeffnet = SchnittstelleOeffnen(ComPort);
     if (geoeffnet < 0)
-        return Fehler(LadeText(718) + QStringLiteral(": ") + quorlink::FehlerText(geoeffnet));
+        return Fehler(LadeText(718) + QStringLiteral(": ") + FehlerText(geoeffnet));
 
     QDXGeraet geraet;
     geraet.Basisadresse = v.adresse;

@@ -2,7 +2,7 @@
 
 #include "Ausgang.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
 #include "data/BmdDatei.h"

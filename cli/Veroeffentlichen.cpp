@@ -2,7 +2,7 @@
 
 #include "Ausgang.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "data/BmdDatei.h"
 #include "publish/Veroeffentlichung.h"
 #include "text/Texte.h"

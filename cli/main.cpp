@@ -7,10 +7,11 @@
 #include "Info.h"
 #include "Plot.h"
 #include "Veroeffentlichen.h"
+#include "app/Programmstart.h"
 
-#include "app/Fensterregister.h"
+#include "shell/Fensterregister.h"
 #include "app/Privatordner.h"
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/Instrumentsuche.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
@@ -116,7 +117,7 @@ int main(int argc, char* argv[])
     SetzeDialoge(&dialoge);
     // What the desktop program reads at start, without its start dialogs: the
     // files and reports of both come out alike.
-    Einstellungen::LeseStarteinstellungen({});
+    LeseStarteinstellungen({});
     ProgrammtexteBilden();
 
     QCommandLineParser parser;

@@ -1,6 +1,6 @@
 #include "app/Hauptfensterlogik.h"
 
-#include "app/Globales.h"
+#include "shell/Globales.h"
 
 namespace kovra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Fensterregister.h"
+#include "shell/Fensterregister.h"
 
 #include <QString>
 

@@ -2,11 +2,11 @@
 
 #include "app/Befehlszeile.h"
 #include "app/Fensterlage.h"
-#include "app/Globales.h"
+#include "shell/Globales.h"
 #include "app/Handbuch.h"
-#include "app/MDIKind.h"
-#include "app/Programmversion.h"
-#include "app/Menueleiste.h"
+#include "shell/MDIKind.h"
+#include "common/Programmversion.h"
+#include "shell/Menueleiste.h"
 #include "app/Symbole.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Quorlink.h"
@@ -35,7 +35,7 @@
 namespace kovra {
 
 MDI::MDI(QWidget* parent)
-    : QMainWindow(parent)
+    : Hauptfenster(parent)
 {
     setObjectName(QStringLiteral("MDI"));
     m_flaeche = new QMdiArea(this);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Befehlsverteiler.h"
 #include "app/Hauptfensterlogik.h"
+#include "shell/Hauptfenster.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -22,7 +22,7 @@ class Menueleiste;
 // The main window: frame of every instrument and diagram window, with the
 // toolbar, the status bar, the menu bar shown while no child is active, the
 // 800 ms instrument poll and the closing sequence.
-class MDI : public QMainWindow, private Werkzeugschalter {
+class MDI : public Hauptfenster, private Werkzeugschalter {
     Q_OBJECT
 
 public:
@@ -35,14 +35,11 @@ public:
     // Opens the measurement-data files named on a raw command line.
     void BefehlszeileVerarbeiten(const QString& befehlszeile);
 
-    void QDXButtonsAus();
-    void CheckMDIMenues();
-    // A child window is closing. The child that stays active is not activated
-    // anew, so it re-evaluates its menus and the toolbar now.
-    void KindSchliesst(const QWidget* kind);
+    void QDXButtonsAus() override;
+    void CheckMDIMenues() override;
+    void KindSchliesst(const QWidget* kind) override;
 
-    // Subsystems hang their commands here (toolbar words and menu items).
-    Befehlsverteiler& Befehle() { return m_befehle; }
+    Befehlsverteiler& Befehle() override { return m_befehle; }
 
     // The four logger dialogs, set by the logger subsystem.
     struct Loggerdialoge {
@@ -60,57 +57,39 @@ public:
     void LoggerLesen();
     void LoggerLoeschen();
 
-    // Recomputes whether the port is in use (closing it when not) and enables
-    // the interface commands exactly while it is not.
-    void CheckSchnittstelle();
+    void CheckSchnittstelle() override;
 
-    // Opens an instrument window for a file (address 0) or an instrument and
-    // returns its slot; 0 while no instrument window can be made. With a
-    // `slot` above 0 the window is registered at that slot (the registry
-    // grows to it) and keeps `text` unshortened as its caption.
+    // Who makes the instrument and diagram windows.
     using QDXFensterFabrik = std::function<int16_t(const QString& text, int16_t adresse, int16_t slot)>;
     void SetzeQDXFensterFabrik(QDXFensterFabrik fabrik) { m_qdxFensterFabrik = std::move(fabrik); }
-    int16_t QDXFensterOeffnen(const QString& text, int16_t adresse, int16_t slot = 0);
+    int16_t QDXFensterOeffnen(const QString& text, int16_t adresse, int16_t slot = 0) override;
 
-    // Opens a diagram window with the given name in the next free diagram
-    // slot and returns the slot; 0 while no diagram window can be made.
     using DiagrammFensterFabrik = std::function<int16_t(const QString& name)>;
     void SetzeDiagrammFensterFabrik(DiagrammFensterFabrik fabrik) { m_diagrammFensterFabrik = std::move(fabrik); }
-    int16_t DiagrammFensterOeffnen(const QString& name);
+    int16_t DiagrammFensterOeffnen(const QString& name) override;
 
-    // Brings the window of an instrument slot to the front.
-    void QDXFensterNachVorne(int16_t slot);
+    void QDXFensterNachVorne(int16_t slot) override;
 
     // Opens a measurement-data file; set by the data-file subsystem.
     void SetzeDateiOeffner(std::function<void(const QString&)> oeffner);
 
-    // Reloads the recent-file menus from the settings.
-    void LetzteDateienAktualisieren();
+    void LetzteDateienAktualisieren() override;
 
-    QAction* Werkzeugaktion(int index) const { return m_knoepfe.at(index - 1); }
+    QAction* Werkzeugaktion(int index) const override { return m_knoepfe.at(index - 1); }
     QAction* Menueaktion(const QString& name) const;
 
-    // Shows the menus of the active child window, or the main window's own
-    // (nullptr).
-    void MenueleisteZeigen(const Menueleiste* menues);
+    void MenueleisteZeigen(const Menueleiste* menues) override;
 
-    // Opens a file of the recent-file list (nothing while a read-out runs),
-    // then refreshes the lists.
-    void LetzteDateiOeffnen(const QString& pfad);
-    QMdiArea* Arbeitsflaeche() const { return m_flaeche; }
+    void LetzteDateiOeffnen(const QString& pfad) override;
+    QMdiArea* Arbeitsflaeche() const override { return m_flaeche; }
 
-    // The status bar's interface panel ("COM" + port).
-    void SchnittstellenanzeigeAktualisieren();
+    void SchnittstellenanzeigeAktualisieren() override;
 
     // Shows the window in front of the desktop's other windows.
     void NachVorne();
 
     // One tick of the 800 ms instrument poll.
     void TimerAbgelaufen();
-
-signals:
-    // The recent-file list changed; child windows refresh their own menus.
-    void letzteDateienGeaendert(const QStringList& dateien);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

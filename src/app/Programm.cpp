@@ -1,15 +1,15 @@
 #include "app/Programm.h"
 
 #include "app/Fensterlage.h"
-#include "app/Fensterregister.h"
-#include "app/Globales.h"
+#include "shell/Fensterregister.h"
+#include "shell/Globales.h"
 #include "app/MDI.h"
 #include "app/frm_SoftInfo.h"
 #include "bus/frm_ConfigCom.h"
 #include "bus/frm_QDXOeffnen.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Hilfsfunktionen.h"
-#include "data/Dateifenster.h"
+#include "app/Dateifenster.h"
 #include "diagram/Ansichtformat.h"
 #include "diagram/Kurvenauswahl.h"
 #include "diagram/frm_Diagramm.h"
@@ -19,13 +19,13 @@
 #include "instrument/frm_QDXLoggerStarten.h"
 #include "instrument/Loggerform.h"
 #include "instrument/frm_QDXLoggerStoppen.h"
+#include "publish/Brokerkonfiguration.h"
+#include "publish/frm_ConfigBroker.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStandardPaths>
-#include "text/frm_ConfigSprache.h"
-#include "publish/Brokerkonfiguration.h"
-#include "publish/frm_ConfigBroker.h"
+#include "common/frm_ConfigSprache.h"
 
 namespace kovra {
 namespace {
@@ -49,6 +49,10 @@ void BefehleVerdrahten(MDI& mdi)
         reg.QDXStatus[slot] = QDXStatusSatz{adresse, 0, 0};
         auto* fenster = new frm_QDX(mdi, slot, adresse != 0 ? QString() : text);
         reg.QDXFenster[slot] = fenster;
+        QObject::connect(fenster, &frm_QDX::datenErneuert, fenster, [fenster] {
+            SerienAktualisieren(fenster->MyIndex(), fenster->Geraet().GeraeteKanalzahl, fenster->Daten());
+        });
+        QObject::connect(fenster, &frm_QDX::schliesst, fenster, [fenster] { SerienEntfernen(fenster->MyIndex()); });
         fenster->setWindowTitle(gewuenscht > 0 ? text : adresse == 0 ? Dateifenstertitel(text) : PfadGekuerzt(text, 100));
         QMdiSubWindow* sub = mdi.Arbeitsflaeche()->addSubWindow(fenster);
         sub->setAttribute(Qt::WA_DeleteOnClose);

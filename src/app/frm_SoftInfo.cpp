@@ -1,7 +1,7 @@
 #include "app/frm_SoftInfo.h"
 
 #include "app/Handbuch.h"
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "common/Formularhilfen.h"
 #include "bus/quorlink/Quorlink.h"

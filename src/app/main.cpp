@@ -1,18 +1,19 @@
 #include "app/Befehlszeile.h"
 #include "app/EinzelInstanz.h"
-#include "app/Globales.h"
+#include "shell/Globales.h"
 #include "app/MDI.h"
 #include "app/Privatordner.h"
 #include "app/Programm.h"
+#include "app/Programmstart.h"
 #include "common/QtBenutzerdialoge.h"
 #include "settings/Einstellungen.h"
 #include "bus/Schnittstelle.h"
 #include "bus/frm_ConfigCom.h"
 #include "bus/quorlink/Ports.h"
 #include "sim/SimTransport.h"
-#include "text/QtTexte.h"
+#include "common/QtTexte.h"
 #include "text/Texte.h"
-#include "text/frm_ConfigSprache.h"
+#include "common/frm_ConfigSprache.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -88,11 +89,11 @@ int main(int argc, char* argv[])
     SetzeDialoge(&dialoge);
 
     LoggerDialogOffen = SuchDialogOffen = QDXLaedt = AnsichtLaedt = false;
-    Einstellungen::Startdialoge startdialoge{[] { frm_ConfigSprache(nullptr).exec(); },
+    Startdialoge startdialoge{[] { frm_ConfigSprache(nullptr).exec(); },
                                              [] { frm_ConfigCom(nullptr).exec(); }};
     if (demo)
         startdialoge.schnittstelle = nullptr;   // the demo brings its own port
-    Einstellungen::LeseStarteinstellungen(startdialoge);
+    LeseStarteinstellungen(startdialoge);
     QtTexteWaehlen(SprachBasis);
     if (demo) {
         // Named in the program's language, which is known from here on.

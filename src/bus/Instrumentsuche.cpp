@@ -1,9 +1,10 @@
 #include "bus/Instrumentsuche.h"
 
-#include "app/Fensterregister.h"
+#include "shell/Fensterregister.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
+#include "common/Fehlertext.h"
 #include "settings/Einstellungen.h"
 #include "text/Texte.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 void PortfehlerMelden(int16_t fehler, const QString& titel)
 {
-    Dialoge().Meldung(Meldungsart::Fehler, titel, LadeText(718) + QStringLiteral(": ") + quorlink::FehlerText(fehler));
+    Dialoge().Meldung(Meldungsart::Fehler, titel, LadeText(718) + QStringLiteral(": ") + FehlerText(fehler));
 }
 
 // Opens the port unless a live window already uses it; false after an error box.
@@ -84,7 +85,7 @@ Suchergebnis InstrumenteSuchen(const Fensterregister& reg, const QString& titel)
     }
     if (n < 0) {
         GefundeneGeraete = n;
-        Dialoge().Meldung(Meldungsart::Information, titel, quorlink::FehlerText(n));
+        Dialoge().Meldung(Meldungsart::Information, titel, FehlerText(n));
         return Suchergebnis::Fehlgeschlagen;
     }
     Dialoge().Meldung(Meldungsart::Information, titel, LadeText(710));
@@ -125,7 +126,7 @@ bool GewaehlteOeffnen(const QList<bool>& gewaehlt, const Fensterregister& reg, c
         }
         if (rc != 0) {
             Dialoge().Meldung(Meldungsart::Information, programm,
-                              GeraeteText[i] + QStringLiteral(": ") + quorlink::FehlerText(rc));
+                              GeraeteText[i] + QStringLiteral(": ") + FehlerText(rc));
             continue;
         }
         if (adresse == 0) {

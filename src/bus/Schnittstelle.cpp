@@ -1,9 +1,10 @@
 #include "bus/Schnittstelle.h"
 
-#include "app/Fensterregister.h"
+#include "shell/Fensterregister.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
+#include "common/Fehlertext.h"
 #include "settings/Einstellungen.h"
 #include "text/Texte.h"
 
@@ -92,7 +93,7 @@ bool Schnittstellenwahl::Ok(int index, const QString& name, bool echo)
     if (ergebnis < 0) {
         quorlink::SetzeEchounterdrueckung(port, vorher);
         Dialoge().Meldung(Meldungsart::Fehler, LadeText(0),
-                          LadeText(718) + QStringLiteral(": ") + quorlink::FehlerText(ergebnis));
+                          LadeText(718) + QStringLiteral(": ") + FehlerText(ergebnis));
         return false;
     }
     ComPort = port;

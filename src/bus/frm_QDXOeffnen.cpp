@@ -1,7 +1,7 @@
 #include "bus/frm_QDXOeffnen.h"
 
-#include "app/Fensterregister.h"
-#include "app/Globales.h"
+#include "shell/Fensterregister.h"
+#include "shell/Globales.h"
 #include "bus/Schnittstelle.h"
 #include "common/Formularhilfen.h"
 #include "text/Texte.h"

@@ -1,6 +1,6 @@
 #include "data/Export.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Codepage.h"

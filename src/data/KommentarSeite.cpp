@@ -1,6 +1,6 @@
 #include "data/KommentarSeite.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "common/Benutzerdialoge.h"
 #include "data/Kommentarvorlage.h"
 #include "settings/Einstellungen.h"

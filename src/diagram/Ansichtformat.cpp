@@ -1,9 +1,9 @@
 #include "diagram/Ansichtformat.h"
 
-#include "app/Fensterregister.h"
-#include "app/Globales.h"
-#include "app/MDI.h"
-#include "app/Programmversion.h"
+#include "shell/Fensterregister.h"
+#include "shell/Globales.h"
+#include "common/Fehlertext.h"
+#include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
@@ -12,6 +12,7 @@
 #include "diagram/Diagram.h"
 #include "diagram/frm_Diagramm.h"
 #include "instrument/frm_QDX.h"
+#include "shell/Hauptfenster.h"
 #include "text/Texte.h"
 
 #include <QCoreApplication>
@@ -115,7 +116,7 @@ QString ZahlText(double wert)
 
 QMdiSubWindow* Rahmen(QWidget* fenster) { return qobject_cast<QMdiSubWindow*>(fenster->parentWidget()); }
 
-double Dpi(const MDI& mdi) { return mdi.screen() ? mdi.screen()->logicalDotsPerInch() : 96.0; }
+double Dpi(const Hauptfenster& mdi) { return mdi.screen() ? mdi.screen()->logicalDotsPerInch() : 96.0; }
 
 // Window placement in twips: top, left, width, height.
 void PlatzSchreiben(Initialisierungsdatei& ini, const QString& sektion, const QRect& platz, double dpi)
@@ -234,12 +235,12 @@ void DiagrammSchreiben(Initialisierungsdatei& ini, const QString& s, frm_Diagram
 
 class Ansichtleser {
 public:
-    Ansichtleser(MDI& mdi, const Initialisierungsdatei& ini, float version)
+    Ansichtleser(Hauptfenster& mdi, const Initialisierungsdatei& ini, float version)
         : m_mdi(mdi), m_ini(ini), m_version(version), m_dpi(Dpi(mdi))
     {
     }
 
-    void Hauptfenster();
+    void Hauptfensterlage();
     bool AllesSchliessen();
     void Schnittstelle();
     void Instrumentfenster(int16_t j);
@@ -263,13 +264,13 @@ private:
         return QRect(QPoint(0, 0), groesse.expandedTo(QSize(640, 480)) * 2);
     }
 
-    MDI& m_mdi;
+    Hauptfenster& m_mdi;
     const Initialisierungsdatei& m_ini;
     float m_version;
     double m_dpi;
 };
 
-void Ansichtleser::Hauptfenster()
+void Ansichtleser::Hauptfensterlage()
 {
     const int64_t zustand = m_ini.Zahl(kMDI, QStringLiteral("State"), 0);
     ZustandSetzen(m_mdi, zustand);
@@ -336,7 +337,7 @@ void Ansichtleser::Instrumentfenster(int16_t j)
             const int16_t rc = SchnittstelleOeffnen(ComPort);
             if (rc < 0) {
                 Dialoge().Meldung(Meldungsart::Fehler, programm,
-                                  LadeText(718) + QStringLiteral(": ") + quorlink::FehlerText(rc));
+                                  LadeText(718) + QStringLiteral(": ") + FehlerText(rc));
                 return;
             }
             SchnittstelleOffen = true;
@@ -456,7 +457,7 @@ void Ansichtleser::Diagramm(int16_t m)
             if (q && bleibt && q->Datensaetze() > 0 && kanal > 0 && kanal <= INT16_MAX) {
                 vollGemeldet = voll;
                 const int vorher = Serienzahl(chart);
-                q->ZeigeDiagramm(i, int16_t(kanal));
+                SerieZeigen(i, *q, int16_t(kanal));
                 // Each added series sets the data range.
                 if (Serienzahl(chart) > vorher) {
                     erster = q->Daten().Zeiten().front();
@@ -536,7 +537,7 @@ void Ansichtleser::Diagramm(int16_t m)
 
 } // namespace
 
-int16_t AnsichtSchreiben(MDI& mdi, const QString& datei)
+int16_t AnsichtSchreiben(Hauptfenster& mdi, const QString& datei)
 {
     Initialisierungsdatei ini;
     const double dpi = Dpi(mdi);
@@ -586,13 +587,13 @@ int16_t AnsichtSchreiben(MDI& mdi, const QString& datei)
     return 0;
 }
 
-int16_t AnsichtSpeichern(MDI& mdi)
+int16_t AnsichtSpeichern(Hauptfenster& mdi)
 {
     const auto datei = Dialoge().DateiSpeichern({LadeText(19), LadeText(404), QString()});
     return datei ? AnsichtSchreiben(mdi, *datei) : int16_t(2);
 }
 
-int16_t AnsichtLesen(MDI& mdi, const QString& datei)
+int16_t AnsichtLesen(Hauptfenster& mdi, const QString& datei)
 {
     const Initialisierungsdatei ini = Initialisierungsdatei::Laden(datei);
     const QString version = ini.Text(kMDI, QStringLiteral("Version"));
@@ -601,7 +602,7 @@ int16_t AnsichtLesen(MDI& mdi, const QString& datei)
         return -1;
 
     Ansichtleser leser(mdi, ini, float(v));
-    leser.Hauptfenster();
+    leser.Hauptfensterlage();
     if (!leser.AllesSchliessen())
         return 0;
     leser.Schnittstelle();
@@ -615,7 +616,7 @@ int16_t AnsichtLesen(MDI& mdi, const QString& datei)
     return 0;
 }
 
-int16_t AnsichtOeffnen(MDI& mdi, const QString& datei)
+int16_t AnsichtOeffnen(Hauptfenster& mdi, const QString& datei)
 {
     // One view at a time: a second one would close the windows the first
     // is still filling.
@@ -640,7 +641,7 @@ int16_t AnsichtOeffnen(MDI& mdi, const QString& datei)
     }
 }
 
-int16_t AnsichtOeffnen(MDI& mdi)
+int16_t AnsichtOeffnen(Hauptfenster& mdi)
 {
     const auto datei = Dialoge().DateiOeffnen({LadeText(18), LadeText(404), QString()});
     if (!datei)

@@ -6,7 +6,7 @@
 
 namespace kovra {
 
-class MDI;
+class Hauptfenster;
 
 // View files (.kaf) keep the whole workspace: the main window, the port,
 // every instrument window (by bus address or data file) and every diagram
@@ -15,20 +15,20 @@ class MDI;
 // Save View: asks for a file and writes the workspace. 0 saved, 2 the user
 // cancelled, else the number of the error that stopped the writing
 // (reported).
-int16_t AnsichtSpeichern(MDI& mdi);
+int16_t AnsichtSpeichern(Hauptfenster& mdi);
 // The writing behind it, without the dialog.
-int16_t AnsichtSchreiben(MDI& mdi, const QString& datei);
+int16_t AnsichtSchreiben(Hauptfenster& mdi, const QString& datei);
 
 // Open View: asks for a file and restores the workspace from it. 0 done,
 // 32755 the dialog was cancelled, -1 the file was refused, else the number
 // of the error that stopped the reading (reported; what was restored stays).
-int16_t AnsichtOeffnen(MDI& mdi);
+int16_t AnsichtOeffnen(Hauptfenster& mdi);
 // The same for a file already chosen (the command line hands .kaf files here).
-int16_t AnsichtOeffnen(MDI& mdi, const QString& datei);
+int16_t AnsichtOeffnen(Hauptfenster& mdi, const QString& datei);
 
 // Closes every child window and rebuilds the workspace from the file: -1
 // when its version is refused (nothing changed), else 0. Throws
 // Laufzeitfehler when a value it needs is not what it must be.
-int16_t AnsichtLesen(MDI& mdi, const QString& datei);
+int16_t AnsichtLesen(Hauptfenster& mdi, const QString& datei);
 
 } // namespace kovra

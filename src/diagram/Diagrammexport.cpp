@@ -1,6 +1,6 @@
 #include "diagram/Diagrammexport.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "diagram/Diagram.h"
 #include "text/Texte.h"
 

@@ -1,13 +1,13 @@
 #include "diagram/Kurvenauswahl.h"
 
-#include "app/Fensterregister.h"
-#include "app/MDI.h"
+#include "shell/Fensterregister.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Formularhilfen.h"
 #include "diagram/Diagram.h"
 #include "diagram/Kurvenliste.h"
 #include "diagram/frm_Diagramm.h"
 #include "instrument/frm_QDX.h"
+#include "shell/Hauptfenster.h"
 #include "text/Texte.h"
 
 #include <QHBoxLayout>
@@ -56,7 +56,7 @@ int16_t NaechsterDiagrammPlatz()
     return reg.DiagrammAnzahlPlaetze();
 }
 
-void NachVorne(MDI& mdi, QWidget& fenster)
+void NachVorne(Hauptfenster& mdi, QWidget& fenster)
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(fenster.parentWidget()))
         mdi.Arbeitsflaeche()->setActiveSubWindow(sub);
@@ -65,7 +65,7 @@ void NachVorne(MDI& mdi, QWidget& fenster)
 
 } // namespace
 
-frm_DiagrammOeffnen::frm_DiagrammOeffnen(MDI& mdi, QWidget* parent)
+frm_DiagrammOeffnen::frm_DiagrammOeffnen(Hauptfenster& mdi, QWidget* parent)
     : QDialog(parent, kDialogOhneSchliessfeld)
     , m_mdi(mdi)
 {
@@ -178,7 +178,7 @@ void frm_DiagrammOeffnen::OkGeklickt()
                     ziel->Diagramm().SetBatchMode(true);
                     batchGesetzt = true;
                 }
-                quelle->ZeigeDiagramm(DiagrammIndex, int16_t(k));
+                SerieZeigen(DiagrammIndex, *quelle, int16_t(k));
                 ++hinzu;
                 fortschritt->SetzeWert(10 + 88 * hinzu / gewaehlt);
             }
@@ -189,7 +189,7 @@ void frm_DiagrammOeffnen::OkGeklickt()
     accept();
 }
 
-void SerienauswahlOeffnen(MDI& mdi, bool neu, int16_t diagrammIndex, QWidget* eltern)
+void SerienauswahlOeffnen(Hauptfenster& mdi, bool neu, int16_t diagrammIndex, QWidget* eltern)
 {
     frm_DiagrammOeffnen dialog(mdi, eltern);
     dialog.DiagrammNeuOeffnen = neu;

@@ -11,7 +11,7 @@ class QPushButton;
 namespace kovra {
 
 class Kurven;
-class MDI;
+class Hauptfenster;
 
 // The series dialog: lists the channels of every instrument window holding
 // records and, on OK, draws the ticked ones in a new diagram or adds them to
@@ -20,7 +20,7 @@ class frm_DiagrammOeffnen : public QDialog {
     Q_OBJECT
 
 public:
-    explicit frm_DiagrammOeffnen(MDI& mdi, QWidget* parent = nullptr);
+    explicit frm_DiagrammOeffnen(Hauptfenster& mdi, QWidget* parent = nullptr);
 
     // Set before Oeffnen: a new diagram (index 0), or the slot to add to.
     bool DiagrammNeuOeffnen = true;
@@ -41,7 +41,7 @@ public:
 private:
     void Laden();
 
-    MDI& m_mdi;
+    Hauptfenster& m_mdi;
     Kurven* m_kurven = nullptr;
     QLineEdit* m_name = nullptr;
     QPushButton* m_ok = nullptr;
@@ -49,6 +49,6 @@ private:
 };
 
 // The new-diagram and add-series commands.
-void SerienauswahlOeffnen(MDI& mdi, bool neu, int16_t diagrammIndex, QWidget* eltern);
+void SerienauswahlOeffnen(Hauptfenster& mdi, bool neu, int16_t diagrammIndex, QWidget* eltern);
 
 } // namespace kovra

@@ -1,11 +1,11 @@
 #include "diagram/frm_Diagramm.h"
 
-#include "app/Befehlsverteiler.h"
-#include "app/Fensterregister.h"
-#include "app/Globales.h"
-#include "app/Kindmenues.h"
-#include "app/MDI.h"
-#include "app/Menueleiste.h"
+#include "shell/Befehlsverteiler.h"
+#include "shell/Fensterregister.h"
+#include "shell/Globales.h"
+#include "shell/Hauptfenster.h"
+#include "shell/Kindmenues.h"
+#include "shell/Menueleiste.h"
 #include "common/Benutzerdialoge.h"
 #include "data/Messdaten.h"
 #include "diagram/Diagram.h"
@@ -29,7 +29,7 @@
 
 namespace kovra {
 
-frm_Diagramm::frm_Diagramm(MDI& mdi, int16_t slot, const QString& name, QWidget* parent)
+frm_Diagramm::frm_Diagramm(Hauptfenster& mdi, int16_t slot, const QString& name, QWidget* parent)
     : QWidget(parent)
     , m_mdi(mdi)
     , m_slot(slot)
@@ -254,6 +254,12 @@ void SerieZeigen(frm_Diagramm& fenster, const QString& quelle, int16_t modul, in
     fenster.show();
     chart.ZoomAll();
     chart.SetBatchMode(batch);
+}
+
+void SerieZeigen(int16_t diagramm, frm_QDX& quelle, int16_t kanal)
+{
+    if (frm_Diagramm* fenster = Diagrammfenster(diagramm))
+        SerieZeigen(*fenster, quelle.windowTitle(), quelle.MyIndex(), kanal, quelle.Daten());
 }
 
 void SerienAktualisieren(int16_t modul, int kanalzahl, const Messdaten& daten)

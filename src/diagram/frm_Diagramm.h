@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Kindfenster.h"
-#include "app/MDIKind.h"
+#include "shell/Kindfenster.h"
+#include "shell/MDIKind.h"
 
 #include <QWidget>
 
@@ -12,7 +12,8 @@
 namespace kovra {
 
 class Diagram;
-class MDI;
+class frm_QDX;
+class Hauptfenster;
 class Menueleiste;
 class Messdaten;
 
@@ -23,7 +24,7 @@ class frm_Diagramm : public QWidget, public DiagrammKindfenster, public MDIKind 
     Q_OBJECT
 
 public:
-    frm_Diagramm(MDI& mdi, int16_t slot, const QString& name, QWidget* parent = nullptr);
+    frm_Diagramm(Hauptfenster& mdi, int16_t slot, const QString& name, QWidget* parent = nullptr);
 
     int16_t MyIndex() const { return m_slot; }
     Diagram& Diagramm() const { return *m_diagramm; }
@@ -66,7 +67,7 @@ private:
     void Haken(const char* menue, bool an);
     void KurvenHinzufuegen();
 
-    MDI& m_mdi;
+    Hauptfenster& m_mdi;
     int16_t m_slot;
     Diagram* m_diagramm = nullptr;   // Diagram1
     Menueleiste* m_menues = nullptr;
@@ -79,6 +80,10 @@ frm_Diagramm* Diagrammfenster(int16_t slot);
 // Adds channel `kanal` (1-based) of an instrument window's data set to the
 // diagram as a series of source kind 0 and shows all of the diagram.
 void SerieZeigen(frm_Diagramm& fenster, const QString& quelle, int16_t modul, int kanal, const Messdaten& daten);
+
+// Draws channel `kanal` of an instrument window's data set in the diagram of
+// slot `diagramm`, when that diagram is open.
+void SerieZeigen(int16_t diagramm, frm_QDX& quelle, int16_t kanal);
 
 // Hands a fresh data set to every open diagram: series of channels
 // 1..kanalzahl of that instrument window take the new values.

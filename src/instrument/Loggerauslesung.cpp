@@ -1,6 +1,7 @@
 #include "instrument/Loggerauslesung.h"
 
-#include "app/Programmversion.h"
+#include "common/Fehlertext.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Codepage.h"

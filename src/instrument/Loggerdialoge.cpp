@@ -1,9 +1,10 @@
 #include "instrument/Loggerdialoge.h"
 
-#include "app/Globales.h"
+#include "shell/Globales.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
+#include "common/Fehlertext.h"
 #include "common/Hilfsfunktionen.h"
 #include "text/Texte.h"
 

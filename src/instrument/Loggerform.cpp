@@ -1,6 +1,6 @@
 #include "instrument/Loggerform.h"
 
-#include "app/Fensterregister.h"
+#include "shell/Fensterregister.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Formularhilfen.h"
 #include "common/Hilfsfunktionen.h"

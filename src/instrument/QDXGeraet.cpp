@@ -1,7 +1,8 @@
 #include "instrument/QDXGeraet.h"
 
-#include "app/Globales.h"
-#include "app/Programmversion.h"
+#include "shell/Globales.h"
+#include "common/Fehlertext.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Datum.h"

@@ -1,11 +1,12 @@
 #include "instrument/frm_QDX.h"
 
-#include "app/Fensterregister.h"
-#include "app/Globales.h"
-#include "app/Kindmenues.h"
-#include "app/MDI.h"
-#include "app/Menueleiste.h"
-#include "app/Programmversion.h"
+#include "shell/Fensterregister.h"
+#include "shell/Globales.h"
+#include "shell/Hauptfenster.h"
+#include "shell/Kindmenues.h"
+#include "shell/Menueleiste.h"
+#include "common/Fehlertext.h"
+#include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
@@ -16,12 +17,11 @@
 #include "data/frm_ConfigExport.h"
 #include "publish/Veroeffentlichung.h"
 #include "print/frm_Print.h"
-#include "data/AlarmSeite.h"
-#include "data/KalibrierSeite.h"
-#include "data/DatenSeite.h"
+#include "instrument/AlarmSeite.h"
+#include "instrument/KalibrierSeite.h"
+#include "instrument/DatenSeite.h"
 #include "settings/Einstellungen.h"
 #include "data/KommentarSeite.h"
-#include "diagram/frm_Diagramm.h"
 #include "text/Texte.h"
 
 #include <QAction>
@@ -66,7 +66,7 @@ QTableWidget* Raster(QWidget* eltern, const char* name)
 
 } // namespace
 
-frm_QDX::frm_QDX(MDI& mdi, int16_t slot, const QString& filename, QWidget* parent)
+frm_QDX::frm_QDX(Hauptfenster& mdi, int16_t slot, const QString& filename, QWidget* parent)
     : QWidget(parent)
     , Filename(filename)
     , m_mdi(mdi)
@@ -389,7 +389,7 @@ void frm_QDX::AufzeichnungGewaehlt(int zeile)
     quorlink::Austauschblock block;
     const int16_t rc = quorlink::QLTransmit(m_geraet.Basisadresse, quorlink::F_LoggerZustand, block);
     if (rc < 0) {
-        Dialoge().Meldung(Meldungsart::Warnung, windowTitle(), quorlink::FehlerText(rc));
+        Dialoge().Meldung(Meldungsart::Warnung, windowTitle(), FehlerText(rc));
     } else if (block.RInt() == 1) {
         if (Dialoge().Meldung(Meldungsart::Frage, LadeText(313), LadeText(720), Knoepfe::JaNein) != Antwort::Ja) {
             AuslesenAktiv = false;
@@ -527,17 +527,6 @@ int frm_QDX::AktiverReiter() const { return m_register->currentIndex(); }
 
 void frm_QDX::ReiterWaehlen(int reiter) { m_register->setCurrentIndex(reiter); }
 
-void frm_QDX::ZeigeDiagramm(int16_t index, int16_t kurve)
-{
-    if (frm_Diagramm* fenster = Diagrammfenster(index))
-        SerieZeigen(*fenster, windowTitle(), m_slot, kurve, m_daten);
-}
-
-void frm_QDX::DiagrammeAktualisieren()
-{
-    SerienAktualisieren(m_slot, m_geraet.GeraeteKanalzahl, m_daten);
-}
-
 void frm_QDX::mnu_DSpeichern_Click()
 {
     if (AuslesenAktiv)
@@ -641,7 +630,7 @@ void frm_QDX::closeEvent(QCloseEvent* event)
     QDX_Aktiv = 0;
     QDX_IsActiveForm = 0;
     m_mdi.Werkzeugaktion(3)->setEnabled(false);
-    SerienEntfernen(m_slot);
+    emit schliesst();
     Register().QDXFreigeben(m_slot);
     m_mdi.Werkzeugaktion(15)->setEnabled(true);
     m_mdi.Werkzeugaktion(13)->setEnabled(false);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Kindfenster.h"
-#include "app/MDIKind.h"
+#include "shell/Kindfenster.h"
+#include "shell/MDIKind.h"
 #include "data/Messdaten.h"
 #include "instrument/Loggerauslesung.h"
 #include "instrument/QDXGeraet.h"
@@ -19,7 +19,7 @@ class QTableWidget;
 
 namespace kovra {
 
-class MDI;
+class Hauptfenster;
 class Menueleiste;
 
 // The instrument window: one per instrument on the bus or per data file.
@@ -28,7 +28,7 @@ class frm_QDX : public QWidget, public QDXKindfenster, public MDIKind {
     Q_OBJECT
 
 public:
-    frm_QDX(MDI& mdi, int16_t slot, const QString& filename, QWidget* parent = nullptr);
+    frm_QDX(Hauptfenster& mdi, int16_t slot, const QString& filename, QWidget* parent = nullptr);
 
     // Loads the window for its instrument or file; runs once after show.
     void Laden();
@@ -79,10 +79,8 @@ public:
     int AktiverReiter() const;
     void ReiterWaehlen(int reiter);
 
-    // Draws channel `kurve` of the data set in the diagram of slot `index`.
-    void ZeigeDiagramm(int16_t index, int16_t kurve);
-    // Hands the data set to every open diagram after a read-out.
-    void DiagrammeAktualisieren();
+    // Tells the diagrams that the data set changed (after a read-out).
+    void DiagrammeAktualisieren() { emit datenErneuert(); }
 
     // What the main window asks of its children.
     bool IsLogger() const override { return m_geraet.IsLogger; }
@@ -97,6 +95,12 @@ public:
     void Schliessen() override;
 
     void Aktiviert() override;
+
+signals:
+    // The data set was replaced; diagrams showing it take the new values.
+    void datenErneuert();
+    // The window closes: its series leave every diagram.
+    void schliesst();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -114,7 +118,7 @@ private:
     void AufzeichnungslisteAnzeigen();
     void AufzeichnungGewaehlt(int zeile);
 
-    MDI& m_mdi;
+    Hauptfenster& m_mdi;
     int16_t m_slot;
     QDXGeraet m_geraet;
     Messdaten m_daten;

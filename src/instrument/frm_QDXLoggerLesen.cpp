@@ -1,6 +1,6 @@
 #include "instrument/frm_QDXLoggerLesen.h"
 
-#include "app/Fensterregister.h"
+#include "shell/Fensterregister.h"
 #include "common/Hilfsfunktionen.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "instrument/frm_QDXLoggerLoeschen.h"
 
-#include "app/Fensterregister.h"
+#include "shell/Fensterregister.h"
 
 namespace kovra {
 

@@ -1,6 +1,6 @@
 #include "instrument/frm_QDXLoggerStarten.h"
 
-#include "app/Fensterregister.h"
+#include "shell/Fensterregister.h"
 #include "common/Hilfsfunktionen.h"
 #include "text/Texte.h"
 

@@ -1,6 +1,6 @@
 #include "print/Druckbericht.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"

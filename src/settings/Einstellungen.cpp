@@ -1,9 +1,6 @@
 #include "settings/Einstellungen.h"
 
-#include "bus/Schnittstelle.h"
-#include "common/Codepage.h"
 #include "settings/Regionalwerte.h"
-#include "text/Sprachwahl.h"
 #include "text/Texte.h"
 
 #include <QSettings>
@@ -105,21 +102,6 @@ void Sichern()
 {
     Speicher().sync();
     Speicher(kPortnamen).sync();
-}
-
-void LeseStarteinstellungen(const Startdialoge& dialoge)
-{
-    LeseRegionalwerte(QLocale::system());
-    SpracheBeimStartWaehlen(dialoge.sprache);
-    // Texts typed in the program's language must fit its files.
-    SetzeAktiveCodepage(CodepageFuerSprache(SpracheAusBasis(SprachBasis)));
-    ComPort = LesePort();
-    // Only a start that asks for the port is a first start: without the
-    // dialog (the demo brings its port) the flag would stay set for the run.
-    if (ComPort == 0 && dialoge.schnittstelle) {
-        ErsterStart = true;
-        dialoge.schnittstelle();
-    }
 }
 
 QString LeseSprachcode()

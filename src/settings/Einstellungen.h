@@ -4,7 +4,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 
 namespace kovra {
 
@@ -26,17 +25,6 @@ void Loesche(const QString& abschnitt, const QString& schluessel);
 
 // Forces everything written so far onto disk (QSettings writes lazily).
 void Sichern();
-
-// --- Start settings -------------------------------------------------------
-
-struct Startdialoge {
-    std::function<void()> sprache;        // language dialog on first start
-    std::function<void()> schnittstelle;  // interface dialog when no port is stored
-};
-
-// Regional values, language (asking on first start), library language offset
-// and port (asking when none is stored), in that order.
-void LeseStarteinstellungen(const Startdialoge& dialoge);
 
 // --- Language ---------------------------------------------------------------
 

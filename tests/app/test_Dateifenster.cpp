@@ -1,9 +1,9 @@
-#include "data/Dateifenster.h"
+#include "app/Dateifenster.h"
 
-#include "app/Fensterregister.h"
+#include "shell/Fensterregister.h"
 #include "app/MDI.h"
 #include "app/Programm.h"
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "data/BmdDatei.h"
 #include "data/Export.h"

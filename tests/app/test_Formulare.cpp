@@ -1,9 +1,9 @@
 #include "common/frm_WaitProgress.h"
 #include "settings/Einstellungen.h"
 #include "support/Testfall.h"
-#include "text/Sprachwahl.h"
+#include "common/Sprachwahl.h"
 #include "text/Texte.h"
-#include "text/frm_ConfigSprache.h"
+#include "common/frm_ConfigSprache.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,7 +1,7 @@
 #include "app/Hauptfensterlogik.h"
 
-#include "app/Befehlsverteiler.h"
-#include "app/Globales.h"
+#include "shell/Befehlsverteiler.h"
+#include "shell/Globales.h"
 #include "support/TestUmgebung.h"
 #include "support/Testfenster.h"
 

@@ -1,11 +1,11 @@
 // A working day on the demo bus: start cyclic recordings on two instruments,
 // let the simulator record, stop both, read both.
 
-#include "app/Fensterregister.h"
-#include "app/Globales.h"
+#include "shell/Fensterregister.h"
+#include "shell/Globales.h"
 #include "app/MDI.h"
 #include "app/Programm.h"
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"

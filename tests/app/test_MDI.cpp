@@ -1,8 +1,8 @@
 #include "app/MDI.h"
 
-#include "app/Globales.h"
+#include "shell/Globales.h"
 #include "app/Programm.h"
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "instrument/QDXGeraet.h"
 #include "settings/Einstellungen.h"
@@ -29,7 +29,7 @@ using namespace kovra;
 
 namespace {
 
-class Hauptfenster : public test::Testfall {
+class MDIFenster : public test::Testfall {
 protected:
     std::unique_ptr<MDI> Starte(int16_t basis = 2000)
     {
@@ -51,7 +51,7 @@ QStringList Menuetitel(const MDI& mdi)
 
 } // namespace
 
-TEST_F(Hauptfenster, ShowsToolbarStatusBarAndMenusInTheStoredLanguage)
+TEST_F(MDIFenster, ShowsToolbarStatusBarAndMenusInTheStoredLanguage)
 {
     ComPort = 2;
     auto mdi = Starte(1000);
@@ -83,7 +83,7 @@ TEST_F(Hauptfenster, ShowsToolbarStatusBarAndMenusInTheStoredLanguage)
     EXPECT_TRUE(d.dialoge.boxen.isEmpty()) << "the library is current: no message 701";
 }
 
-TEST_F(Hauptfenster, RecentFilesShowStoredPathsAndAreBlockedDuringReadOut)
+TEST_F(MDIFenster, RecentFilesShowStoredPathsAndAreBlockedDuringReadOut)
 {
     Einstellungen::LetzteDateiHinzufuegen(QStringLiteral("/d/R&D/alt.bmd"));
     Einstellungen::LetzteDateiHinzufuegen(QStringLiteral("/d/neu.bmd"));
@@ -113,7 +113,7 @@ TEST_F(Hauptfenster, RecentFilesShowStoredPathsAndAreBlockedDuringReadOut)
     EXPECT_EQ(geoeffnet.size(), 2);
 }
 
-TEST_F(Hauptfenster, CommandLineOpensQuotedFilesAndReportsFailures)
+TEST_F(MDIFenster, CommandLineOpensQuotedFilesAndReportsFailures)
 {
     auto mdi = Starte();
     QStringList geoeffnet;
@@ -141,7 +141,7 @@ TEST_F(Hauptfenster, CommandLineOpensQuotedFilesAndReportsFailures)
     EXPECT_EQ(d.dialoge.boxen.size(), 1) << "a cancelled dialog is never reported";
 }
 
-TEST_F(Hauptfenster, ToolbarDoesNothingDuringReadOut)
+TEST_F(MDIFenster, ToolbarDoesNothingDuringReadOut)
 {
     auto mdi = Starte();
     int gesucht = 0;
@@ -158,7 +158,7 @@ TEST_F(Hauptfenster, ToolbarDoesNothingDuringReadOut)
     EXPECT_EQ(gesucht, 2) << "menu and toolbar share the command";
 }
 
-TEST_F(Hauptfenster, ClosingWritesPlacementAndIsRefusedWhileWindowsRemain)
+TEST_F(MDIFenster, ClosingWritesPlacementAndIsRefusedWhileWindowsRemain)
 {
     auto mdi = Starte();
     mdi->showNormal();
@@ -174,7 +174,7 @@ TEST_F(Hauptfenster, ClosingWritesPlacementAndIsRefusedWhileWindowsRemain)
     EXPECT_FALSE(zweites->close());
 }
 
-TEST_F(Hauptfenster, MenusCarryTheKeysDesktopUsersKnow)
+TEST_F(MDIFenster, MenusCarryTheKeysDesktopUsersKnow)
 {
     auto mdi = Starte();
     const std::pair<const char*, QKeySequence> tasten[] = {
@@ -188,7 +188,7 @@ TEST_F(Hauptfenster, MenusCarryTheKeysDesktopUsersKnow)
     EXPECT_EQ(hilfe->shortcut(), QKeySequence(Qt::Key_F1));
 }
 
-TEST_F(Hauptfenster, TheFirstStartOpensLargeAStoredPlaceOnAScreenThatIsGoneComesBack)
+TEST_F(MDIFenster, TheFirstStartOpensLargeAStoredPlaceOnAScreenThatIsGoneComesBack)
 {
     const QRect bildschirm = QGuiApplication::primaryScreen()->availableGeometry();
     {
@@ -203,7 +203,7 @@ TEST_F(Hauptfenster, TheFirstStartOpensLargeAStoredPlaceOnAScreenThatIsGoneComes
     EXPECT_TRUE(bildschirm.contains(mdi->normalGeometry().topLeft())) << mdi->normalGeometry().x();
 }
 
-TEST_F(Hauptfenster, NewWindowsOpenInsideTheWorkArea)
+TEST_F(MDIFenster, NewWindowsOpenInsideTheWorkArea)
 {
     auto mdi = Starte();
     mdi->showNormal();
@@ -220,7 +220,7 @@ TEST_F(Hauptfenster, NewWindowsOpenInsideTheWorkArea)
         sub->close();
 }
 
-TEST_F(Hauptfenster, LoggerCommandsReachTheirDialogs)
+TEST_F(MDIFenster, LoggerCommandsReachTheirDialogs)
 {
     auto mdi = Starte();
     QStringList geoeffnet;
@@ -261,7 +261,7 @@ TEST(Programmversion, LibraryVersionCheckAndTexts)
     EXPECT_EQ(InfoTitel({1, 2, 3}), QStringLiteral("KOVRALOG V1.2.3"));
 }
 
-TEST_F(Hauptfenster, LostInstrumentIsReportedOnceAndItsWindowCloses)
+TEST_F(MDIFenster, LostInstrumentIsReportedOnceAndItsWindowCloses)
 {
     auto mdi = Starte();
     auto transport = std::make_unique<test::SkriptTransport>();

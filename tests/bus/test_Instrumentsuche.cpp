@@ -1,7 +1,8 @@
 #include "bus/Instrumentsuche.h"
+#include "common/Fehlertext.h"
 
-#include "app/Fensterregister.h"
-#include "app/Programmversion.h"
+#include "shell/Fensterregister.h"
+#include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"

@@ -3,19 +3,19 @@
 
 #include "diagram/Ansichtformat.h"
 
-#include "app/Befehlsverteiler.h"
-#include "app/Fensterregister.h"
-#include "app/Globales.h"
+#include "shell/Befehlsverteiler.h"
+#include "shell/Fensterregister.h"
+#include "shell/Globales.h"
 #include "app/MDI.h"
-#include "app/Menueleiste.h"
+#include "shell/Menueleiste.h"
 #include "app/Programm.h"
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Hilfsfunktionen.h"
 #include "data/BmdDatei.h"
-#include "data/Dateifenster.h"
+#include "app/Dateifenster.h"
 #include "diagram/Diagram.h"
 #include "diagram/frm_Diagramm.h"
 #include "instrument/frm_QDX.h"
@@ -183,9 +183,9 @@ TEST_F(Ansicht, WorkspaceRoundTripRenumbersSlotsAndKeepsTheDiagram)
     Schliessen(thermometer);
 
     const int16_t i = mdi->DiagrammFensterOeffnen(QStringLiteral("Tank 3"));
-    ph->ZeigeDiagramm(i, 1);
-    Fenster(3)->ZeigeDiagramm(i, 1);
-    leitwert->ZeigeDiagramm(i, 2);
+    SerieZeigen(i, *ph, 1);
+    SerieZeigen(i, *Fenster(3), 1);
+    SerieZeigen(i, *leitwert, 2);
     frm_Diagramm* diagramm = Diagrammfenster(i);
     ASSERT_EQ(diagramm->NumGroups(), 2);
     // Zoom into the part of the time both instruments' data cover.

@@ -4,9 +4,9 @@
 #include "diagram/frm_Diagramm.h"
 #include "diagram/Kanalserie.h"
 
-#include "app/Fensterregister.h"
+#include "shell/Fensterregister.h"
 #include "app/MDI.h"
-#include "app/Menueleiste.h"
+#include "shell/Menueleiste.h"
 #include "app/Programm.h"
 #include "bus/quorlink/Codes.h"
 #include "bus/quorlink/Quorlink.h"

@@ -9,11 +9,12 @@
 // settings, the recent-file list, the start-up order of questions, and that
 // recent files and port names written back read as documented.
 
+#include "app/Programmstart.h"
 #include "settings/Einstellungen.h"
 
 #include "bus/Schnittstelle.h"
 #include "settings/Regionalwerte.h"
-#include "text/Sprachwahl.h"
+#include "common/Sprachwahl.h"
 #include "text/Texte.h"
 
 #include <QDateTime>
@@ -328,7 +329,7 @@ void Pruefe(qint64 nummer, QByteArrayView bytes)
     ErsterStart = false;
     SprachBasis = 2000;
     int sprachfragen = 0, portfragen = 0;
-    Einstellungen::LeseStarteinstellungen({[&] { ++sprachfragen; }, [&] { ++portfragen; }});
+    LeseStarteinstellungen({[&] { ++sprachfragen; }, [&] { ++portfragen; }});
     if (sprachfragen != (code == QLatin1String("NONE") ? 1 : 0) || portfragen != (port == 0 ? 1 : 0)
         || ComPort != port)
         std::abort();

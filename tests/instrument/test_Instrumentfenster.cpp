@@ -3,7 +3,7 @@
 
 #include "instrument/frm_QDX.h"
 
-#include "app/Fensterregister.h"
+#include "shell/Fensterregister.h"
 #include "sim/Demo.h"
 #include "support/Demobus.h"
 #include "text/Texte.h"

@@ -1,6 +1,7 @@
+#include "common/Fehlertext.h"
 #include "instrument/Loggerauslesung.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Hilfsfunktionen.h"
 #include "instrument/QDXGeraet.h"

@@ -1,8 +1,9 @@
+#include "common/Fehlertext.h"
 #include "instrument/Loggerdialoge.h"
 
-#include "app/Globales.h"
+#include "shell/Globales.h"
 #include "app/Hauptfensterlogik.h"
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"

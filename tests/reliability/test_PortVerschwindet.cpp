@@ -3,7 +3,7 @@
 
 #include "QdxsimProzess.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/Instrumentsuche.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"

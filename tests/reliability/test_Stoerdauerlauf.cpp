@@ -3,7 +3,8 @@
 // handled the way the read-out rules say (nothing read, or the complete
 // blocks before the failing one), and the program keeps working.
 
-#include "app/Programmversion.h"
+#include "common/Fehlertext.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "instrument/Loggerauslesung.h"
 #include "instrument/QDXGeraet.h"

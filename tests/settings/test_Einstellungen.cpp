@@ -1,3 +1,4 @@
+#include "app/Programmstart.h"
 #include "settings/Einstellungen.h"
 
 #include "bus/Schnittstelle.h"
@@ -179,7 +180,7 @@ TEST_F(Einstellungen, StartWithoutPortAsksForTheInterface)
 {
     E::SchreibeSprachcode(QStringLiteral("DEU"));
     int schnittstelle = 0;
-    E::LeseStarteinstellungen({[] { FAIL(); }, [&] {
+    LeseStarteinstellungen({[] { FAIL(); }, [&] {
                                    ++schnittstelle;
                                    EXPECT_TRUE(ErsterStart);
                                }});
@@ -192,12 +193,12 @@ TEST_F(Einstellungen, StartWithoutPortAsksForTheInterface)
     // a later Cancel in the interface dialog keeps the port and a language
     // change gets its restart message.
     ErsterStart = false;
-    E::LeseStarteinstellungen({[] { FAIL(); }, nullptr});
+    LeseStarteinstellungen({[] { FAIL(); }, nullptr});
     EXPECT_FALSE(ErsterStart);
 
     E::SchreibePort(2);
     ErsterStart = false;
-    E::LeseStarteinstellungen({[] { FAIL(); }, [] { FAIL(); }});
+    LeseStarteinstellungen({[] { FAIL(); }, [] { FAIL(); }});
     EXPECT_EQ(ComPort, 2);
     EXPECT_FALSE(ErsterStart);
 }

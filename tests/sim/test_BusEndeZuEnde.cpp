@@ -3,8 +3,8 @@
 
 #include "QdxsimProzess.h"
 
-#include "app/Fensterregister.h"
-#include "app/Programmversion.h"
+#include "shell/Fensterregister.h"
+#include "common/Programmversion.h"
 #include "bus/Instrumentsuche.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"

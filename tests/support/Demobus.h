@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/Fensterregister.h"
+#include "shell/Fensterregister.h"
 #include "app/MDI.h"
 #include "app/Programm.h"
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"

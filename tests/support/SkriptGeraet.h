@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "instrument/QDXGeraet.h"
 #include "support/SkriptTransport.h"

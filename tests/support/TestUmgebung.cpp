@@ -1,7 +1,7 @@
 #include "support/TestUmgebung.h"
 
-#include "app/Fensterregister.h"
-#include "app/Globales.h"
+#include "shell/Fensterregister.h"
+#include "shell/Globales.h"
 #include "bus/Schnittstelle.h"
 #include "common/Codepage.h"
 #include "settings/Regionalwerte.h"

@@ -1,11 +1,9 @@
 #include "bus/quorlink/Quorlink.h"
 
-#include "app/Programmversion.h"
 #include "bus/quorlink/Bibliothekstexte.h"
 #include "bus/quorlink/Funktionstabelle.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Transport.h"
-#include "text/Texte.h"
 
 #include <QDate>
 
@@ -248,11 +246,6 @@ void ConvertIntsToDate(int32_t wort1, int32_t wort2, double& datum)
         return;
     }
     datum = double(QDate(1899, 12, 30).daysTo(tag)) + wort2 / 86400.0;
-}
-
-QString FehlerText(int32_t code)
-{
-    return FehlerPraefix + QString::number(code) + QStringLiteral(": ") + GetErrorMessageRet(code + DLLSprache);
 }
 
 QString GeraeteTyp(int32_t id)

@@ -72,8 +72,6 @@ void ConvertIntsToDate(int32_t wort1, int32_t wort2, double& datum);
 // an answer of the instrument.
 bool IstLeitungsfehler(int16_t rc);
 
-// FehlerPraefix + code + ": " + the library's text for the code.
-QString FehlerText(int32_t code);
 // The type name of an ID; "QDX 3xxx" for IDs of 0xFFFFF and below.
 QString GeraeteTyp(int32_t id);
 

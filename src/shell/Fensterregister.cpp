@@ -1,4 +1,4 @@
-#include "app/Fensterregister.h"
+#include "shell/Fensterregister.h"
 
 namespace kovra {
 

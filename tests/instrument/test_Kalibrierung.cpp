@@ -1,7 +1,7 @@
-#include "data/Kalibrierung.h"
-#include "data/KalibrierSeite.h"
+#include "instrument/Kalibrierung.h"
+#include "instrument/KalibrierSeite.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Codepage.h"
 #include "settings/Regionalwerte.h"

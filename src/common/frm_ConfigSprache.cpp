@@ -1,7 +1,7 @@
-#include "text/frm_ConfigSprache.h"
+#include "common/frm_ConfigSprache.h"
 
 #include "common/Formularhilfen.h"
-#include "text/Sprachwahl.h"
+#include "common/Sprachwahl.h"
 #include "text/Texte.h"
 
 #include <QGridLayout>

@@ -6,14 +6,14 @@
 
 namespace kovra {
 
-class MDI;
+class Hauptfenster;
 
 // Opens a measurement-data file in a window of its own, or brings the window
 // that already shows it to the front. 0 done (also when reading failed and
 // was reported), -1 the file does not exist.
-int16_t DateiOeffnen(MDI& mdi, const QString& datei);
+int16_t DateiOeffnen(Hauptfenster& mdi, const QString& datei);
 
 // Asks for a file and opens it.
-int16_t DateiOeffnenDialog(MDI& mdi);
+int16_t DateiOeffnenDialog(Hauptfenster& mdi);
 
 } // namespace kovra

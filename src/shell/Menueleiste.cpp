@@ -1,4 +1,4 @@
-#include "app/Menueleiste.h"
+#include "shell/Menueleiste.h"
 
 #include "text/Texte.h"
 

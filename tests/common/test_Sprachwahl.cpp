@@ -1,4 +1,5 @@
-#include "text/Sprachwahl.h"
+#include "app/Programmstart.h"
+#include "common/Sprachwahl.h"
 
 #include "common/Codepage.h"
 #include "settings/Einstellungen.h"
@@ -42,7 +43,7 @@ TEST_F(Sprachwahl, FilesUseTheCodePageOfTheProgramLanguageNotOfTheSystem)
     } faelle[] = {{"CZH", Codepage::Windows1250}, {"DEU", Codepage::Windows1252}, {"FRA", Codepage::Windows1252}};
     for (const auto& f : faelle) {
         Einstellungen::SchreibeSprachcode(QLatin1String(f.code));
-        Einstellungen::LeseStarteinstellungen({});
+        LeseStarteinstellungen({});
         EXPECT_EQ(AktiveCodepage(), f.cp) << f.code;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Kalibrierung.h"
+#include "instrument/Kalibrierung.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "text/Sprachwahl.h"
+#include "common/Sprachwahl.h"
 
 #include "common/Benutzerdialoge.h"
 #include "settings/Einstellungen.h"

@@ -1,4 +1,4 @@
-#include "data/DatenSeite.h"
+#include "instrument/DatenSeite.h"
 
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"

@@ -1,6 +1,6 @@
-#include "app/Befehlsverteiler.h"
+#include "shell/Befehlsverteiler.h"
 
-#include "app/Globales.h"
+#include "shell/Globales.h"
 
 namespace kovra {
 

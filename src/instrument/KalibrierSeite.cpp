@@ -1,4 +1,4 @@
-#include "data/KalibrierSeite.h"
+#include "instrument/KalibrierSeite.h"
 
 #include "text/Texte.h"
 

@@ -1,17 +1,17 @@
-#include "data/Dateifenster.h"
+#include "app/Dateifenster.h"
 
-#include "app/Fensterregister.h"
-#include "app/MDI.h"
+#include "shell/Fensterregister.h"
 #include "common/Benutzerdialoge.h"
 #include "instrument/frm_QDX.h"
 #include "settings/Einstellungen.h"
+#include "shell/Hauptfenster.h"
 #include "text/Texte.h"
 
 #include <QFileInfo>
 
 namespace kovra {
 
-int16_t DateiOeffnen(MDI& mdi, const QString& datei)
+int16_t DateiOeffnen(Hauptfenster& mdi, const QString& datei)
 {
     if (!QFileInfo(datei).isFile()) {
         Dialoge().Meldung(Meldungsart::Warnung, LadeText(310), LadeText(719));
@@ -37,7 +37,7 @@ int16_t DateiOeffnen(MDI& mdi, const QString& datei)
     return 0;
 }
 
-int16_t DateiOeffnenDialog(MDI& mdi)
+int16_t DateiOeffnenDialog(Hauptfenster& mdi)
 {
     const auto datei = Dialoge().DateiOeffnen({LadeText(9), LadeText(403), QString()});
     return datei ? DateiOeffnen(mdi, *datei) : int16_t(0);

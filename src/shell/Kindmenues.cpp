@@ -1,9 +1,9 @@
-#include "app/Kindmenues.h"
+#include "shell/Kindmenues.h"
 
-#include "app/Befehlsverteiler.h"
-#include "app/Globales.h"
-#include "app/MDI.h"
-#include "app/Menueleiste.h"
+#include "shell/Befehlsverteiler.h"
+#include "shell/Globales.h"
+#include "shell/Hauptfenster.h"
+#include "shell/Menueleiste.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -13,7 +13,7 @@
 namespace kovra {
 namespace {
 
-std::function<void()> Befehl(MDI& mdi, const QString& wort)
+std::function<void()> Befehl(Hauptfenster& mdi, const QString& wort)
 {
     return [&mdi, wort] { mdi.Befehle().Ausfuehren(wort); };
 }
@@ -46,7 +46,7 @@ std::function<void()> Bewacht(std::function<void()> aktion)
     };
 }
 
-QMenu* DateimenueBauen(Menueleiste& m, MDI& mdi, const Dateibefehle& b)
+QMenu* DateimenueBauen(Menueleiste& m, Hauptfenster& mdi, const Dateibefehle& b)
 {
     QMenu* datei = m.Menue(QStringLiteral("mnu_Datei"), 100);
     m.Punkt(datei, QStringLiteral("mnu_DOeffnen"), 102, Befehl(mdi, Befehle::Oeffnen));
@@ -65,12 +65,12 @@ QMenu* DateimenueBauen(Menueleiste& m, MDI& mdi, const Dateibefehle& b)
     m.LetzteDateienEinfuegen(datei, [&mdi](const QString& pfad) { mdi.LetzteDateiOeffnen(pfad); });
     // Exit closes the main window with all its closing stages.
     m.Punkt(datei, QStringLiteral("mnu_DEnde"), 106, Bewacht([&mdi] { mdi.close(); }));
-    QObject::connect(&mdi, &MDI::letzteDateienGeaendert, &m,
+    QObject::connect(&mdi, &Hauptfenster::letzteDateienGeaendert, &m,
                      [&m](const QStringList& dateien) { m.LetzteDateienZeigen(dateien); });
     return datei;
 }
 
-QMenu* GeraetemenueBauen(Menueleiste& m, MDI& mdi, std::function<void()> store)
+QMenu* GeraetemenueBauen(Menueleiste& m, Hauptfenster& mdi, std::function<void()> store)
 {
     QMenu* geraet = m.Menue(QStringLiteral("mnu_Messgeraet"), 160);
     m.Punkt(geraet, QStringLiteral("mnu_MOeffnen"), 102, Befehl(mdi, Befehle::Suchen));
@@ -85,7 +85,7 @@ QMenu* GeraetemenueBauen(Menueleiste& m, MDI& mdi, std::function<void()> store)
     return geraet;
 }
 
-QMenu* KonfigurationsmenueBauen(Menueleiste& m, MDI& mdi, bool spracheBewacht)
+QMenu* KonfigurationsmenueBauen(Menueleiste& m, Hauptfenster& mdi, bool spracheBewacht)
 {
     QMenu* konfiguration = m.Menue(QStringLiteral("mnu_Konfiguration"), 150);
     m.Punkt(konfiguration, QStringLiteral("mnu_KSchnittstelle"), 151, Befehl(mdi, Befehle::Schnittstelle));
@@ -123,7 +123,7 @@ QMenu* FenstermenueBauen(Menueleiste& m, QMdiArea& flaeche)
     return fenster;
 }
 
-void WerkzeugleisteSpiegeln(Menueleiste& m, MDI& mdi)
+void WerkzeugleisteSpiegeln(Menueleiste& m, Hauptfenster& mdi)
 {
     const std::pair<const char*, int> spiegel[] = {{"mnu_DNeuesDiagramm", 13}, {"mnu_MRead", 9},
                                                   {"mnu_MStart", 7},         {"mnu_MStop", 8},
@@ -136,7 +136,7 @@ void WerkzeugleisteSpiegeln(Menueleiste& m, MDI& mdi)
         store->setVisible(mdi.Werkzeugaktion(6)->isVisible());
 }
 
-void InfoBauen(Menueleiste& m, MDI& mdi)
+void InfoBauen(Menueleiste& m, Hauptfenster& mdi)
 {
     m.Oberpunkt(QStringLiteral("mnu_Info"), 199, Befehl(mdi, Befehle::Info));
 }

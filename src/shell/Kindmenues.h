@@ -9,7 +9,7 @@ class QMenu;
 
 namespace kovra {
 
-class MDI;
+class Hauptfenster;
 class Menueleiste;
 
 // The menus that instrument and diagram windows share. Each builder adds its
@@ -23,22 +23,22 @@ struct Dateibefehle {
     std::function<void()> speichern, speichernUnter;   // empty: no such items
     std::function<void()> schliessen, drucken, exportieren;
 };
-QMenu* DateimenueBauen(Menueleiste& menues, MDI& mdi, const Dateibefehle& befehle);
+QMenu* DateimenueBauen(Menueleiste& menues, Hauptfenster& mdi, const Dateibefehle& befehle);
 
 // Open (search), store, start, stop, read, clear.
-QMenu* GeraetemenueBauen(Menueleiste& menues, MDI& mdi, std::function<void()> store);
+QMenu* GeraetemenueBauen(Menueleiste& menues, Hauptfenster& mdi, std::function<void()> store);
 
 // Interface and language; `spracheBewacht` as the window's design asks.
-QMenu* KonfigurationsmenueBauen(Menueleiste& menues, MDI& mdi, bool spracheBewacht);
+QMenu* KonfigurationsmenueBauen(Menueleiste& menues, Hauptfenster& mdi, bool spracheBewacht);
 
 // Tiling and cascading, and the list of open windows.
 QMenu* FenstermenueBauen(Menueleiste& menues, QMdiArea& flaeche);
 
-void InfoBauen(Menueleiste& menues, MDI& mdi);
+void InfoBauen(Menueleiste& menues, Hauptfenster& mdi);
 
 // The child window's menu items follow the main toolbar: new diagram, read,
 // start, stop, clear and interface as enabled as their buttons, store as
 // visible as its button. Items a window does not have are passed over.
-void WerkzeugleisteSpiegeln(Menueleiste& menues, MDI& mdi);
+void WerkzeugleisteSpiegeln(Menueleiste& menues, Hauptfenster& mdi);
 
 } // namespace kovra

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Alarme.h"
+#include "instrument/Alarme.h"
 
 #include <QWidget>
 

@@ -1,7 +1,8 @@
-#include "data/Alarme.h"
+#include "instrument/Alarme.h"
 
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
+#include "common/Fehlertext.h"
 #include "common/Hilfsfunktionen.h"
 #include "instrument/QDXGeraet.h"
 #include "text/Texte.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Kindfenster.h"
+#include "shell/Kindfenster.h"
 
 #include <cstdint>
 #include <vector>

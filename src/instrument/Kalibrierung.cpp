@@ -1,6 +1,6 @@
-#include "data/Kalibrierung.h"
+#include "instrument/Kalibrierung.h"
 
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Codepage.h"

@@ -1,6 +1,6 @@
 // Qt's own texts follow the program's language; OK and Cancel are the program's.
 
-#include "text/QtTexte.h"
+#include "common/QtTexte.h"
 
 #include "common/QtBenutzerdialoge.h"
 #include "support/TestUmgebung.h"

@@ -1,4 +1,4 @@
-#include "app/Programmversion.h"
+#include "common/Programmversion.h"
 
 #include "bus/quorlink/Quorlink.h"
 #include "text/Texte.h"

@@ -1,6 +1,6 @@
-#include "text/QtTexte.h"
+#include "common/QtTexte.h"
 
-#include "text/Sprachwahl.h"
+#include "common/Sprachwahl.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,4 +1,4 @@
-#include "data/AlarmSeite.h"
+#include "instrument/AlarmSeite.h"
 
 #include "common/Hilfsfunktionen.h"
 #include "text/Texte.h"

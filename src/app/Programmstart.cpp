@@ -1,0 +1,29 @@
+#include "app/Programmstart.h"
+
+#include "bus/Schnittstelle.h"
+#include "common/Codepage.h"
+#include "settings/Einstellungen.h"
+#include "settings/Regionalwerte.h"
+#include "common/Sprachwahl.h"
+#include "text/Texte.h"
+
+#include <QLocale>
+
+namespace kovra {
+
+void LeseStarteinstellungen(const Startdialoge& dialoge)
+{
+    LeseRegionalwerte(QLocale::system());
+    SpracheBeimStartWaehlen(dialoge.sprache);
+    // Texts typed in the program's language must fit its files.
+    SetzeAktiveCodepage(CodepageFuerSprache(SpracheAusBasis(SprachBasis)));
+    ComPort = Einstellungen::LesePort();
+    // Only a start that asks for the port is a first start: without the
+    // dialog (the demo brings its port) the flag would stay set for the run.
+    if (ComPort == 0 && dialoge.schnittstelle) {
+        ErsterStart = true;
+        dialoge.schnittstelle();
+    }
+}
+
+} // namespace kovra
