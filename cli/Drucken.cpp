@@ -1,6 +1,7 @@
 #include "Drucken.h"
 
 #include "Ausgang.h"
+#include "Dateilesen.h"
 
 #include "common/Programmversion.h"
 #include "common/Datum.h"
@@ -69,24 +70,6 @@ std::optional<Druckoptionen> Optionen(const Druckvorgabe& v, bool& hochformat)
     return o;
 }
 
-std::optional<bmd::Leseergebnis> Lesen(const QString& datei)
-{
-    bmd::Leseergebnis r = bmd::Lesen(datei);
-    const QString name = QDir::toNativeSeparators(datei);
-    switch (r.fehler) {
-    case bmd::Lesefehler::Keiner:
-        return r;
-    case bmd::Lesefehler::UnbekanntesFormat:
-        Fehler(name + QStringLiteral(": ") + LadeText(724) + QStringLiteral(" (") + r.beschreibung + QLatin1Char(')'));
-        break;
-    case bmd::Lesefehler::Beschaedigt:
-        Fehler(name + QStringLiteral(": ") + FehlerPraefix + QString::number(r.nummer) + QStringLiteral(": ")
-               + r.beschreibung);
-        break;
-    }
-    return std::nullopt;
-}
-
 // Paper as the PDF entry of the print dialog gives it: A4, no printer margins.
 void Seite(QPdfWriter& pdf, bool hochformat)
 {
@@ -109,11 +92,6 @@ void Zeitpunkt(const QString& text, QString& datum, QString& zeit, const QString
 }
 
 } // namespace
-
-std::optional<bmd::Leseergebnis> DateiLesen(const QString& datei)
-{
-    return Lesen(datei);
-}
 
 std::optional<std::vector<int>> Kanalliste(const QStringList& angabe, const Messdaten& daten)
 {
@@ -138,7 +116,7 @@ int TabelleDrucken(const Druckvorgabe& v)
     const std::optional<Druckoptionen> o = Optionen(v, hochformat);
     if (!o)
         return kFalscheBenutzung;
-    const std::optional<bmd::Leseergebnis> r = Lesen(v.eingabe);
+    const std::optional<bmd::Leseergebnis> r = DateiLesen(v.eingabe);
     if (!r)
         return kFehlgeschlagen;
     QDXGeraet geraet;
@@ -170,7 +148,7 @@ int DiagrammDrucken(const Druckvorgabe& v)
     if (!o)
         return kFalscheBenutzung;
     o->pfad = false;   // diagrams print their name only
-    const std::optional<bmd::Leseergebnis> r = Lesen(v.eingabe);
+    const std::optional<bmd::Leseergebnis> r = DateiLesen(v.eingabe);
     if (!r)
         return kFehlgeschlagen;
     QDXGeraet geraet;

@@ -1,11 +1,9 @@
 #include "Veroeffentlichen.h"
 
 #include "Ausgang.h"
+#include "Dateilesen.h"
 
-#include "common/Programmversion.h"
-#include "data/BmdDatei.h"
 #include "publish/Veroeffentlichung.h"
-#include "text/Texte.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -79,29 +77,20 @@ int VeroeffentlichenBefehl(const Veroeffentlichungsvorgabe& v)
         passwort = *ausDatei;
     }
 
-    const bmd::Leseergebnis r = bmd::Lesen(v.datei);
+    const std::optional<bmd::Leseergebnis> r = DateiLesen(v.datei);
+    if (!r)
+        return kFehlgeschlagen;
     const QString name = QDir::toNativeSeparators(v.datei);
-    switch (r.fehler) {
-    case bmd::Lesefehler::Keiner:
-        break;
-    case bmd::Lesefehler::UnbekanntesFormat:
-        std::fprintf(stderr, "%s: %s (%s)\n", qPrintable(name), qPrintable(LadeText(724)), qPrintable(r.beschreibung));
-        return kFehlgeschlagen;
-    case bmd::Lesefehler::Beschaedigt:
-        std::fprintf(stderr, "%s: %s%d: %s\n", qPrintable(name), qPrintable(FehlerPraefix), r.nummer,
-                     qPrintable(r.beschreibung));
-        return kFehlgeschlagen;
-    }
-    instrument.idNummer = r.inhalt.geraet.IDNummer;
+    instrument.idNummer = r->inhalt.geraet.IDNummer;
 
     QElapsedTimer uhr;
     uhr.start();
-    const Sendeergebnis e = DatensatzSenden(*ziel, passwort, instrument, r.inhalt.daten, wartezeit * 1000,
+    const Sendeergebnis e = DatensatzSenden(*ziel, passwort, instrument, r->inhalt.daten, wartezeit * 1000,
                                             [](const QString& text) {
                                                 std::fprintf(stderr, "kovralog-cli: %s\n", qPrintable(text));
                                             });
     passwort.fill('\0');
-    const Messdaten& d = r.inhalt.daten;
+    const Messdaten& d = r->inhalt.daten;
     if (!e.ok) {
         std::fprintf(stderr, "kovralog-cli: %s\nkovralog-cli: %llu of %llu messages were acknowledged\n",
                      qPrintable(e.meldung), static_cast<unsigned long long>(e.bestaetigt),
