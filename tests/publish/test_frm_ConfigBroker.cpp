@@ -45,8 +45,8 @@ TEST_F(ConfigBroker, OkStoresTheSettingsAndBadOnesAreRefusedWithTheReason)
     Feld<QLineEdit>(dialog, "txt_Station")->setText(QStringLiteral("st+1"));
     Feld<QPushButton>(dialog, "btn_Ok")->click();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    ASSERT_EQ(d.boxen.size(), 1u);
-    EXPECT_TRUE(d.boxen[0].text.contains(QLatin1String("wildcard"))) << d.boxen[0].text.toStdString();
+    ASSERT_EQ(d.dialoge.boxen.size(), 1);
+    EXPECT_TRUE(d.dialoge.boxen[0].text.contains(QLatin1String("wildcard"))) << d.dialoge.boxen[0].text.toStdString();
 
     Feld<QLineEdit>(dialog, "txt_Station")->setText(QStringLiteral("st1"));
     Feld<QLineEdit>(dialog, "txt_Benutzer")->setText(QStringLiteral("ann"));
@@ -56,8 +56,8 @@ TEST_F(ConfigBroker, OkStoresTheSettingsAndBadOnesAreRefusedWithTheReason)
     Feld<QPushButton>(dialog, "btn_Ok")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     // No secret store here: the user is told the password stays in memory.
-    ASSERT_EQ(d.boxen.size(), 2u);
-    EXPECT_EQ(d.boxen[1].text, LadeText(1674));
+    ASSERT_EQ(d.dialoge.boxen.size(), 2);
+    EXPECT_EQ(d.dialoge.boxen[1].text, LadeText(1674));
     const Einstellungen::Brokereinstellungen b = Einstellungen::LeseBrokereinstellungen();
     EXPECT_TRUE(b.aktiv);
     EXPECT_EQ(b.host, QStringLiteral("broker.lab"));
