@@ -97,6 +97,9 @@ Verbindungsstatus Brokerverbindung::Verbinden(int zeitMs)
     mosquitto_publish_callback_set(m_mosq, &Brokerverbindung::BeiBestaetigung);
     mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
     mosquitto_max_inflight_messages_set(m_mosq, kFenster);
+    // Small packets go out at once instead of waiting for the broker's TCP
+    // acknowledgement of the previous ones.
+    mosquitto_int_option(m_mosq, MOSQ_OPT_TCP_NODELAY, 1);
     if (!m_ziel.benutzer.isEmpty()) {
         const int rc = mosquitto_username_pw_set(m_mosq, m_ziel.benutzer.toUtf8().constData(),
                                                  m_passwort.isEmpty() ? nullptr : m_passwort.constData());

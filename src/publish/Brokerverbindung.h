@@ -63,7 +63,7 @@ public:
     void Trennen();
 
     // How many QoS 1 messages may be unacknowledged at once.
-    static constexpr int kFenster = 1000;
+    static constexpr int kFenster = 100;
 
 private:
     static void BeiVerbindung(mosquitto*, void* selbst, int rc);
