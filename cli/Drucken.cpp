@@ -2,6 +2,7 @@
 
 #include "Ausgang.h"
 #include "state/Programmzustand.h"
+#include "Dateilesen.h"
 
 #include "common/Programmversion.h"
 #include "common/Datum.h"
@@ -70,24 +71,6 @@ std::optional<Druckoptionen> Optionen(const Druckvorgabe& v, bool& hochformat)
     return o;
 }
 
-std::optional<bmd::Leseergebnis> Lesen(const QString& datei)
-{
-    bmd::Leseergebnis r = bmd::Lesen(datei);
-    const QString name = QDir::toNativeSeparators(datei);
-    switch (r.fehler) {
-    case bmd::Lesefehler::Keiner:
-        return r;
-    case bmd::Lesefehler::UnbekanntesFormat:
-        Fehler(name + QStringLiteral(": ") + LadeText(724) + QStringLiteral(" (") + r.beschreibung + QLatin1Char(')'));
-        break;
-    case bmd::Lesefehler::Beschaedigt:
-        Fehler(name + QStringLiteral(": ") + Zustand().FehlerPraefix + QString::number(r.nummer) + QStringLiteral(": ")
-               + r.beschreibung);
-        break;
-    }
-    return std::nullopt;
-}
-
 // Paper as the PDF entry of the print dialog gives it: A4, no printer margins.
 void Seite(QPdfWriter& pdf, bool hochformat)
 {
@@ -126,7 +109,7 @@ std::optional<Ausgang> Vorbereiten(const Druckvorgabe& v, Druckauftrag& auftrag)
     if (!o)
         return kFalscheBenutzung;
     auftrag.optionen = *o;
-    std::optional<bmd::Leseergebnis> r = Lesen(v.eingabe);
+    std::optional<bmd::Leseergebnis> r = DateiLesen(v.eingabe);
     if (!r)
         return kFehlgeschlagen;
     auftrag.datei = std::move(*r);
@@ -135,11 +118,6 @@ std::optional<Ausgang> Vorbereiten(const Druckvorgabe& v, Druckauftrag& auftrag)
 }
 
 } // namespace
-
-std::optional<bmd::Leseergebnis> DateiLesen(const QString& datei)
-{
-    return Lesen(datei);
-}
 
 std::optional<std::vector<int>> Kanalliste(const QStringList& angabe, const Messdaten& daten)
 {

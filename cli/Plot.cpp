@@ -1,6 +1,7 @@
 #include "Plot.h"
 
 #include "Ausgang.h"
+#include "Dateilesen.h"
 #include "Drucken.h"
 
 #include "common/Datum.h"

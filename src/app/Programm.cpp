@@ -19,9 +19,12 @@
 #include "instrument/Loggerform.h"
 #include "instrument/frm_QDXLoggerStoppen.h"
 #include "state/Programmzustand.h"
+#include "publish/Brokerkonfiguration.h"
+#include "publish/frm_ConfigBroker.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStandardPaths>
 #include "common/frm_ConfigSprache.h"
 
 namespace kovra {
@@ -136,6 +139,24 @@ void BefehleVerdrahten(MDI& mdi)
         if (schnittstelle.exec() == QDialog::Accepted)
             mdi.SchnittstellenanzeigeAktualisieren();
     });
+    // Publishing to an MQTT broker: the publisher follows the settings; its
+    // queue lives in the user's data folder.
+    const auto veroeffentlicherNeu = [&mdi] {
+        delete AktiverVeroeffentlicher();
+        SetzeVeroeffentlicher(nullptr);
+        const QString ordner = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+                               + QStringLiteral("/mqtt");
+        if (std::unique_ptr<Veroeffentlicher> v = VeroeffentlicherAusEinstellungen(ordner)) {
+            v->setParent(&mdi);
+            SetzeVeroeffentlicher(v.release());
+        }
+    };
+    veroeffentlicherNeu();
+    mdi.Befehle().Registriere(Befehle::Broker, [&mdi, veroeffentlicherNeu] {
+        frm_ConfigBroker broker(&mdi);
+        if (broker.exec() == QDialog::Accepted)
+            veroeffentlicherNeu();
+    }, true);
     // The search dialog keeps its list between openings.
     auto* suche = new frm_QDXOeffnen(
         Instrumentoeffner{[&mdi](int16_t slot) { mdi.QDXFensterNachVorne(slot); },

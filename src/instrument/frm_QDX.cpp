@@ -15,6 +15,7 @@
 #include "data/BmdDatei.h"
 #include "data/Export.h"
 #include "data/frm_ConfigExport.h"
+#include "publish/Veroeffentlichung.h"
 #include "print/frm_Print.h"
 #include "instrument/AlarmSeite.h"
 #include "instrument/KalibrierSeite.h"
@@ -352,6 +353,9 @@ void frm_QDX::LeseLoggerspeicher(int16_t nr)
         m_datenSeite->SetzeHinweis(m_auslesung.Unvollstaendig());
         Register().QDXStatus[m_slot].DatenGeaendert = -1;
         m_register->setCurrentIndex(SeiteDaten);
+        // A completed read-out goes to the broker when this instrument's are published.
+        if (Veroeffentlicher* v = AktiverVeroeffentlicher())
+            v->AuslesungVeroeffentlichen({m_geraet.IDNummer, m_geraet.Basisadresse}, m_daten, m_geraet.Titel);
     } else if (ergebnis == Loggerauslesung::Ergebnis::Geleert) {
         // The emptied set has no captions left for the next read-out to keep.
         m_datenVorhanden = false;

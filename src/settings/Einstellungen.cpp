@@ -410,4 +410,59 @@ void SchreibeDruckeinstellungen(const Druckeinstellungen& d)
     Schreiben<Druckeinstellungen>(kDruck, kDruckeinstellungen, d);
 }
 
+namespace {
+const QString kMqtt = QStringLiteral("MQTT");
+const QString kMqttAktiv = QStringLiteral("Enabled");
+const QString kMqttHost = QStringLiteral("Host");
+const QString kMqttPort = QStringLiteral("Port");
+const QString kMqttTls = QStringLiteral("TLS");
+const QString kMqttCa = QStringLiteral("CA file");
+const QString kMqttZertifikat = QStringLiteral("Client certificate");
+const QString kMqttSchluessel = QStringLiteral("Client key");
+const QString kMqttBenutzer = QStringLiteral("User");
+const QString kMqttPraefix = QStringLiteral("Prefix");
+const QString kMqttStation = QStringLiteral("Station");
+const QString kMqttAuslesungen = QStringLiteral("Publish read-outs");
+const QString kMqttLive = QStringLiteral("Publish live values");
+const QString kMqttInstrumente = QStringLiteral("Instruments");
+} // namespace
+
+Brokereinstellungen LeseBrokereinstellungen()
+{
+    Brokereinstellungen b;
+    b.aktiv = LeseBool(kMqtt, kMqttAktiv, b.aktiv);
+    b.host = Lese(kMqtt, kMqttHost);
+    b.port = LeseZahl(kMqtt, kMqttPort, b.port);
+    if (b.port < 1 || b.port > 65535)
+        b.port = 1883;
+    b.tls = LeseBool(kMqtt, kMqttTls, b.tls);
+    b.caDatei = Lese(kMqtt, kMqttCa);
+    b.zertifikat = Lese(kMqtt, kMqttZertifikat);
+    b.schluessel = Lese(kMqtt, kMqttSchluessel);
+    b.benutzer = Lese(kMqtt, kMqttBenutzer);
+    b.praefix = Lese(kMqtt, kMqttPraefix, b.praefix);
+    b.station = Lese(kMqtt, kMqttStation);
+    b.auslesungen = LeseBool(kMqtt, kMqttAuslesungen, b.auslesungen);
+    b.live = LeseBool(kMqtt, kMqttLive, b.live);
+    b.instrumente = Lese(kMqtt, kMqttInstrumente);
+    return b;
+}
+
+void SchreibeBrokereinstellungen(const Brokereinstellungen& b)
+{
+    SchreibeBool(kMqtt, kMqttAktiv, b.aktiv);
+    Schreibe(kMqtt, kMqttHost, b.host);
+    Schreibe(kMqtt, kMqttPort, b.port);
+    SchreibeBool(kMqtt, kMqttTls, b.tls);
+    Schreibe(kMqtt, kMqttCa, b.caDatei);
+    Schreibe(kMqtt, kMqttZertifikat, b.zertifikat);
+    Schreibe(kMqtt, kMqttSchluessel, b.schluessel);
+    Schreibe(kMqtt, kMqttBenutzer, b.benutzer);
+    Schreibe(kMqtt, kMqttPraefix, b.praefix);
+    Schreibe(kMqtt, kMqttStation, b.station);
+    SchreibeBool(kMqtt, kMqttAuslesungen, b.auslesungen);
+    SchreibeBool(kMqtt, kMqttLive, b.live);
+    Schreibe(kMqtt, kMqttInstrumente, b.instrumente);
+}
+
 } // namespace kovra::Einstellungen

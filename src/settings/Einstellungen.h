@@ -109,5 +109,23 @@ struct Druckeinstellungen {
 Druckeinstellungen LeseDruckeinstellungen();
 void SchreibeDruckeinstellungen(const Druckeinstellungen& d);
 
+// --- MQTT broker (section "MQTT"; the password is never stored here) ---------------
+
+struct Brokereinstellungen {
+    bool aktiv = false;
+    QString host;
+    int port = 1883;
+    bool tls = false;
+    QString caDatei, zertifikat, schluessel;
+    QString benutzer;
+    QString praefix = QStringLiteral("kovralog");
+    QString station;
+    bool auslesungen = true;
+    bool live = true;
+    QString instrumente;   // ID numbers in hex, comma-separated; empty: all
+};
+Brokereinstellungen LeseBrokereinstellungen();
+void SchreibeBrokereinstellungen(const Brokereinstellungen& b);
+
 } // namespace Einstellungen
 } // namespace kovra
