@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A cyclic .bmd file of 1,000,000 records x 4 channels: `kovralog-cli info`
-# (a full read with the 6-decimal rounding) next to numpy reading and
-# rounding the same value block, saving against reading, and the peak memory
-# of a read compared with the 32 MB of raw values.
+# (a full read with the 6-decimal rounding and the number formats) next to
+# numpy reading and rounding the same value block, both as whole processes
+# whose start-up (`--version`, `import numpy`) is taken off; saving against
+# reading; the peak memory of a read compared with the 32 MB of raw values.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,33 +22,14 @@ trap 'rm -rf "$work"' EXIT
 big=$work/big.bmd
 small=$work/small.bmd
 
-# numpy for the comparison; the Debian package when the default python lacks it.
-python=python3
+# numpy for the comparison, from scripts/setup. Its OpenBLAS tuning variables
+# of this workplace slow a current numpy down, so they are dropped for it.
+python=/usr/bin/python3
 if ! "$python" -c 'import numpy' 2>/dev/null; then
-  python=/usr/bin/python3
-  if ! "$python" -c 'import numpy' 2>/dev/null; then
-    echo "bench_bmd: installing python3-numpy" >&2
-    sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends python3-numpy >&2 \
-      || { "${sudo_cmd[@]}" apt-get update -qq && "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends python3-numpy >&2; }
-  fi
+  echo "bench_bmd: numpy is missing; scripts/setup installs it" >&2
+  exit 1
 fi
-
-# Best wall time of $runs runs, in milliseconds.
-best_ms() {
-  local best=
-  for _ in $(seq "$runs"); do
-    local start end ms
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$best"
-}
+numpy_env="env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE $python"
 
 peak_kb() {
   /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1
@@ -60,15 +42,15 @@ echo "== saving and reading ($records records x $channels channels, cyclic)"
 ls -l "$big" | awk '{printf "file size: %.1f MB\n", $5 / 1e6}'
 
 echo
-echo "== whole commands, best of $runs"
+echo "== whole processes, CPU time, start-up taken off on both sides, median of $((2 * runs - 1))"
 values=$((records * channels))
 numpy_read="import numpy; numpy.round(numpy.fromfile('$big', dtype='<f8', offset=4007, count=$values), 6)"
-info_ms=$(best_ms "$cli" info "$big")
-start_ms=$(best_ms "$cli" info "$small")
-numpy_ms=$(best_ms "$python" -c "$numpy_read")
-import_ms=$(best_ms "$python" -c "import numpy")
-printf '%-44s %5d ms   (same on a 1-record file: %d ms)\n' "kovralog-cli info" "$info_ms" "$start_ms"
-printf '%-44s %5d ms   (python + import numpy alone: %d ms)\n' "numpy fromfile + round(6)" "$numpy_ms" "$import_ms"
+times=$(bench/prozesszeit.py $((2 * runs - 1)) info "$cli info --json $big" version "$cli --version" \
+        numpy "$numpy_env -c \"$numpy_read\"" import "$numpy_env -c 'import numpy'")
+echo "$times"
+cpu() { echo "$times" | sed -n "s/^$1: cpu \([0-9.]*\) ms.*/\1/p"; }
+awk -v a="$(cpu info)" -v b="$(cpu version)" 'BEGIN { printf "kovralog-cli info --json: work %.1f ms (whole %.1f ms less --version %.1f ms)\n", a - b, a, b }'
+awk -v a="$(cpu numpy)" -v b="$(cpu import)" 'BEGIN { printf "numpy fromfile + round(6): work %.1f ms (whole %.1f ms less import numpy %.1f ms)\n", a - b, a, b }'
 
 echo
 echo "== peak memory of kovralog-cli info"

@@ -116,7 +116,7 @@ int AufzeichnenBefehl(const Aufzeichnungsvorgabe& v, CliDialoge& dialoge)
 
     // CSV on standard output: the head at once, then each record as it comes.
     const Exportformat format = ExportformatAus(Einstellungen::LeseExporteinstellungen());
-    std::unique_ptr<Exportzeilen> zeilen;
+    std::unique_ptr<Exportstrom> zeilen;
     Geraetebeschreibung beschreibung;
     bool ausgabeFehler = false;
 
@@ -176,7 +176,7 @@ int AufzeichnenBefehl(const Aufzeichnungsvorgabe& v, CliDialoge& dialoge)
             const QByteArray kopf = ExportKopf(quelle, format);
             std::fwrite(kopf.constData(), 1, std::size_t(kopf.size()), stdout);
             std::fflush(stdout);
-            zeilen = std::make_unique<Exportzeilen>(quelle, format);
+            zeilen = std::make_unique<Exportstrom>(quelle, format);
             // The first record was taken before the head was out.
             for (int32_t i = 1; i <= in->daten.Datensaetze(); ++i) {
                 QByteArray zeile;

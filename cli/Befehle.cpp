@@ -85,6 +85,13 @@ QList<QCommandLineOption> AlleOptionen()
         Wertoption("channels", "Channels to draw, 1,2,...", "list"),
         Wertoption("size", "Width x height in pixels (default 1200x800).", "WxH"),
         Wertoption("dpi", "Resolution of a PNG (default 96).", "dpi"),
+        Wertoption("mqtt", "The broker and the topic's first levels: mqtt[s]://[user@]host[:port]/PREFIX/STATION. "
+                           "The password comes from KOVRALOG_MQTT_PASSWORD or --password-file, never from here.", "URL"),
+        Wertoption("password-file", "File whose first line is the broker password.", "file"),
+        Wertoption("ca-file", "mqtts: the CA certificate(s) to check the broker by (default: the system's).", "file"),
+        Wertoption("cert", "mqtts: client certificate.", "file"),
+        Wertoption("key", "mqtts: the client certificate's key (not encrypted).", "file"),
+        Wertoption("wait", "Seconds to wait for a broker that is away before giving up (default 60).", "seconds"),
     };
 }
 
@@ -131,6 +138,13 @@ const QList<Befehl>& AlleBefehle()
         {QStringLiteral("print-diagram"), QStringLiteral("FILE.bmd --pdf OUT.pdf [options]"),
          QStringLiteral("Prints the file's channels as one diagram report into a PDF."),
          druck + QStringList{QStringLiteral("channels")}},
+        {QStringLiteral("publish"), QStringLiteral("FILE.bmd --mqtt URL [options]"),
+         QStringLiteral("Publishes every record of a measurement-data file to an MQTT broker: one JSON message per "
+                        "record and channel on PREFIX/STATION/INSTRUMENT-ID/CHANNEL, QoS 1, the last record retained. "
+                        "A lost connection is made again until the broker is back. --address puts the instrument's "
+                        "bus address into the messages."),
+         {QStringLiteral("mqtt"), QStringLiteral("password-file"), QStringLiteral("ca-file"), QStringLiteral("cert"),
+          QStringLiteral("key"), QStringLiteral("wait"), QStringLiteral("address")}},
         {QStringLiteral("plot"), QStringLiteral("FILE.bmd [FILE.bmd ...] --out OUT.png|OUT.svg|OUT.pdf [options]"),
          QStringLiteral("Draws the files' channels in one diagram, grouped by unit: a PNG of the given size and "
                         "resolution, SVG and PDF as vectors of that size. --from and --to limit the time axis."),

@@ -2,6 +2,7 @@
 
 #include "Ausgang.h"
 #include "state/Programmzustand.h"
+#include "Dateilesen.h"
 
 #include "common/Programmversion.h"
 #include "common/Datum.h"
@@ -70,24 +71,6 @@ std::optional<Druckoptionen> Optionen(const Druckvorgabe& v, bool& hochformat)
     return o;
 }
 
-std::optional<bmd::Leseergebnis> Lesen(const QString& datei)
-{
-    bmd::Leseergebnis r = bmd::Lesen(datei);
-    const QString name = QDir::toNativeSeparators(datei);
-    switch (r.fehler) {
-    case bmd::Lesefehler::Keiner:
-        return r;
-    case bmd::Lesefehler::UnbekanntesFormat:
-        Fehler(name + QStringLiteral(": ") + LadeText(724) + QStringLiteral(" (") + r.beschreibung + QLatin1Char(')'));
-        break;
-    case bmd::Lesefehler::Beschaedigt:
-        Fehler(name + QStringLiteral(": ") + Zustand().FehlerPraefix + QString::number(r.nummer) + QStringLiteral(": ")
-               + r.beschreibung);
-        break;
-    }
-    return std::nullopt;
-}
-
 // Paper as the PDF entry of the print dialog gives it: A4, no printer margins.
 void Seite(QPdfWriter& pdf, bool hochformat)
 {
@@ -109,12 +92,32 @@ void Zeitpunkt(const QString& text, QString& datum, QString& zeit, const QString
         datum = DatumText(Datum::AusQDateTime(QDateTime(iso, QTime(0, 0), Qt::UTC)));
 }
 
-} // namespace
+// What both reports start from: the print options, the file read and the
+// instrument it describes.
+struct Druckauftrag {
+    Druckoptionen optionen;
+    bool hochformat = true;
+    bmd::Leseergebnis datei;
+    QDXGeraet geraet;
+};
 
-std::optional<bmd::Leseergebnis> DateiLesen(const QString& datei)
+// Takes the options and reads the file; the exit status when either fails
+// (the reason went to stderr).
+std::optional<Ausgang> Vorbereiten(const Druckvorgabe& v, Druckauftrag& auftrag)
 {
-    return Lesen(datei);
+    const std::optional<Druckoptionen> o = Optionen(v, auftrag.hochformat);
+    if (!o)
+        return kFalscheBenutzung;
+    auftrag.optionen = *o;
+    std::optional<bmd::Leseergebnis> r = DateiLesen(v.eingabe);
+    if (!r)
+        return kFehlgeschlagen;
+    auftrag.datei = std::move(*r);
+    auftrag.geraet.SetzeBeschreibung(auftrag.datei.inhalt.geraet);
+    return std::nullopt;
 }
+
+} // namespace
 
 std::optional<std::vector<int>> Kanalliste(const QStringList& angabe, const Messdaten& daten)
 {
@@ -135,16 +138,11 @@ std::optional<std::vector<int>> Kanalliste(const QStringList& angabe, const Mess
 
 int TabelleDrucken(const Druckvorgabe& v)
 {
-    bool hochformat = true;
-    const std::optional<Druckoptionen> o = Optionen(v, hochformat);
-    if (!o)
-        return kFalscheBenutzung;
-    const std::optional<bmd::Leseergebnis> r = Lesen(v.eingabe);
-    if (!r)
-        return kFehlgeschlagen;
-    QDXGeraet geraet;
-    geraet.SetzeBeschreibung(r->inhalt.geraet);
-    const Messdaten& daten = r->inhalt.daten;
+    Druckauftrag a;
+    if (const std::optional<Ausgang> ausgang = Vorbereiten(v, a))
+        return *ausgang;
+    const QDXGeraet& geraet = a.geraet;
+    const Messdaten& daten = a.datei.inhalt.daten;
 
     Bereichstexte b = GanzerBereich(daten);
     if (!v.von.isEmpty())
@@ -157,26 +155,22 @@ int TabelleDrucken(const Druckvorgabe& v)
         return kFalscheBenutzung;
     }
 
-    const Druckquelle quelle{Dateifenstertitel(v.eingabe), r->inhalt.kommentar, true, geraet.IDNummer, geraet.P_LoggerTyp,
-                             geraet.P_ProgVersion, DatenAnzeigebereich(geraet, daten)};
+    const Druckquelle quelle{Dateifenstertitel(v.eingabe), a.datei.inhalt.kommentar, true, geraet.IDNummer,
+                             geraet.P_LoggerTyp, geraet.P_ProgVersion, DatenAnzeigebereich(geraet, daten)};
     QPdfWriter pdf(v.pdf);
-    Seite(pdf, hochformat);
-    return ReportTabelle(pdf, *o, quelle, daten, bereich.startIndex, bereich.stopIndex) ? kErfolg : kFehlgeschlagen;
+    Seite(pdf, a.hochformat);
+    return ReportTabelle(pdf, a.optionen, quelle, daten, bereich.startIndex, bereich.stopIndex) ? kErfolg
+                                                                                                : kFehlgeschlagen;
 }
 
 int DiagrammDrucken(const Druckvorgabe& v)
 {
-    bool hochformat = true;
-    std::optional<Druckoptionen> o = Optionen(v, hochformat);
-    if (!o)
-        return kFalscheBenutzung;
-    o->pfad = false;   // diagrams print their name only
-    const std::optional<bmd::Leseergebnis> r = Lesen(v.eingabe);
-    if (!r)
-        return kFehlgeschlagen;
-    QDXGeraet geraet;
-    geraet.SetzeBeschreibung(r->inhalt.geraet);
-    const Messdaten& daten = r->inhalt.daten;
+    Druckauftrag a;
+    if (const std::optional<Ausgang> ausgang = Vorbereiten(v, a))
+        return *ausgang;
+    a.optionen.pfad = false;   // diagrams print their name only
+    const QDXGeraet& geraet = a.geraet;
+    const Messdaten& daten = a.datei.inhalt.daten;
     if (daten.Leer()) {
         Fehler(QDir::toNativeSeparators(v.eingabe) + QStringLiteral(": no records to draw"));
         return kFehlgeschlagen;
@@ -190,7 +184,7 @@ int DiagrammDrucken(const Druckvorgabe& v)
     constexpr int kModul = 1;
     const QString titel = Dateifenstertitel(v.eingabe);
     Diagram chart;
-    chart.SetTitel(DateiNameAusPfad(titel));
+    chart.SetzeTitel(DateiNameAusPfad(titel));
     chart.SetBatchMode(true);
     for (int k : *kanaele)
         if (!KanalHinzufuegen(chart, titel, kModul, k, daten))
@@ -206,19 +200,20 @@ int DiagrammDrucken(const Druckvorgabe& v)
     for (int g = 1; g <= chart.NumGroups(); ++g)
         for (int s = 1; s <= chart.NumSeries(g); ++s)
             d.serien.push_back({chart.QuellModul(g, s), chart.QuellKanal(g, s)});
-    const Quellfenster fenster{true, titel, geraet.Typzeile(), DatenAnzeigebereich(geraet, daten), r->inhalt.kommentar};
+    const Quellfenster fenster{true, titel, geraet.Typzeile(), DatenAnzeigebereich(geraet, daten),
+                               a.datei.inhalt.kommentar};
     d.quelle = [&fenster](int modul) -> std::optional<Quellfenster> {
         return modul == kModul ? std::optional<Quellfenster>(fenster) : std::nullopt;
     };
     d.titel = [&chart] { return chart.Titel(); };
-    d.setzeTitel = [&chart](const QString& t) { chart.SetTitel(t); };
+    d.setzeTitel = [&chart](const QString& t) { chart.SetzeTitel(t); };
     d.zeichnen = [&chart](QPainter& maler, double links, double oben, double breite, double hoehe) {
         return chart.PrintToDestination(maler, links, oben, breite, hoehe);
     };
 
     QPdfWriter pdf(v.pdf);
-    Seite(pdf, hochformat);
-    return ReportDiagramm(pdf, *o, rahmen, d) == -1 ? kErfolg : kFehlgeschlagen;
+    Seite(pdf, a.hochformat);
+    return ReportDiagramm(pdf, a.optionen, rahmen, d) ? kErfolg : kFehlgeschlagen;
 }
 
 } // namespace kovra::cli

@@ -32,9 +32,6 @@ int TabelleDrucken(const Druckvorgabe& vorgabe);
 // Needs a QApplication.
 int DiagrammDrucken(const Druckvorgabe& vorgabe);
 
-// A .bmd file read, or nothing after the reason went to stderr.
-std::optional<bmd::Leseergebnis> DateiLesen(const QString& datei);
-
 // The channels --channels names (1-based), or every measuring channel when
 // it names none; nothing after the reason went to stderr.
 std::optional<std::vector<int>> Kanalliste(const QStringList& angabe, const Messdaten& daten);

@@ -2,6 +2,7 @@
 
 #include "Ausgang.h"
 #include "state/Programmzustand.h"
+#include "Dateilesen.h"
 
 #include "common/Programmversion.h"
 #include "common/Hilfsfunktionen.h"
@@ -71,19 +72,10 @@ int ExportBefehl(const Exportvorgabe& v)
         return kFalscheBenutzung;
     SetzeDatumsart(e, Exportdatum(datum));
 
-    const bmd::Leseergebnis r = bmd::Lesen(v.eingabe);
-    const QString name = QDir::toNativeSeparators(v.eingabe);
-    switch (r.fehler) {
-    case bmd::Lesefehler::Keiner:
-        break;
-    case bmd::Lesefehler::UnbekanntesFormat:
-        std::fprintf(stderr, "%s: %s (%s)\n", qPrintable(name), qPrintable(LadeText(724)), qPrintable(r.beschreibung));
+    const std::optional<bmd::Leseergebnis> gelesen = DateiLesen(v.eingabe);
+    if (!gelesen)
         return kFehlgeschlagen;
-    case bmd::Lesefehler::Beschaedigt:
-        std::fprintf(stderr, "%s: %s%d: %s\n", qPrintable(name), qPrintable(Zustand().FehlerPraefix), r.nummer,
-                     qPrintable(r.beschreibung));
-        return kFehlgeschlagen;
-    }
+    const bmd::Leseergebnis& r = *gelesen;
 
     const Exportquelle quelle{Dateifenstertitel(v.eingabe), &r.inhalt.geraet, &r.inhalt.daten, r.inhalt.kommentar};
     const Exportformat format = ExportformatAus(e);

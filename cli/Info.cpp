@@ -2,6 +2,7 @@
 
 #include "Ausgang.h"
 #include "state/Programmzustand.h"
+#include "Dateilesen.h"
 
 #include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
@@ -132,19 +133,10 @@ QString AlsText(const QString& pfad, const bmd::Inhalt& inhalt)
 
 int InfoBefehl(const QString& pfad, bool json)
 {
-    const bmd::Leseergebnis r = bmd::Lesen(pfad);
-    switch (r.fehler) {
-    case bmd::Lesefehler::Keiner:
-        break;
-    case bmd::Lesefehler::UnbekanntesFormat:
-        std::fprintf(stderr, "%s: %s (%s)\n", qPrintable(QDir::toNativeSeparators(pfad)), qPrintable(LadeText(724)),
-                     qPrintable(r.beschreibung));
+    const std::optional<bmd::Leseergebnis> gelesen = DateiLesen(pfad);
+    if (!gelesen)
         return kFehlgeschlagen;
-    case bmd::Lesefehler::Beschaedigt:
-        std::fprintf(stderr, "%s: %s%d: %s\n", qPrintable(QDir::toNativeSeparators(pfad)), qPrintable(Zustand().FehlerPraefix),
-                     r.nummer, qPrintable(r.beschreibung));
-        return kFehlgeschlagen;
-    }
+    const bmd::Leseergebnis& r = *gelesen;
     if (json)
         Ausgabe(QJsonDocument(AlsJson(r.inhalt)).toJson(QJsonDocument::Indented));
     else

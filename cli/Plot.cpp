@@ -1,6 +1,7 @@
 #include "Plot.h"
 
 #include "Ausgang.h"
+#include "Dateilesen.h"
 #include "Drucken.h"
 
 #include "common/Datum.h"
@@ -119,7 +120,7 @@ int Plotten(const Plotvorgabe& v)
             }
         namen << DateiNameAusPfad(titel);
     }
-    chart.SetTitel(namen.join(QStringLiteral(", ")));
+    chart.SetzeTitel(namen.join(QStringLiteral(", ")));
     chart.ZoomAll();
     if (von || bis) {
         const double tmin = von.value_or(chart.Tmin()), tmax = bis.value_or(chart.Tmax());

@@ -7,6 +7,7 @@
 #include "Export.h"
 #include "Info.h"
 #include "Plot.h"
+#include "Veroeffentlichen.h"
 #include "app/Programmstart.h"
 #include "state/Programmzustand.h"
 
@@ -248,6 +249,18 @@ int main(int argc, char* argv[])
         v.von = wert("from");
         v.bis = wert("to");
         return cli::Plotten(v);
+    }
+    if (befehl.value(0) == QLatin1String("publish")) {
+        if (befehl.size() != 2 || !gesetzt("mqtt"))
+            return FalscheBenutzung(QStringLiteral("publish needs one .bmd file and --mqtt"));
+        return cli::VeroeffentlichenBefehl({befehl.value(1), wert("mqtt"), wert("password-file"), wert("ca-file"),
+                                            wert("cert"), wert("key"), wert("address"), wert("wait")});
+    }
+    if (befehl.value(0) == QLatin1String("publish")) {
+        if (befehl.size() != 2 || !gesetzt("mqtt"))
+            return FalscheBenutzung(QStringLiteral("publish needs one .bmd file and --mqtt"));
+        return cli::VeroeffentlichenBefehl({befehl.value(1), wert("mqtt"), wert("password-file"), wert("ca-file"),
+                                            wert("cert"), wert("key"), wert("address"), wert("wait")});
     }
     return cli::kFalscheBenutzung;
 }

@@ -25,7 +25,7 @@ void Busserver::Empfange(QByteArrayView bytes, std::vector<Sendung>& aus)
     rahmen::Anfrage anfrage;
     while (pos < m_eingang.size()) {
         qsizetype laenge = 0;
-        const auto lage = rahmen::Dekodiere(QByteArrayView(m_eingang).sliced(pos), anfrage, laenge);
+        const auto lage = rahmen::Dekodieren(QByteArrayView(m_eingang).sliced(pos), anfrage, laenge);
         if (lage == rahmen::Lage::BrauchtMehr)
             break;
         if (lage == rahmen::Lage::Vollstaendig) {
@@ -107,7 +107,7 @@ bool Luegen(const std::vector<Luege>& luegen, rahmen::Antwort& a, QByteArray& ko
             rahmen::Antwort gross = a;
             gross.werte = {};
             gross.werte.zahlen.assign(rahmen::kMaxWerte, 0.5);
-            kopf = rahmen::Kodiere(gross).left(rahmen::kAntwortKopf);
+            kopf = rahmen::Kodieren(gross).left(rahmen::kAntwortKopf);
             return false;
         }
         }
@@ -142,9 +142,9 @@ void Busserver::Sende(const rahmen::Antwort& echt, std::vector<Sendung>& aus, in
     if (fremd < m_st.fremdadresse) {
         rahmen::Antwort andere = antwort;
         andere.adresse = uint16_t(antwort.adresse + 1 + wahl % 7);
-        s.bytes = rahmen::Kodiere(andere);
+        s.bytes = rahmen::Kodieren(andere);
     } else {
-        s.bytes = rahmen::Kodiere(antwort);
+        s.bytes = rahmen::Kodieren(antwort);
     }
     if (verfaelschen < m_st.verfaelschen) {
         const uint8_t maske = uint8_t(1 + wahl2 % 255);
@@ -154,7 +154,7 @@ void Busserver::Sende(const rahmen::Antwort& echt, std::vector<Sendung>& aus, in
         // short; garbling is meant to break the checksum, so hit that instead.
         rahmen::Antwort probe;
         qsizetype laenge = 0;
-        if (rahmen::Dekodiere(s.bytes, probe, laenge) == rahmen::Lage::BrauchtMehr) {
+        if (rahmen::Dekodieren(s.bytes, probe, laenge) == rahmen::Lage::BrauchtMehr) {
             s.bytes[i] = char(uint8_t(s.bytes[i]) ^ maske);
             i = s.bytes.size() - 1 - qsizetype(wahl % 2);
             s.bytes[i] = char(uint8_t(s.bytes[i]) ^ maske);

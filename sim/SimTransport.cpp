@@ -52,7 +52,7 @@ int16_t SimTransport::Austausch(const rahmen::Anfrage& anfrage, rahmen::Antwort&
     // Each exchange starts on a quiet line.
     m_server->Ruhe();
     m_sendungen.clear();
-    m_server->Empfange(rahmen::Kodiere(anfrage), m_sendungen);
+    m_server->Empfange(rahmen::Kodieren(anfrage), m_sendungen);
     if (m_sendungen.empty())
         return R_KeineAntwort;
     const Sendung& s = m_sendungen.front();
@@ -60,7 +60,7 @@ int16_t SimTransport::Austausch(const rahmen::Anfrage& anfrage, rahmen::Antwort&
     if (s.verzoegerungMs > Antwortzeit())
         return R_KeineAntwort;
     qsizetype laenge = 0;
-    switch (rahmen::Dekodiere(s.bytes, antwort, laenge)) {
+    switch (rahmen::Dekodieren(s.bytes, antwort, laenge)) {
     case rahmen::Lage::Gestoert:
         return R_AntwortGestoert;
     case rahmen::Lage::BrauchtMehr:
@@ -79,7 +79,7 @@ int16_t SimTransport::Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antwort>& 
     m_server->Ruhe();
     m_sendungen.clear();
     const rahmen::Anfrage anfrage = rahmen::Scananfrage(leitung);
-    m_server->Empfange(rahmen::Kodiere(anfrage), m_sendungen);
+    m_server->Empfange(rahmen::Kodieren(anfrage), m_sendungen);
     // Each device answers in its own slot: a damaged answer loses that
     // device for this scan, not the others.
     int16_t leitungsfehler = R_Erfolg;
@@ -89,7 +89,7 @@ int16_t SimTransport::Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antwort>& 
             continue;
         rahmen::Antwort a;
         qsizetype laenge = 0;
-        if (rahmen::Dekodiere(s.bytes, a, laenge) != rahmen::Lage::Vollstaendig || a.funktion != anfrage.funktion) {
+        if (rahmen::Dekodieren(s.bytes, a, laenge) != rahmen::Lage::Vollstaendig || a.funktion != anfrage.funktion) {
             stoerung = true;
             continue;
         }

@@ -1,5 +1,6 @@
 #include "app/Dateifenster.h"
 
+#include "common/Dateiergebnis.h"
 #include "state/Fensterregister.h"
 #include "common/Benutzerdialoge.h"
 #include "instrument/frm_QDX.h"
@@ -17,14 +18,14 @@ int16_t DateiOeffnen(Hauptfenster& mdi, const QString& datei)
         Dialoge().Meldung(Meldungsart::Warnung, LadeText(310), LadeText(719));
         Einstellungen::LetzteDateiEntfernen(datei);
         mdi.LetzteDateienAktualisieren();
-        return -1;
+        return kDateiFehlt;
     }
     const Fensterregister& reg = Register();
     for (int16_t slot = 1; slot < reg.QDXAnzahlPlaetze(); ++slot) {
         auto* fenster = dynamic_cast<frm_QDX*>(reg.QDXFenster[slot]);
         if (fenster && reg.QDXInBenutzung(slot) && fenster->Filename == datei) {
             mdi.QDXFensterNachVorne(slot);
-            return 0;
+            return kDateiErledigt;
         }
     }
     const int16_t slot = mdi.QDXFensterOeffnen(datei, 0);
@@ -34,13 +35,13 @@ int16_t DateiOeffnen(Hauptfenster& mdi, const QString& datei)
     }
     Einstellungen::LetzteDateiHinzufuegen(datei);
     mdi.LetzteDateienAktualisieren();
-    return 0;
+    return kDateiErledigt;
 }
 
 int16_t DateiOeffnenDialog(Hauptfenster& mdi)
 {
     const auto datei = Dialoge().DateiOeffnen({LadeText(9), LadeText(403), QString()});
-    return datei ? DateiOeffnen(mdi, *datei) : int16_t(0);
+    return datei ? DateiOeffnen(mdi, *datei) : kDateiErledigt;
 }
 
 } // namespace kovra

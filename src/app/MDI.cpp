@@ -120,6 +120,7 @@ void MDI::MenuesBauen()
     QMenu* konfiguration = m_menues->Menue(QStringLiteral("mnu_Konfiguration"), 150);
     m_menues->Punkt(konfiguration, QStringLiteral("mnu_KSchnittstelle"), 151, befehl(Befehle::Schnittstelle));
     m_menues->Punkt(konfiguration, QStringLiteral("mnu_KSprache"), 152, befehl(Befehle::Sprache));
+    m_menues->Punkt(konfiguration, QStringLiteral("mnu_KBroker"), 1678, befehl(Befehle::Broker));
 
     m_menues->Oberpunkt(QStringLiteral("mnu_Info"), 199, befehl(Befehle::Info));
     MenueleisteZeigen(m_menues);

@@ -19,9 +19,12 @@
 #include "instrument/Loggerform.h"
 #include "instrument/frm_QDXLoggerStoppen.h"
 #include "state/Programmzustand.h"
+#include "publish/Brokerkonfiguration.h"
+#include "publish/frm_ConfigBroker.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStandardPaths>
 #include "common/frm_ConfigSprache.h"
 
 namespace kovra {
@@ -48,6 +51,9 @@ void BefehleVerdrahten(MDI& mdi)
         reg.QDXFenster[slot] = fenster;
         QObject::connect(fenster, &frm_QDX::datenErneuert, fenster, [fenster] {
             SerienAktualisieren(fenster->MyIndex(), fenster->Geraet().GeraeteKanalzahl, fenster->Daten());
+        });
+        QObject::connect(fenster, &frm_QDX::datensaetzeAngehaengt, fenster, [fenster](int32_t ab) {
+            SerienFortsetzen(fenster->MyIndex(), fenster->Daten(), ab);
         });
         QObject::connect(fenster, &frm_QDX::schliesst, fenster, [fenster] { SerienEntfernen(fenster->MyIndex()); });
         fenster->setWindowTitle(gewuenscht > 0 ? text : adresse == 0 ? Dateifenstertitel(text) : PfadGekuerzt(text, 100));
@@ -136,6 +142,24 @@ void BefehleVerdrahten(MDI& mdi)
         if (schnittstelle.exec() == QDialog::Accepted)
             mdi.SchnittstellenanzeigeAktualisieren();
     });
+    // Publishing to an MQTT broker: the publisher follows the settings; its
+    // queue lives in the user's data folder.
+    const auto veroeffentlicherNeu = [&mdi] {
+        delete AktiverVeroeffentlicher();
+        SetzeVeroeffentlicher(nullptr);
+        const QString ordner = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+                               + QStringLiteral("/mqtt");
+        if (std::unique_ptr<Veroeffentlicher> v = VeroeffentlicherAusEinstellungen(ordner)) {
+            v->setParent(&mdi);
+            SetzeVeroeffentlicher(v.release());
+        }
+    };
+    veroeffentlicherNeu();
+    mdi.Befehle().Registriere(Befehle::Broker, [&mdi, veroeffentlicherNeu] {
+        frm_ConfigBroker broker(&mdi);
+        if (broker.exec() == QDialog::Accepted)
+            veroeffentlicherNeu();
+    }, true);
     // The search dialog keeps its list between openings.
     auto* suche = new frm_QDXOeffnen(
         Instrumentoeffner{[&mdi](int16_t slot) { mdi.QDXFensterNachVorne(slot); },

@@ -22,8 +22,8 @@ inline constexpr int kFehlerAbgebrochen = 32755;
 
 // A run-time failure as the user sees it: FehlerPraefix + number + ": " + text.
 struct Laufzeitfehler : std::runtime_error {
-    Laufzeitfehler(int nummer, const QString& beschreibung)
-        : std::runtime_error(beschreibung.toStdString()), nummer(nummer), beschreibung(beschreibung) {}
+    Laufzeitfehler(int fehlernummer, const QString& text)
+        : std::runtime_error(text.toStdString()), nummer(fehlernummer), beschreibung(text) {}
     int nummer;
     QString beschreibung;
 };

@@ -7,6 +7,19 @@ namespace {
 
 const QDate kNullpunkt(1899, 12, 30);
 
+// Whole days since the zero point and milliseconds of the day.
+void Teilen(double datum, qint64& ganzeTage, qint64& ms)
+{
+    const double tage = std::trunc(datum);
+    const double bruch = std::fabs(datum - tage);
+    ms = std::llround(bruch * kSekundenProTag * 1000.0);
+    ganzeTage = qint64(tage);
+    if (ms >= qint64(kSekundenProTag) * 1000) { // rounding reached the next midnight
+        ms -= qint64(kSekundenProTag) * 1000;
+        ganzeTage += 1;
+    }
+}
+
 } // namespace
 
 double AusQDateTime(const QDateTime& zeit)
@@ -20,15 +33,20 @@ double AusQDateTime(const QDateTime& zeit)
 
 QDateTime ZuQDateTime(double datum)
 {
-    const double tage = std::trunc(datum);
-    const double bruch = std::fabs(datum - tage);
-    qint64 ms = std::llround(bruch * kSekundenProTag * 1000.0);
-    qint64 ganzeTage = qint64(tage);
-    if (ms >= qint64(kSekundenProTag) * 1000) { // rounding reached the next midnight
-        ms -= qint64(kSekundenProTag) * 1000;
-        ganzeTage += 1;
-    }
+    qint64 ganzeTage = 0, ms = 0;
+    Teilen(datum, ganzeTage, ms);
     return QDateTime(kNullpunkt.addDays(ganzeTage), QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
+}
+
+bool Zerlegen(double datum, QDate& tag, int& ms)
+{
+    if (!std::isfinite(datum) || std::fabs(datum) > 1e8)
+        return false;
+    qint64 ganzeTage = 0, m = 0;
+    Teilen(datum, ganzeTage, m);
+    tag = kNullpunkt.addDays(ganzeTage);
+    ms = int(m);
+    return true;
 }
 
 double Jetzt()

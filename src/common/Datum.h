@@ -12,6 +12,11 @@ namespace Datum {
 double AusQDateTime(const QDateTime& zeit);
 QDateTime ZuQDateTime(double datum);
 
+// The calendar day and the milliseconds of the day that ZuQDateTime makes of
+// a day number; false for values no calendar holds (not finite, or beyond
+// 10^8 days), which code that caches by day leaves to ZuQDateTime.
+bool Zerlegen(double datum, QDate& tag, int& ms);
+
 // The computer's wall-clock time now.
 double Jetzt();
 

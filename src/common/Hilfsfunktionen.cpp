@@ -10,9 +10,11 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,46 +170,63 @@ std::optional<double> DatumZeitLesen(const QString& text)
     return std::nullopt;
 }
 
-QString FormatDezimal(double wert, int32_t nachkommastellen)
+void FormatDezimalAnhaengen(QString& ziel, double wert, int32_t nachkommastellen)
 {
     const int n = (nachkommastellen == 0 || nachkommastellen == 2 || nachkommastellen == 3
                    || nachkommastellen == 4)
                       ? nachkommastellen
                       : 1;
-    if (!std::isfinite(wert))
-        return QString::number(wert);
+    if (!std::isfinite(wert)) {
+        ziel += QString::number(wert);
+        return;
+    }
     // Round the shortest decimal form of the value, as a person reads it:
     // 12.345 is "12.345" and rounds to 12.35, although its binary value lies
     // just below.
     char puffer[400];
     const auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, std::fabs(wert),
                                               std::chars_format::fixed);
-    if (fehler != std::errc())
-        return QString::number(wert, 'f', n);
-    std::string ziffern(puffer, ende);
-    const std::size_t punkt = ziffern.find('.');
-    std::string ganz = ziffern.substr(0, punkt);
-    std::string bruch = punkt == std::string::npos ? std::string() : ziffern.substr(punkt + 1);
-    const bool aufrunden = bruch.size() > std::size_t(n) && bruch[n] >= '5';
-    bruch.resize(n, '0');
-    if (aufrunden) {
-        std::string alle = ganz + bruch;
-        int i = int(alle.size()) - 1;
+    if (fehler != std::errc()) {
+        ziel += QString::number(wert, 'f', n);
+        return;
+    }
+    const char* punkt = std::find(puffer, ende, '.');
+    const qsizetype ganzLaenge = punkt - puffer;
+    const char* bruch = punkt == ende ? ende : punkt + 1;
+    const qsizetype bruchLaenge = ende - bruch;
+    // The whole part and n decimals as one run of digits, behind a place
+    // for a carry into a new first digit.
+    char ziffern[sizeof puffer + 8];
+    char* alle = ziffern + 1;
+    std::memcpy(alle, puffer, std::size_t(ganzLaenge));
+    for (int j = 0; j < n; ++j)
+        alle[ganzLaenge + j] = j < bruchLaenge ? bruch[j] : '0';
+    const qsizetype laenge = ganzLaenge + n;
+    if (bruchLaenge > n && bruch[n] >= '5') {
+        qsizetype i = laenge - 1;
         for (; i >= 0 && alle[i] == '9'; --i)
             alle[i] = '0';
         if (i < 0)
-            alle.insert(alle.begin(), '1');
+            *--alle = '1';
         else
             ++alle[i];
-        ganz = alle.substr(0, alle.size() - n);
-        bruch = alle.substr(alle.size() - n);
     }
-    QString text = QString::fromLatin1(ganz.data(), qsizetype(ganz.size()));
-    if (n > 0)
-        text += SystemDezimalzeichen() + QString::fromLatin1(bruch.data(), qsizetype(bruch.size()));
-    const bool null = ganz.find_first_not_of('0') == std::string::npos
-                      && bruch.find_first_not_of('0') == std::string::npos;
-    return wert < 0 && !null ? QLatin1Char('-') + text : text;
+    const char* ganzEnde = ziffern + 1 + laenge - n;
+    const bool null = std::all_of(alle, ziffern + 1 + laenge, [](char c) { return c == '0'; });
+    if (wert < 0 && !null)
+        ziel += QLatin1Char('-');
+    ziel += QLatin1StringView(alle, ganzEnde - alle);
+    if (n > 0) {
+        ziel += SystemDezimalzeichen();
+        ziel += QLatin1StringView(ganzEnde, n);
+    }
+}
+
+QString FormatDezimal(double wert, int32_t nachkommastellen)
+{
+    QString text;
+    FormatDezimalAnhaengen(text, wert, nachkommastellen);
+    return text;
 }
 
 QString ExportZahl(double wert)
@@ -254,6 +273,15 @@ QString IntervallText(int32_t sekunden)
     if (text.isEmpty())
         text = QStringLiteral("0 ") + LadeText(985);
     return text;
+}
+
+std::optional<double> EingabeZahl(const QString& text)
+{
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double wert = locale.toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(wert) ? std::optional<double>(wert) : std::nullopt;
 }
 
 int32_t IntervallLesen(QString& text)

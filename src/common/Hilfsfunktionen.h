@@ -38,6 +38,8 @@ std::optional<double> DatumZeitLesen(const QString& text);
 // The value with exactly 0, 2, 3 or 4 decimals, any other count giving one
 // decimal, with the system's decimal separator. Ties round away from zero.
 QString FormatDezimal(double wert, int32_t nachkommastellen);
+// The same text appended to `ziel`, for long texts of many numbers.
+void FormatDezimalAnhaengen(QString& ziel, double wert, int32_t nachkommastellen);
 
 // A number for the delimited export: blank or "-", the whole part, and up to
 // six decimals without trailing zeros.
@@ -45,6 +47,11 @@ QString ExportZahl(double wert);
 
 // "1 h 30 min 15 sec" in the current language.
 QString IntervallText(int32_t sekunden);
+
+// A number as the user types it into a box, in the system's format; nothing
+// for a text that is no finite number. Group separators are refused: on some
+// systems they would turn "12.5" into 125.
+std::optional<double> EingabeZahl(const QString& text);
 
 // Reads an interval such as "1h 30min", "90 MIN" or "45 sek" (turned into
 // capitals in place); -1 when it cannot be read.

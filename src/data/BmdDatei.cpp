@@ -3,6 +3,7 @@
 #include "bus/quorlink/Quorlink.h"
 #include "common/Codepage.h"
 #include "state/Programmzustand.h"
+#include "data/Wertkerne.h"
 #include "text/Texte.h"
 
 #include <QDir>
@@ -46,14 +47,8 @@ constexpr qsizetype kLidKopf = 10; // Z, L2 and six zero bytes
 
 constexpr double kSekundenProTag = 86400.0;
 
-// Version-1 files kept sensor error codes unconverted, as 16352 + code.
-constexpr double kFehlerwert = 100000000.0;
+// Version-1 files kept sensor error codes unconverted, from this value on.
 constexpr double kV1FehlerAb = 13056.0;
-constexpr double kV1FehlerBasis = 16352.0;
-
-// From here on v * 10^6 is a whole number already: rounding would change
-// nothing but could still move the value by the error of the scaling.
-constexpr double kRundenBis = 4503599627.370496; // 2^52 / 10^6
 
 template <typename T>
 T Lies(const char* p)
@@ -67,12 +62,6 @@ template <typename T>
 void Schreibe(char* p, T wert)
 {
     std::memcpy(p, &wert, sizeof wert);
-}
-
-// Half to even at 6 decimals, as values are shown and compared.
-inline double Runde6(double v)
-{
-    return std::fabs(v) < kRundenBis ? std::rint(v * 1e6) / 1e6 : v;
 }
 
 // Records per piece of work: large enough that progress and buffer
@@ -352,94 +341,117 @@ private:
     QByteArray m_puffer;
 };
 
-Leseergebnis Decodieren(Quelle& quelle, const Fortschritt& fortschritt)
-{
-    const qsizetype groesse = quelle.Groesse();
+// The layout of a file as its header claims it, every part checked against
+// the file's size before anything is made from it.
+struct Aufbau {
+    qsizetype groesse = 0;
+    bool lid = false;           // the type text of a logger with L-Ids
+    int32_t version = 0;
+    int32_t n = 0;              // instrument channels
+    int16_t K = 0;              // data channels
+    int32_t N = 0;              // records
+    bool zyklisch = false;
+    qsizetype proDatensatz = 0; // values per record
+    qsizetype werteEnde = 0;
+    qsizetype kommentarStart = 0, kommentarEnde = 0, kommentarGelesen = 0;
+    bool lidBlock = false;      // the L-Id block is there behind the comment
+    int16_t lidZahl = 0, lidLaenge = 0;
+};
 
-    // --- Type text and version ------------------------------------------------
-    if (groesse < kOffTypText)
-        return Unbekannt(LadeText(1012).arg(groesse));
-    const auto anfang = quelle.Bereich(0, std::min(groesse, kOffWerte));
-    if (!anfang)
-        return quelle.Fehler();
-    // Kept while the values are read through the same source.
-    const QByteArray kopf = anfang->toByteArray();
+// Each step gives the result that ends the reading, or nothing to go on.
+using Abbruch = std::optional<Leseergebnis>;
+
+Abbruch TypUndVersionPruefen(const QByteArray& kopf, Aufbau& a)
+{
     const char* b = kopf.constData();
     const uint16_t typLaenge = Lies<uint16_t>(b + kOffTypLaenge);
     const QByteArrayView typ = kopf.size() >= kOffTypText + typLaenge ? QByteArrayView(b + kOffTypText, typLaenge)
                                                                       : QByteArrayView();
-    const bool lid = typ == QByteArrayView(kTypTextLid);
-    if (!lid && typ != QByteArrayView(kTypText))
+    a.lid = typ == QByteArrayView(kTypTextLid);
+    if (!a.lid && typ != QByteArrayView(kTypText))
         return Unbekannt(LadeText(1013));
-    if (groesse < kOffVersion + 4)
-        return Beschaedigt(kFehlerDateiende, LadeText(1014).arg(groesse));
-    const int32_t version = Lies<int32_t>(b + kOffVersion);
-    if (version < 1 || version > kVersion)
-        return Unbekannt(LadeText(1015).arg(version).arg(kVersion));
+    if (a.groesse < kOffVersion + 4)
+        return Beschaedigt(kFehlerDateiende, LadeText(1014).arg(a.groesse));
+    a.version = Lies<int32_t>(b + kOffVersion);
+    if (a.version < 1 || a.version > kVersion)
+        return Unbekannt(LadeText(1015).arg(a.version).arg(kVersion));
+    return std::nullopt;
+}
 
-    // --- Everything the header claims, checked before anything is made ---------
-    if (groesse < kOffWerte)
-        return Beschaedigt(kFehlerDateiende, LadeText(1016).arg(groesse).arg(kOffWerte));
-    const int32_t n = Lies<int32_t>(b + kOffGeraetekanalzahl);
-    if (n < 0 || n > kMaxGeraetekanaele)
-        return Beschaedigt(kFehlerGrenze, LadeText(1017).arg(n).arg(kMaxGeraetekanaele));
-    const int16_t K = Lies<int16_t>(b + kOffDatenkanalzahl);
-    if (K < 1 || K > kMaxDatenkanaele)
-        return Beschaedigt(kFehlerGrenze, LadeText(1018).arg(K).arg(kMaxDatenkanaele));
-    const int32_t N = Lies<int32_t>(b + kOffDatensaetze);
-    if (N < 1)
-        return Beschaedigt(kFehlerGrenze, LadeText(1019).arg(N));
-    const bool zyklisch = Lies<int16_t>(b + kOffZyklisch) != 0;
-    const qsizetype proDatensatz = K + (zyklisch ? 0 : 1);
-    const qsizetype werteEnde = kOffWerte + 8 * proDatensatz * qsizetype(N);
-    if (werteEnde > groesse)
-        return Beschaedigt(kFehlerDateiende, LadeText(1020).arg(groesse).arg(N).arg(K).arg(werteEnde));
+Abbruch MengenPruefen(const char* b, Aufbau& a)
+{
+    if (a.groesse < kOffWerte)
+        return Beschaedigt(kFehlerDateiende, LadeText(1016).arg(a.groesse).arg(kOffWerte));
+    a.n = Lies<int32_t>(b + kOffGeraetekanalzahl);
+    if (a.n < 0 || a.n > kMaxGeraetekanaele)
+        return Beschaedigt(kFehlerGrenze, LadeText(1017).arg(a.n).arg(kMaxGeraetekanaele));
+    a.K = Lies<int16_t>(b + kOffDatenkanalzahl);
+    if (a.K < 1 || a.K > kMaxDatenkanaele)
+        return Beschaedigt(kFehlerGrenze, LadeText(1018).arg(a.K).arg(kMaxDatenkanaele));
+    a.N = Lies<int32_t>(b + kOffDatensaetze);
+    if (a.N < 1)
+        return Beschaedigt(kFehlerGrenze, LadeText(1019).arg(a.N));
+    a.zyklisch = Lies<int16_t>(b + kOffZyklisch) != 0;
+    a.proDatensatz = a.K + (a.zyklisch ? 0 : 1);
+    a.werteEnde = kOffWerte + 8 * a.proDatensatz * qsizetype(a.N);
+    if (a.werteEnde > a.groesse)
+        return Beschaedigt(kFehlerDateiende,
+                           LadeText(1020).arg(a.groesse).arg(a.N).arg(a.K).arg(a.werteEnde));
+    return std::nullopt;
+}
 
+Abbruch KommentarPruefen(const char* b, Aufbau& a)
+{
     const qsizetype kommentarPos = Lies<int32_t>(b + kOffKommentarPos);
     const qsizetype kommentarLaenge = Lies<int32_t>(b + kOffKommentarLaenge);
     if (kommentarLaenge < 0)
         return Beschaedigt(kFehlerGrenze, LadeText(1021).arg(kommentarLaenge));
     // The comment follows the values; a position inside them is damage.
-    const qsizetype kommentarStart = kommentarPos - 1;
-    if (kommentarStart < werteEnde)
-        return Beschaedigt(kFehlerGrenze, LadeText(1022).arg(kommentarPos).arg(werteEnde));
-    if (kommentarStart > groesse)
-        return Beschaedigt(kFehlerDateiende, LadeText(1023).arg(groesse).arg(kommentarStart));
-    const qsizetype kommentarEnde = kommentarStart + kommentarLaenge;
+    a.kommentarStart = kommentarPos - 1;
+    if (a.kommentarStart < a.werteEnde)
+        return Beschaedigt(kFehlerGrenze, LadeText(1022).arg(kommentarPos).arg(a.werteEnde));
+    if (a.kommentarStart > a.groesse)
+        return Beschaedigt(kFehlerDateiende, LadeText(1023).arg(a.groesse).arg(a.kommentarStart));
+    a.kommentarEnde = a.kommentarStart + kommentarLaenge;
     // The comment is read up to the end of the file: a file cut short inside
     // it keeps its values and what it holds of the comment, and has no room
     // left for L-Id texts.
-    const qsizetype kommentarGelesen =
-        std::clamp<qsizetype>(std::min(groesse, kommentarEnde) - kommentarStart, 0, kMaxKommentar);
-    const bool lidBlock = lid && kommentarEnde <= groesse;
+    a.kommentarGelesen =
+        std::clamp<qsizetype>(std::min(a.groesse, a.kommentarEnde) - a.kommentarStart, 0, kMaxKommentar);
+    a.lidBlock = a.lid && a.kommentarEnde <= a.groesse;
+    return std::nullopt;
+}
 
-    // The L-Id block lies behind the whole stored comment, also when the
-    // comment text ends early at a byte 4 or 0.
-    int16_t lidZahl = 0;
-    int16_t lidLaenge = 0;
-    if (lidBlock) {
-        if (kommentarEnde + kLidKopf > groesse)
-            return Beschaedigt(kFehlerDateiende,
-                               LadeText(1024).arg(groesse).arg(kommentarEnde).arg(kommentarEnde + kLidKopf));
-        const auto lidKopf = quelle.Bereich(kommentarEnde, 4);
-        if (!lidKopf)
-            return quelle.Fehler();
-        lidZahl = Lies<int16_t>(lidKopf->data());
-        lidLaenge = Lies<int16_t>(lidKopf->data() + 2);
-        if (lidZahl < 0 || lidLaenge < 0)
-            return Beschaedigt(kFehlerGrenze, LadeText(1025).arg(lidZahl).arg(lidLaenge));
-        const qsizetype lidEnde = kommentarEnde + kLidKopf + qsizetype(lidZahl) * lidLaenge;
-        if (lidEnde > groesse)
-            return Beschaedigt(kFehlerDateiende, LadeText(1026).arg(groesse).arg(lidZahl).arg(lidLaenge).arg(lidEnde));
-    }
+// The L-Id block lies behind the whole stored comment, also when the
+// comment text ends early at a byte 4 or 0.
+Abbruch LidKopfPruefen(Quelle& quelle, Aufbau& a)
+{
+    if (!a.lidBlock)
+        return std::nullopt;
+    if (a.kommentarEnde + kLidKopf > a.groesse)
+        return Beschaedigt(kFehlerDateiende,
+                           LadeText(1024).arg(a.groesse).arg(a.kommentarEnde).arg(a.kommentarEnde + kLidKopf));
+    const auto lidKopf = quelle.Bereich(a.kommentarEnde, 4);
+    if (!lidKopf)
+        return quelle.Fehler();
+    a.lidZahl = Lies<int16_t>(lidKopf->data());
+    a.lidLaenge = Lies<int16_t>(lidKopf->data() + 2);
+    if (a.lidZahl < 0 || a.lidLaenge < 0)
+        return Beschaedigt(kFehlerGrenze, LadeText(1025).arg(a.lidZahl).arg(a.lidLaenge));
+    const qsizetype lidEnde = a.kommentarEnde + kLidKopf + qsizetype(a.lidZahl) * a.lidLaenge;
+    if (lidEnde > a.groesse)
+        return Beschaedigt(kFehlerDateiende,
+                           LadeText(1026).arg(a.groesse).arg(a.lidZahl).arg(a.lidLaenge).arg(lidEnde));
+    return std::nullopt;
+}
 
-    // --- Header --------------------------------------------------------------------
-    Leseergebnis ergebnis;
-    Inhalt& inhalt = ergebnis.inhalt;
-    inhalt.version = version;
+// Instrument channels, data channels and start from the checked header.
+void KopfUebernehmen(const char* b, const Aufbau& a, Inhalt& inhalt)
+{
+    inhalt.version = a.version;
     inhalt.geraet.IDNummer = Lies<int32_t>(b + kOffIDNummer);
-    inhalt.geraet.kanaele.resize(std::size_t(n));
-    for (int c = 0; c < n; ++c) {
+    inhalt.geraet.kanaele.resize(std::size_t(a.n));
+    for (int c = 0; c < a.n; ++c) {
         const char* p = b + kOffGeraetekanaele + kGeraetekanalGroesse * c;
         Geraetekanal& kanal = inhalt.geraet.kanaele[std::size_t(c)];
         kanal.einheitCode = Lies<int32_t>(p);
@@ -450,10 +462,11 @@ Leseergebnis Decodieren(Quelle& quelle, const Fortschritt& fortschritt)
     }
 
     Messdaten& daten = inhalt.daten;
-    daten.Anlegen(K, N); // also leaves DatenMessartCode at 0: files do not keep it
-    daten.DatenZyklisch = zyklisch;
+    // Every time and value is written below. DatenMessartCode stays 0: files do not keep it.
+    daten.AnlegenUngefuellt(a.K, a.N);
+    daten.DatenZyklisch = a.zyklisch;
     daten.DatenZykluszeit = Lies<int32_t>(b + kOffZykluszeit);
-    for (int k = 0; k < K; ++k) {
+    for (int k = 0; k < a.K; ++k) {
         const char* p = b + kOffDatenkanaele + kDatenkanalGroesse * k;
         const int32_t code = Lies<int32_t>(p);
         daten.DatenEinheitCode[std::size_t(k)] = code;
@@ -461,8 +474,14 @@ Leseergebnis Decodieren(Quelle& quelle, const Fortschritt& fortschritt)
         daten.DatenMessart[k] = Beschriftung(p + 4);
     }
     daten.LoggerdatenStart = Lies<double>(b + kOffStart);
+}
 
-    // --- Values ----------------------------------------------------------------------
+// Times and values, read in blocks straight into the data set.
+Abbruch WerteLesen(Quelle& quelle, const Aufbau& a, Inhalt& inhalt, const Fortschritt& fortschritt)
+{
+    Messdaten& daten = inhalt.daten;
+    const int16_t K = a.K;
+    const int32_t N = a.N;
     double* kanal[kMaxDatenkanaele];
     // Version 1 kept sensor error codes as raw values at or above the
     // channel's display maximum; channels without an instrument channel
@@ -470,12 +489,13 @@ Leseergebnis Decodieren(Quelle& quelle, const Fortschritt& fortschritt)
     double v1Grenze[kMaxDatenkanaele];
     for (int k = 0; k < K; ++k) {
         kanal[k] = daten.Kanal(k + 1);
-        v1Grenze[k] = k < n ? std::max(inhalt.geraet.kanaele[std::size_t(k)].max, kV1FehlerAb)
-                            : std::numeric_limits<double>::infinity();
+        v1Grenze[k] = a.version == 1 && k < a.n ? std::max(inhalt.geraet.kanaele[std::size_t(k)].max, kV1FehlerAb)
+                                            : std::numeric_limits<double>::infinity();
     }
     double* zeiten = daten.Zeiten().data();
     const double startSekunden = daten.LoggerdatenStart * kSekundenProTag;
     const double intervall = daten.DatenZykluszeit;
+    const qsizetype proDatensatz = a.proDatensatz;
     const int32_t block = Blockgroesse(8 * proDatensatz);
     if (fortschritt)
         fortschritt(0);
@@ -484,30 +504,30 @@ Leseergebnis Decodieren(Quelle& quelle, const Fortschritt& fortschritt)
         const auto werte = quelle.Bereich(kOffWerte + 8 * proDatensatz * erster, 8 * proDatensatz * (letzter - erster));
         if (!werte)
             return quelle.Fehler();
-        const char* p = werte->data();
-        for (int32_t i = erster; i < letzter; ++i) {
-            if (zyklisch) {
+        const auto* p = reinterpret_cast<const unsigned char*>(werte->data());
+        if (a.zyklisch) {
+            for (int32_t i = erster; i < letzter; ++i)
                 zeiten[i] = (startSekunden + double(i) * intervall) / kSekundenProTag;
-            } else {
-                zeiten[i] = Lies<double>(p);
-                p += 8;
-            }
-            for (int k = 0; k < K; ++k, p += 8) {
-                double v = Lies<double>(p);
-                if (version == 1 && v < kFehlerwert && v >= v1Grenze[k])
-                    v = v - kV1FehlerBasis + kFehlerwert;
-                kanal[k][i] = Runde6(v);
-            }
+        } else {
+            for (int32_t i = erster; i < letzter; ++i)
+                zeiten[i] = Lies<double>(reinterpret_cast<const char*>(p) + 8 * proDatensatz * (i - erster));
+            p += 8;
         }
+        for (int k = 0; k < K; ++k)
+            wertkerne::KanalAusDatensaetzen(kanal[k] + erster, p + 8 * k, letzter - erster, proDatensatz, v1Grenze[k]);
         if (fortschritt)
             fortschritt(int(qint64(letzter) * 100 / N));
     }
     daten.LoggerdatenStopp = zeiten[N - 1];
     // Tables, copies and reports of the loaded data show each channel with its own decimals.
     BerechneDezimalFormate(daten);
+    return std::nullopt;
+}
 
-    // --- Comment and L-Ids ---------------------------------------------------------------
-    const auto gespeichert = quelle.Bereich(kommentarStart, kommentarGelesen);
+Abbruch KommentarUndLidsLesen(Quelle& quelle, const Aufbau& a, Inhalt& inhalt)
+{
+    Messdaten& daten = inhalt.daten;
+    const auto gespeichert = quelle.Bereich(a.kommentarStart, a.kommentarGelesen);
     if (!gespeichert)
         return quelle.Fehler();
     QByteArrayView kommentar = *gespeichert;
@@ -520,18 +540,50 @@ Leseergebnis Decodieren(Quelle& quelle, const Fortschritt& fortschritt)
     inhalt.kommentar = AusAchtBit(kommentar);
     daten.Kommentar = inhalt.kommentar;
 
-    if (lid)
+    if (a.lid)
         daten.ZusLoggerKanaele = 1;
-    if (lidBlock) {
-        const auto texte = quelle.Bereich(kommentarEnde + kLidKopf, qsizetype(lidZahl) * lidLaenge);
+    if (a.lidBlock) {
+        const auto texte = quelle.Bereich(a.kommentarEnde + kLidKopf, qsizetype(a.lidZahl) * a.lidLaenge);
         if (!texte)
             return quelle.Fehler();
-        daten.LoggerLIDZahl = lidZahl;
-        daten.LoggerLIDLaenge = lidLaenge;
-        daten.LIDTexte.reserve(lidZahl);
-        for (int j = 0; j < lidZahl; ++j)
-            daten.LIDTexte.append(AusAchtBit(texte->sliced(qsizetype(j) * lidLaenge, lidLaenge)));
+        daten.LoggerLIDZahl = a.lidZahl;
+        daten.LoggerLIDLaenge = a.lidLaenge;
+        daten.LIDTexte.reserve(a.lidZahl);
+        for (int j = 0; j < a.lidZahl; ++j)
+            daten.LIDTexte.append(AusAchtBit(texte->sliced(qsizetype(j) * a.lidLaenge, a.lidLaenge)));
     }
+    return std::nullopt;
+}
+
+// Checks everything the header claims before it makes anything, then reads
+// header, values, comment and L-Ids in the order the file holds them.
+Leseergebnis Dekodieren(Quelle& quelle, const Fortschritt& fortschritt)
+{
+    Aufbau a;
+    a.groesse = quelle.Groesse();
+    if (a.groesse < kOffTypText)
+        return Unbekannt(LadeText(1012).arg(a.groesse));
+    const auto anfang = quelle.Bereich(0, std::min(a.groesse, kOffWerte));
+    if (!anfang)
+        return quelle.Fehler();
+    // Kept while the values are read through the same source.
+    const QByteArray kopf = anfang->toByteArray();
+    const char* b = kopf.constData();
+    if (Abbruch f = TypUndVersionPruefen(kopf, a))
+        return std::move(*f);
+    if (Abbruch f = MengenPruefen(b, a))
+        return std::move(*f);
+    if (Abbruch f = KommentarPruefen(b, a))
+        return std::move(*f);
+    if (Abbruch f = LidKopfPruefen(quelle, a))
+        return std::move(*f);
+
+    Leseergebnis ergebnis;
+    KopfUebernehmen(b, a, ergebnis.inhalt);
+    if (Abbruch f = WerteLesen(quelle, a, ergebnis.inhalt, fortschritt))
+        return std::move(*f);
+    if (Abbruch f = KommentarUndLidsLesen(quelle, a, ergebnis.inhalt))
+        return std::move(*f);
     return ergebnis;
 }
 
@@ -540,7 +592,7 @@ Leseergebnis Decodieren(Quelle& quelle, const Fortschritt& fortschritt)
 Leseergebnis LesenAusBytes(QByteArrayView datei, const Fortschritt& fortschritt)
 {
     Speicherquelle quelle(datei);
-    return Decodieren(quelle, fortschritt);
+    return Dekodieren(quelle, fortschritt);
 }
 
 Leseergebnis Lesen(const QString& pfad, const Fortschritt& fortschritt)
@@ -553,7 +605,7 @@ Leseergebnis Lesen(const QString& pfad, const Fortschritt& fortschritt)
     // Read in pieces of about 1 MB straight into the data set: a mapped or
     // wholly read file would hold every value twice.
     Dateiquelle quelle(datei);
-    return Decodieren(quelle, fortschritt);
+    return Dekodieren(quelle, fortschritt);
 }
 
 } // namespace kovra::bmd

@@ -10,7 +10,9 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace kovra {
 namespace {
@@ -22,6 +24,47 @@ int Stellen(const QString& format)
     const qsizetype punkt = format.indexOf(QLatin1Char('.'));
     return punkt < 0 ? 0 : int(format.size() - punkt - 1);
 }
+
+// The date and time cells of a copy, each followed by TAB: the table's
+// texts, with each day's date and each whole second's time made once.
+class Zeitzellen {
+public:
+    explicit Zeitzellen(const DatenTabelle& tabelle)
+        : m_tabelle(tabelle), m_sekunden(tabelle.GanzeSekunden() ? 86400 : 0)
+    {
+    }
+
+    void Anhaengen(QString& text, int32_t datensatz)
+    {
+        QDate tag;
+        int ms = 0;
+        if (!Datum::Zerlegen(m_tabelle.Daten()->Daten_T(datensatz), tag, ms)) {
+            text += m_tabelle.Zelle(datensatz, 1) + QLatin1Char('\t') + m_tabelle.Zelle(datensatz, 2) + QLatin1Char('\t');
+            return;
+        }
+        if (tag != m_tag || m_tagText.isNull()) {
+            m_tag = tag;
+            m_tagText = m_tabelle.Datumstext(tag);
+        }
+        text += m_tagText;
+        text += QLatin1Char('\t');
+        if (m_sekunden.empty()) {
+            text += m_tabelle.Zeittext(QTime::fromMSecsSinceStartOfDay(ms));
+        } else {
+            QString& zeit = m_sekunden[std::size_t(ms / 1000)];
+            if (zeit.isNull())
+                zeit = m_tabelle.Zeittext(QTime::fromMSecsSinceStartOfDay(ms / 1000 * 1000));
+            text += zeit;
+        }
+        text += QLatin1Char('\t');
+    }
+
+private:
+    const DatenTabelle& m_tabelle;
+    QDate m_tag;
+    QString m_tagText;
+    std::vector<QString> m_sekunden;
+};
 
 } // namespace
 
@@ -137,17 +180,23 @@ QString ZwischenablageText(const DatenTabelle& tabelle, int32_t von, int32_t bis
     text += QLatin1Char('\r');
     for (int s = 0; s < spalten; ++s)
         text += tabelle.Kopfzeile1(s) + QLatin1Char('\t');
+    std::vector<int> stellen;
+    for (int k = 1; k <= d.DatenKanalzahl(); ++k)
+        stellen.push_back(Stellen(d.DezimalFormat.value(k - 1)));
+    Zeitzellen zeiten(tabelle);
     const int32_t anzahl = bis - von + 1;
     for (int32_t i = von; i <= bis; ++i) {
         text += QLatin1Char('\r');
-        for (int s = 0; s < kFesteSpalten; ++s)
-            text += tabelle.Zelle(i, s) + QLatin1Char('\t');
+        char nummer[16];
+        text += QLatin1StringView(nummer, std::to_chars(nummer, nummer + sizeof nummer, i).ptr);
+        text += QLatin1Char('\t');
+        zeiten.Anhaengen(text, i);
         for (int k = 1; k <= d.DatenKanalzahl(); ++k) {
             const double wert = d.Daten_Y(k, i);
             if (wert > 99999999.0 && !d.IstLIdKanal(k))
                 text += quorlink::GetErrorMessageFL(wert, Zustand().DLLSprache);
             else
-                text += FormatDezimal(wert, Stellen(d.DezimalFormat.value(k - 1)));
+                FormatDezimalAnhaengen(text, wert, stellen[std::size_t(k - 1)]);
             text += QLatin1Char('\t');
         }
         const int32_t fertig = i - von + 1;

@@ -8,7 +8,9 @@
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
 #include "common/Zieldatei.h"
+#include "common/Zweibahnig.h"
 #include "data/BmdDatei.h"
+#include "data/Exportzeilen.h"
 #include "settings/Regionalwerte.h"
 #include "state/Programmzustand.h"
 #include "text/Texte.h"
@@ -16,21 +18,10 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <charconv>
 #include <cmath>
-#include <map>
-#include <unordered_map>
 
 namespace kovra {
 namespace {
-
-constexpr char Q = '"';
-// Pieces handed to the file: large enough that writing costs nothing next to
-// formatting, small enough that a big export does not hold the whole text.
-constexpr qsizetype kStueck = qsizetype(4) << 20;
-constexpr qint64 kMsProTag = 86400 * 1000;
-// Values above this are instrument error codes.
-constexpr double kFehlerwertGrenze = 99999999.0;
 
 // A quoted cell; a quote inside is doubled so that the cell stays one cell.
 QString Zitat(const QString& text)
@@ -44,103 +35,6 @@ QString GeschuetztesZitat(const QString& text)
 {
     return Zitat(FormelSicher(text));
 }
-
-// Day and milliseconds of a day number, split exactly as Datum::ZuQDateTime
-// does so that texts match the table. False for values no calendar holds.
-bool Zerlegen(double datum, qint64& tag, int& ms)
-{
-    if (!std::isfinite(datum) || std::fabs(datum) > 1e8)
-        return false;
-    const double tage = std::trunc(datum);
-    const double bruch = std::fabs(datum - tage);
-    qint64 m = std::llround(bruch * Datum::kSekundenProTag * 1000.0);
-    tag = qint64(tage);
-    if (m >= kMsProTag) {
-        m -= kMsProTag;
-        tag += 1;
-    }
-    ms = int(m);
-    return true;
-}
-
-void ZweiZiffern(QByteArray& ziel, int wert)
-{
-    ziel.append(char('0' + wert / 10)).append(char('0' + wert % 10));
-}
-
-// Turns the time stamps of the records into cell texts, remembering the last
-// day: records of one day share their date text.
-class Datumszellen {
-public:
-    explicit Datumszellen(const Exportformat& format)
-        : m_format(format),
-          m_datumsformat(KurzesDatumsformat(format.locale)),
-          m_zeitformat(LangesZeitformat(format.locale))
-    {
-        // A time format without milliseconds shows whole seconds only.
-        m_sekundenGenau = format.datum == Exportdatum::Text && !m_zeitformat.contains(QLatin1Char('z'));
-        if (m_sekundenGenau)
-            m_zeiten.resize(86400);
-    }
-
-    void Anhaengen(QByteArray& ziel, double datum)
-    {
-        ziel.append(m_format.trenner);
-        if (m_format.datum == Exportdatum::Zahl) {
-            ExportZahlAnhaengen(ziel, datum, m_format.dezimalzeichen);
-            return;
-        }
-        qint64 tag = 0;
-        int ms = 0;
-        if (!Zerlegen(datum, tag, ms)) {
-            // No calendar date: empty cells keep the columns in place.
-            ziel.append(Q).append(Q);
-            if (m_format.datum == Exportdatum::Text)
-                ziel.append(m_format.trenner).append(Q).append(Q);
-            return;
-        }
-        if (tag != m_tag || m_tagText.isEmpty()) {
-            m_tag = tag;
-            const QDate d = QDate(1899, 12, 30).addDays(tag);
-            m_tagText = m_format.datum == Exportdatum::Unix
-                            ? d.toString(QStringLiteral("yyyy-MM-dd")).toLatin1()
-                            : ExportKodiert(m_format, m_format.locale.toString(d, m_datumsformat));
-        }
-        ziel.append(Q).append(m_tagText);
-        if (m_format.datum == Exportdatum::Unix) {
-            const int s = ms / 1000;
-            ziel.append(' ');
-            ZweiZiffern(ziel, s / 3600);
-            ziel.append(':');
-            ZweiZiffern(ziel, s / 60 % 60);
-            ziel.append(':');
-            ZweiZiffern(ziel, s % 60);
-            ziel.append(Q);
-            return;
-        }
-        ziel.append(Q).append(m_format.trenner).append(Q);
-        if (m_sekundenGenau) {
-            // Whole seconds repeat from day to day: each is formatted once.
-            QByteArray& text = m_zeiten[std::size_t(ms / 1000)];
-            if (text.isEmpty())
-                text = ExportKodiert(m_format, m_format.locale.toString(
-                                                   QTime::fromMSecsSinceStartOfDay(ms / 1000 * 1000), m_zeitformat));
-            ziel.append(text);
-        } else {
-            ziel.append(ExportKodiert(
-                m_format, m_format.locale.toString(QTime::fromMSecsSinceStartOfDay(ms), m_zeitformat)));
-        }
-        ziel.append(Q);
-    }
-
-private:
-    const Exportformat& m_format;
-    QString m_datumsformat, m_zeitformat;
-    qint64 m_tag = 0;
-    QByteArray m_tagText;
-    bool m_sekundenGenau = false;
-    std::vector<QByteArray> m_zeiten;
-};
 
 } // namespace
 
@@ -210,53 +104,19 @@ QString FormelSicher(const QString& text)
     return text;
 }
 
-void ExportZahlAnhaengen(QByteArray& ziel, double wert, char dezimalzeichen)
-{
-    // The same steps as ExportZahl, on a stack buffer.
-    double ganz = std::trunc(wert);
-    const double bruch = wert - ganz;
-    double millionstel = std::nearbyint(std::fabs(bruch) * 1e6);
-    if (millionstel >= 1e6) {
-        ganz += wert < 0 ? -1 : 1;
-        millionstel = 0;
-    }
-    const double betrag = std::fabs(ganz);
-    if (!std::isfinite(wert) || betrag >= 9.0e18) {
-        // Beyond int64: the rare slow way.
-        const QChar alt = Zustand().ExportDezimalzeichen;
-        Zustand().ExportDezimalzeichen = QLatin1Char(dezimalzeichen);
-        ziel.append(ExportZahl(wert).toLatin1());
-        Zustand().ExportDezimalzeichen = alt;
-        return;
-    }
-    char puffer[40];
-    char* p = puffer;
-    *p++ = wert < 0 ? '-' : ' ';
-    p = std::to_chars(p, puffer + sizeof puffer, static_cast<uint64_t>(betrag)).ptr;
-    if (millionstel != 0) {
-        int m = int(millionstel);
-        int stellen = 6;
-        while (m % 10 == 0) {
-            m /= 10;
-            --stellen;
-        }
-        *p++ = dezimalzeichen;
-        for (int i = stellen - 1; i >= 0; --i) {
-            p[i] = char('0' + m % 10);
-            m /= 10;
-        }
-        p += stellen;
-    }
-    ziel.append(puffer, p - puffer);
-}
-
 namespace {
+
+// Whether the last channel holds L-Id numbers.
+bool MitLId(const Messdaten& d)
+{
+    return d.ZusLoggerKanaele == 1 && d.DatenKanalzahl() >= 1;
+}
 
 // The channels a file may hold: fewer data channels than its instrument has
 // can be written, the instrument's channels beyond them cannot.
 int Exportkanaele(const Exportquelle& quelle, const Messdaten& d)
 {
-    const bool lid = d.ZusLoggerKanaele == 1 && d.DatenKanalzahl() >= 1;
+    const bool lid = MitLId(d);
     const int geraetekanaele = quelle.geraet ? int(quelle.geraet->kanaele.size()) : 0;
     return std::min(geraetekanaele, d.DatenKanalzahl() - (lid ? 1 : 0));
 }
@@ -275,7 +135,7 @@ QByteArray ExportKopf(const Exportquelle& quelle, const Exportformat& format)
     const QChar D = QLatin1Char(format.trenner);
     const QString E = QString::fromLatin1(format.zeilenende);
     const QString crlf = QStringLiteral("\r\n");
-    const bool lid = d.ZusLoggerKanaele == 1 && d.DatenKanalzahl() >= 1;
+    const bool lid = MitLId(d);
     const int K = Exportkanaele(quelle, d);
 
     const QString version = Zustand().ProgVersion.isEmpty() ? ProgVersionText() : Zustand().ProgVersion;
@@ -312,82 +172,56 @@ QByteArray ExportKopf(const Exportquelle& quelle, const Exportformat& format)
     return puffer;
 }
 
-struct Exportzeilen::Innen {
-    Innen(const Exportquelle& q, const Exportformat& f) : format(f), d(DatenVon(q)), datum(format) {}
+struct Exportstrom::Innen {
+    Innen(const Exportquelle& quelle, const Exportformat& f)
+        : format(f), zeilen(DatenVon(quelle), format, Exportkanaele(quelle, DatenVon(quelle)), MitLId(DatenVon(quelle)))
+    {
+    }
+    // The line writer keeps a reference to the format: it lives here.
     Exportformat format;
-    const Messdaten& d;
-    Datumszellen datum;
-    // Error texts and L-Id texts repeat: each is turned into bytes once.
-    std::map<double, QByteArray> fehlertexte;
-    std::unordered_map<long, QByteArray> lidTexte;
-    int K = 0;
-    bool lid = false;
+    Exportzeilen zeilen;
 };
 
-Exportzeilen::Exportzeilen(const Exportquelle& quelle, const Exportformat& format)
+Exportstrom::Exportstrom(const Exportquelle& quelle, const Exportformat& format)
     : m(std::make_unique<Innen>(quelle, format))
 {
-    m->K = Exportkanaele(quelle, m->d);
-    m->lid = m->d.ZusLoggerKanaele == 1 && m->d.DatenKanalzahl() >= 1;
 }
 
-Exportzeilen::~Exportzeilen() = default;
+Exportstrom::~Exportstrom() = default;
 
-void Exportzeilen::Anhaengen(QByteArray& puffer, int32_t i)
+void Exportstrom::Anhaengen(QByteArray& ziel, int32_t i)
 {
-    const Messdaten& d = m->d;
-    const Exportformat& format = m->format;
-    char nummer[16];
-    nummer[0] = ' ';
-    char* ende = std::to_chars(nummer + 1, nummer + sizeof nummer - 1, i).ptr;
-    *ende++ = ' ';
-    puffer.append(nummer, ende - nummer);
-    m->datum.Anhaengen(puffer, d.Daten_T(i));
-    for (int k = 1; k <= m->K; ++k) {
-        const double wert = d.Daten_Y(k, i);
-        if (wert > kFehlerwertGrenze) {
-            auto it = m->fehlertexte.find(wert);
-            if (it == m->fehlertexte.end()) {
-                const QString text = quorlink::GetErrorMessageFL(wert, Zustand().DLLSprache);
-                it = m->fehlertexte.emplace(wert, ExportKodiert(format, Zitat(text))).first;
-            }
-            puffer.append(format.trenner).append(it->second);
-        } else {
-            puffer.append(format.trenner);
-            ExportZahlAnhaengen(puffer, wert, format.dezimalzeichen);
-        }
-    }
-    if (m->lid) {
-        const double w = d.Daten_Y(d.DatenKanalzahl(), i);
-        const long n = std::isfinite(w) && std::fabs(w) < 2e9 ? std::lround(w) : 0;
-        auto it = m->lidTexte.find(n);
-        if (it == m->lidTexte.end())
-            it = m->lidTexte.emplace(n, ExportKodiert(format, FormelSicher(d.ZusLoggerKanal1Text(int(n))))).first;
-        puffer.append(format.trenner).append(it->second);
-    }
-    puffer.append(format.zeilenende);
+    m->zeilen.Anhaengen(ziel, i, i);
 }
 
 bool ExportErzeugen(const Exportquelle& quelle, const Exportformat& format,
                     const std::function<bool(QByteArrayView)>& senke,
-                    const std::function<void(int prozent)>& fortschritt)
+                    const std::function<void(int prozent)>& fortschritt, const Exportaufteilung& aufteilung)
 {
-    QByteArray puffer = ExportKopf(quelle, format);
-    puffer.reserve(kStueck + 4096);
-    Exportzeilen zeilen(quelle, format);
-    const int32_t N = DatenVon(quelle).Datensaetze();
-    const int32_t schritt = std::max<int32_t>(N / 100, 1);
-    for (int32_t i = 1; i <= N; ++i) {
-        zeilen.Anhaengen(puffer, i);
-        if (puffer.size() >= kStueck) {
-            if (!senke(puffer))
+    const Messdaten& d = DatenVon(quelle);
+    const int K = Exportkanaele(quelle, d);
+    const bool lid = MitLId(d);
+    if (!senke(ExportKopf(quelle, format)))
+        return false;
+
+    // --- Records, piece by piece on up to two threads, written in order ------------
+    const int32_t N = d.Datensaetze();
+    const int32_t stueckgroesse = std::max<int32_t>(aufteilung.datensaetze, 1);
+    const int32_t stuecke = int32_t((qint64(N) + stueckgroesse - 1) / stueckgroesse);
+    Exportzeilen bahn0(d, format, K, lid), bahn1(d, format, K, lid);
+    return Zweibahnig(
+        stuecke, aufteilung.bahnen,
+        [&](int bahn, int32_t stueck, QByteArray& ziel) {
+            const int32_t von = stueck * stueckgroesse + 1;
+            (bahn == 0 ? bahn0 : bahn1).Anhaengen(ziel, von, std::min(N, von + stueckgroesse - 1));
+        },
+        [&](int32_t stueck, QByteArrayView text) {
+            if (!senke(text))
                 return false;
-            puffer.resize(0);
-        }
-        if (fortschritt && i % schritt == 0)
-            fortschritt(int(qint64(i) * 100 / N));
-    }
-    return senke(puffer);
+            if (fortschritt)
+                fortschritt(int(std::min<qint64>(N, qint64(stueck + 1) * stueckgroesse) * 100 / N));
+            return true;
+        });
 }
 
 QByteArray ExportText(const Exportquelle& quelle, const Exportformat& format)

@@ -74,10 +74,10 @@ QByteArray ExportKopf(const Exportquelle& quelle, const Exportformat& format);
 // The record lines of the file, one at a time (a recording streamed as it
 // grows takes each new record as it comes). The data set may grow between
 // calls; its channels and captions may not change.
-class Exportzeilen {
+class Exportstrom {
 public:
-    Exportzeilen(const Exportquelle& quelle, const Exportformat& format);
-    ~Exportzeilen();
+    Exportstrom(const Exportquelle& quelle, const Exportformat& format);
+    ~Exportstrom();
     // Appends the line of record i (1-based), line end included.
     void Anhaengen(QByteArray& ziel, int32_t i);
 
@@ -86,12 +86,20 @@ private:
     std::unique_ptr<Innen> m;
 };
 
+// How the record lines are made: in pieces of this many records, on this
+// many threads (1 or 2). Pieces are handed over in order whatever the count.
+struct Exportaufteilung {
+    int32_t datensaetze = 1 << 15;
+    int bahnen = 2;
+};
+
 // Hands the file to `senke` in pieces of a few MB; false from `senke` stops.
 // `fortschritt` hears the share of records done (0..100). Returns whether
 // everything was handed over.
 bool ExportErzeugen(const Exportquelle& quelle, const Exportformat& format,
                     const std::function<bool(QByteArrayView)>& senke,
-                    const std::function<void(int prozent)>& fortschritt = {});
+                    const std::function<void(int prozent)>& fortschritt = {},
+                    const Exportaufteilung& aufteilung = {});
 
 // The whole file in memory.
 QByteArray ExportText(const Exportquelle& quelle, const Exportformat& format);

@@ -1,43 +1,50 @@
 #include "data/Messdaten.h"
 
+#include "data/Wertkerne.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace kovra {
 namespace {
 
-// Rounds to the nearest whole number, ties to even, as the default rounding
-// mode does: adding and taking away 1.5 * 2^(mantissa bits) leaves no room
-// for a fraction. Values that large are whole already. Written out because
-// the library calls cost far more than the arithmetic on millions of values.
-float Ganz(float x)
-{
-    constexpr float kSchieber = 0x1.8p23f;
-    return std::fabs(x) < 0x1p22f ? (x + kSchieber) - kSchieber : x;
-}
+using wertkerne::Einfach;
+using wertkerne::Ganz;
+using wertkerne::RundeSingle;
 
-double Ganz(double x)
-{
-    constexpr double kSchieber = 0x1.8p52;
-    return std::fabs(x) < 0x1p51 ? (x + kSchieber) - kSchieber : x;
-}
 
-// Rounds half to even at n decimals (1..4), in single precision.
-float RundeSingle(float v, int n)
+// The fewest decimals (1..4) that show v unchanged; 0 for whole numbers and
+// for values that need more than 4, which do not count.
+int Dezimalstellen(float v)
 {
-    static constexpr float kSkala[] = {1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f};
-    const float skala = kSkala[n];
-    return Ganz(v * skala) / skala;
+    if (Ganz(v) == v)
+        return 0;
+    for (int n = 1; n <= 4; ++n) {
+        if (RundeSingle(v, wertkerne::Skala(n)) == v)
+            return n;
+    }
+    return 0;
 }
 
 } // namespace
 
 void Messdaten::Anlegen(int16_t kanaele, int32_t datensaetze)
 {
+    AnlegenUngefuellt(kanaele, datensaetze);
+    std::fill(m_zeiten.begin(), m_zeiten.end(), 0.0);
+    std::fill(m_werte.begin(), m_werte.end(), 0.0);
+}
+
+void Messdaten::AnlegenUngefuellt(int16_t kanaele, int32_t datensaetze)
+{
     m_kanaele = std::max<int16_t>(kanaele, 0);
     m_datensaetze = std::max<int32_t>(datensaetze, 0);
     m_kapazitaet = m_datensaetze;
-    m_zeiten.assign(std::size_t(m_datensaetze), 0.0);
-    m_werte.assign(std::size_t(m_kanaele) * std::size_t(m_datensaetze), 0.0);
+    // Fresh blocks: resizing the old ones would copy values that are overwritten.
+    m_zeiten = Werteblock();
+    m_zeiten.resize(std::size_t(m_datensaetze));
+    m_werte = Werteblock();
+    m_werte.resize(std::size_t(m_kanaele) * std::size_t(m_datensaetze));
     DatenEinheitCode.assign(std::size_t(m_kanaele), 0);
     DatenMessartCode.assign(std::size_t(m_kanaele), 0);
     DatenEinheit = QStringList(m_kanaele, QStringLiteral(" "));
@@ -50,7 +57,7 @@ void Messdaten::Kuerzen(int32_t datensaetze)
     if (datensaetze >= m_datensaetze)
         return;
     const int32_t neu = std::max<int32_t>(datensaetze, 0);
-    std::vector<double> werte(std::size_t(m_kanaele) * std::size_t(neu));
+    Werteblock werte(std::size_t(m_kanaele) * std::size_t(neu));
     for (int k = 1; k <= m_kanaele; ++k)
         std::copy_n(Kanal(k), neu, werte.begin() + std::ptrdiff_t(std::size_t(k - 1) * std::size_t(neu)));
     m_werte = std::move(werte);
@@ -63,7 +70,10 @@ void Messdaten::Reservieren(int32_t datensaetze)
 {
     if (datensaetze <= m_kapazitaet)
         return;
-    std::vector<double> werte(std::size_t(m_kanaele) * std::size_t(datensaetze));
+    // The new room is left unset: only the records held are copied, and
+    // Anhaengen writes each value before it is read.
+    Werteblock werte;
+    werte.resize(std::size_t(m_kanaele) * std::size_t(datensaetze));
     for (int k = 1; k <= m_kanaele; ++k)
         std::copy_n(Kanal(k), m_datensaetze, werte.begin() + std::ptrdiff_t(std::size_t(k - 1) * std::size_t(datensaetze)));
     m_werte = std::move(werte);
@@ -92,22 +102,22 @@ void BerechneDezimalFormate(Messdaten& daten)
 {
     static const QStringList kFormate = {QStringLiteral("0"), QStringLiteral("0.0"), QStringLiteral("0.00"),
                                          QStringLiteral("0.000"), QStringLiteral("0.0000")};
+    // Values are looked at in runs: a run whose values all show with the
+    // decimals found so far changes nothing and is checked at memory speed.
+    constexpr int32_t kLauf = 256;
     const int16_t K = daten.DatenKanalzahl();
     const int32_t N = daten.Datensaetze();
     daten.DezimalFormat = QStringList(K, kFormate[0]);
     for (int k = 1; k <= K && N > 0; ++k) {
         const double* werte = daten.Kanal(k);
         int d = 0;
-        for (int32_t i = 0; i < N && d < 4; ++i) {
-            const float v = float(Ganz(werte[i] * 1e6) / 1e6);
-            if (Ganz(v) == v)
+        for (int32_t anfang = 0; anfang < N && d < 4; anfang += kLauf) {
+            const int32_t laenge = std::min(kLauf, N - anfang);
+            const double* lauf = werte + anfang;
+            if (wertkerne::AlleMitStellen(lauf, laenge, d))
                 continue;
-            for (int n = 1; n <= 4; ++n) {
-                if (RundeSingle(v, n) == v) {
-                    d = std::max(d, n);
-                    break;
-                }
-            }
+            for (int32_t i = 0; i < laenge; ++i)
+                d = std::max(d, Dezimalstellen(Einfach(lauf[i])));
         }
         daten.DezimalFormat[k - 1] = kFormate[d];
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Blockspeicher.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +40,9 @@ public:
     // Makes K channels of N records, all values 0, and per-channel
     // descriptions for K channels (empty captions, unit " ").
     void Anlegen(int16_t kanaele, int32_t datensaetze);
+    // The same shape with times and values left unset: for a reader that
+    // writes every one of them.
+    void AnlegenUngefuellt(int16_t kanaele, int32_t datensaetze);
     // Keeps the first N records (a read-out that was cut short).
     void Kuerzen(int32_t datensaetze);
     void Leeren() { *this = Messdaten{}; }
@@ -59,8 +64,8 @@ public:
     // other in memory: take each channel by itself.
     const double* Kanal(int k) const { return m_werte.data() + Index(k, 1); }
     double* Kanal(int k) { return m_werte.data() + Index(k, 1); }
-    const std::vector<double>& Zeiten() const { return m_zeiten; }
-    std::vector<double>& Zeiten() { return m_zeiten; }
+    const Werteblock& Zeiten() const { return m_zeiten; }
+    Werteblock& Zeiten() { return m_zeiten; }
 
     // --- Channel descriptions (1..K; the L-Id channel has none of its own) --
     std::vector<int32_t> DatenEinheitCode;
@@ -99,8 +104,8 @@ private:
     int32_t m_datensaetze = 0;
     // Records each channel has room for: channel k starts at (k - 1) * this.
     int32_t m_kapazitaet = 0;
-    std::vector<double> m_zeiten;
-    std::vector<double> m_werte;
+    Werteblock m_zeiten;
+    Werteblock m_werte;
 };
 
 // The number format of every channel from its values: the fewest decimals

@@ -1,5 +1,6 @@
 #include "diagram/Ansichtformat.h"
 
+#include "common/Dateiergebnis.h"
 #include "state/Fensterregister.h"
 #include "common/Fehlertext.h"
 #include "common/Programmversion.h"
@@ -584,27 +585,27 @@ int16_t AnsichtSchreiben(Hauptfenster& mdi, const QString& datei)
                               + QLatin1Char(')'));
         return 75;
     }
-    return 0;
+    return kDateiErledigt;
 }
 
 int16_t AnsichtSpeichern(Hauptfenster& mdi)
 {
     const auto datei = Dialoge().DateiSpeichern({LadeText(19), LadeText(404), QString()});
-    return datei ? AnsichtSchreiben(mdi, *datei) : int16_t(2);
+    return datei ? AnsichtSchreiben(mdi, *datei) : kDateiAbgebrochen;
 }
 
-int16_t AnsichtLesen(Hauptfenster& mdi, const QString& datei)
+bool AnsichtLesen(Hauptfenster& mdi, const QString& datei)
 {
     const Initialisierungsdatei ini = Initialisierungsdatei::Laden(datei);
     const QString version = ini.Text(kMDI, QStringLiteral("Version"));
     const double v = FuehrenderWert(version);
     if (version.isEmpty() || v > kVersion)
-        return -1;
+        return false;
 
     Ansichtleser leser(mdi, ini, float(v));
     leser.Hauptfensterlage();
     if (!leser.AllesSchliessen())
-        return 0;
+        return true;
     leser.Schnittstelle();
     const int16_t instrumente = leser.Anzahl("QDXZahl", kMaxInstrumentslots);
     for (int16_t j = 1; j <= instrumente; ++j)
@@ -613,7 +614,7 @@ int16_t AnsichtLesen(Hauptfenster& mdi, const QString& datei)
     const int16_t diagramme = leser.Anzahl("DiagrammZahl", INT16_MAX);
     for (int16_t m = 1; m <= diagramme; ++m)
         leser.Diagramm(m);
-    return 0;
+    return true;
 }
 
 int16_t AnsichtOeffnen(Hauptfenster& mdi, const QString& datei)
@@ -622,14 +623,15 @@ int16_t AnsichtOeffnen(Hauptfenster& mdi, const QString& datei)
     // is still filling.
     if (Zustand().AnsichtLaedt) {
         Dialoge().Signalton();
-        return 0;
+        return kDateiErledigt;
     }
     Merker laedt(Zustand().AnsichtLaedt);
     try {
-        const int16_t ergebnis = AnsichtLesen(mdi, datei);
-        if (ergebnis != 0)
+        if (!AnsichtLesen(mdi, datei)) {
             Dialoge().Meldung(Meldungsart::Warnung, LadeText(9), LadeText(724));
-        return ergebnis;
+            return kAnsichtAbgelehnt;
+        }
+        return kDateiErledigt;
     } catch (const Laufzeitfehler& fehler) {
         if (fehler.nummer != kFehlerAbgebrochen)
             Dialoge().Meldung(Meldungsart::Warnung, LadeText(18),

@@ -144,7 +144,7 @@ void Diagram::SetBatchMode(bool an)
     }
 }
 
-void Diagram::SetTitel(const QString& titel)
+void Diagram::SetzeTitel(const QString& titel)
 {
     if (titel == m_titel)
         return;
@@ -1198,7 +1198,7 @@ void Diagram::RenameDialog()
     frm_DiagrammName dialog(m_sprache, m_titel, this);
     if (Ausfuehren(dialog) != QDialog::Accepted)
         return;
-    SetTitel(dialog.Name());
+    SetzeTitel(dialog.Name());
     Melde(&Diagram::StateChanged);
 }
 

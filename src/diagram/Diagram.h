@@ -80,7 +80,7 @@ public:
     bool CloseRequested() const { return m_schliessenGewuenscht; }
     void SetHostReady(bool bereit) { m_hostBereit = bereit; }
     QString Titel() const { return m_titel; }
-    void SetTitel(const QString& titel);
+    void SetzeTitel(const QString& titel);
     int NumGroups() const { return int(m_gruppen.size()); }
     int NumSeries(int gruppe) const;   // 0 for a group that does not exist
     int QuellFormArt(int gruppe, int serie) const;

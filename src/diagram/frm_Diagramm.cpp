@@ -41,7 +41,7 @@ frm_Diagramm::frm_Diagramm(Hauptfenster& mdi, int16_t slot, const QString& name,
     layout->setContentsMargins(0, 0, 0, 0);
     m_diagramm = new Diagram(this);
     m_diagramm->setObjectName(QStringLiteral("Diagram1"));
-    m_diagramm->SetTitel(name);
+    m_diagramm->SetzeTitel(name);
     layout->addWidget(m_diagramm);
     resize(640, 420);
 
@@ -207,7 +207,7 @@ void frm_Diagramm::mnu_DDrucken_Click()
                             DatenAnzeigebereich(fenster->Geraet(), fenster->Daten()), fenster->DatenKommentar()};
     };
     d.titel = [this] { return m_diagramm->Titel(); };
-    d.setzeTitel = [this](const QString& titel) { m_diagramm->SetTitel(titel); };
+    d.setzeTitel = [this](const QString& titel) { m_diagramm->SetzeTitel(titel); };
     d.zeichnen = [this](QPainter& maler, double links, double oben, double breite, double hoehe) {
         return m_diagramm->PrintToDestination(maler, links, oben, breite, hoehe);
     };

@@ -27,17 +27,6 @@ int16_t Senden(int16_t adresse, int16_t funktion, Austauschblock& block, double 
     return QLTransmit(adresse, funktion, block);
 }
 
-// A number as the user types it in the system's format; group separators
-// would turn "12.5" into 125 on some systems, so they are refused.
-bool Zahl(const QString& text, double& wert)
-{
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    wert = locale.toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(wert);
-}
-
 // Filling the panel fires the same events as typing; they must not write back.
 class Lesesperre {
 public:
@@ -212,11 +201,13 @@ bool Alarme::AlarmGrenzenSchreiben(int p, const QString& minText, const QString&
     m_fokus = Feld::Keins;
     panel.minText = minText;
     panel.maxText = maxText;
-    double unten = 0, oben = 0;
-    if (!Zahl(minText, unten) || !Zahl(maxText, oben)) {
+    const std::optional<double> untenGelesen = EingabeZahl(minText);
+    const std::optional<double> obenGelesen = EingabeZahl(maxText);
+    if (!untenGelesen || !obenGelesen) {
         Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel, LadeText(737));
         return false;
     }
+    const double unten = *untenGelesen, oben = *obenGelesen;
     if (unten == panel.minGesendet && oben == panel.maxGesendet)
         return true;
 
@@ -273,13 +264,13 @@ void Alarme::AlarmVerzoegerungSchreiben(int p, const QString& text)
     Sanduhrzeit sanduhr;
     m_fokus = Feld::Keins;
     panel.verzoegerungText = text;
-    double zahl = 0;
-    if (!Zahl(text, zahl)) {
+    const std::optional<double> zahl = EingabeZahl(text);
+    if (!zahl) {
         Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel,
                           QStringLiteral("Alarmverzoegerung ist keine gültige Zahl!"));
         return;
     }
-    const double gerundet = std::nearbyint(zahl);
+    const double gerundet = std::nearbyint(*zahl);
     const int32_t wert = int32_t(std::clamp<double>(gerundet, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
     if (wert == panel.verzoegerungGesendet)

@@ -1,5 +1,6 @@
 #include "instrument/Kalibrierung.h"
 
+#include "common/Dateiergebnis.h"
 #include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
@@ -88,15 +89,6 @@ QString Bewertung(int32_t prozent)
     return (prozent < 0 ? QStringLiteral("-") : QString()) + ziffern + QStringLiteral(" %");
 }
 
-bool Zahl(const QString& text, double& wert)
-{
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    wert = locale.toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(wert);
-}
-
 int16_t Punkt(int16_t adresse, int32_t item, int32_t wert, Austauschblock& block)
 {
     block.b[0] = item;
@@ -168,9 +160,10 @@ QStringList KalibrierwerteFormatieren(Kalibrierart art, const Kalibrierrohwerte&
 
 bool KalIntervallGueltig(const QString& text, int32_t id, int32_t& tage)
 {
-    double wert = 0;
-    if (!Zahl(text, wert) || wert < 0 || wert != std::floor(wert))
+    const std::optional<double> gelesen = EingabeZahl(text);
+    if (!gelesen || *gelesen < 0 || *gelesen != std::floor(*gelesen))
         return false;
+    const double wert = *gelesen;
     const uint32_t g = Typgruppe(id);
     const double hoechstens = (g == 0x344 || g == 0x345 || g == 0x373 || g == 0x945) ? 730 : 366;
     if (wert > hoechstens)
@@ -295,7 +288,7 @@ int16_t Kalibrierung::pHHistorieSpeichernUnter()
 {
     const auto datei = Dialoge().DateiSpeichern({LadeText(6), LadeText(407), QString()});
     if (!datei)
-        return 2;
+        return kDateiAbgebrochen;
     return pHHistorieSpeichern(*datei);
 }
 
@@ -333,7 +326,7 @@ int16_t Kalibrierung::pHHistorieSpeichern(const QString& datei)
         datei8.cancelWriting();
         return fehler(kFehlerZugriff, LadeText(1009).arg(QDir::toNativeSeparators(datei), grund));
     }
-    return 0;
+    return kDateiErledigt;
 }
 
 } // namespace kovra

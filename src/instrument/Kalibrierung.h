@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Dateiergebnis.h"
 #include "instrument/Geraetetyp.h"
 
 #include <QString>
@@ -49,8 +50,8 @@ public:
     // Writes KalIntervall to the instrument.
     void IntervallSpeichern();
 
-    // Asks for a file and saves the history: 0 saved, 2 cancelled, else the
-    // error number (reported).
+    // Asks for a file and saves the history: kDateiErledigt,
+    // kDateiAbgebrochen, else the error number (reported).
     int16_t pHHistorieSpeichernUnter();
     int16_t pHHistorieSpeichern(const QString& datei);
 

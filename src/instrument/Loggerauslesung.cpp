@@ -305,7 +305,7 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
 
     m_geraet.DatenAusAufzeichnung = false;
     // An instrument that stopped answering cannot be read.
-    if (m_geraet.LeseEchtzeit() == 0)
+    if (!m_geraet.LeseEchtzeit())
         return Ergebnis::Unveraendert;
 
     const bool mehrfach = m_geraet.LoggerMehrfach && m_geraet.LoggerZyklisch;

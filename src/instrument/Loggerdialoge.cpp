@@ -3,6 +3,7 @@
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
+#include "common/Dateiergebnis.h"
 #include "common/Fehlertext.h"
 #include "common/Hilfsfunktionen.h"
 #include "state/Programmzustand.h"
@@ -270,7 +271,7 @@ void LoggerLesenOk(const Fensterregister& reg, const Loggerliste& liste, const s
         if (reg.QDXStatus[liste.fenster[k]].DatenGeaendert != 0) {
             const Antwort a = Dialoge().Meldung(Meldungsart::Frage, Fragetitel(w, 313), w.Speicherfrage(),
                                                 Knoepfe::JaNeinAbbrechen);
-            if (a == Antwort::Ja && w.DateiSpeichernUnter() != 0)
+            if (a == Antwort::Ja && w.DateiSpeichernUnter() != kDateiErledigt)
                 return true;
             if (a != Antwort::Ja && a != Antwort::Nein)
                 return true;

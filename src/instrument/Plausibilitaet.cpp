@@ -10,7 +10,7 @@
 namespace kovra {
 namespace {
 
-QString Zahltext(double wert)
+QString ZahlText(double wert)
 {
     return std::isfinite(wert) ? QString::number(wert, 'g', 12) : QStringLiteral("?");
 }
@@ -40,7 +40,7 @@ bool GanzzahlImBereich(double wert, int64_t min, int64_t max, int32_t& ziel)
 bool Plausibilitaet::Ganzzahl(Pruefgegenstand was, double wert, int64_t min, int64_t max, int32_t& ziel)
 {
     return GanzzahlImBereich(wert, min, max, ziel)
-           || Melde(was, Zahltext(wert), QString::number(min), QString::number(max));
+           || Melde(was, ZahlText(wert), QString::number(min), QString::number(max));
 }
 
 bool Plausibilitaet::Datum(double wert, bool keinesErlaubt)
@@ -49,7 +49,7 @@ bool Plausibilitaet::Datum(double wert, bool keinesErlaubt)
         return true;
     if (wert >= kFruehestesDatum && wert < kSpaetestesDatum)
         return true;
-    const QString text = wert >= 1.0 && wert < 2958466.0 ? Datumstext(wert) : Zahltext(wert);
+    const QString text = wert >= 1.0 && wert < 2958466.0 ? Datumstext(wert) : ZahlText(wert);
     return Melde(Pruefgegenstand::Datum, text, Datumstext(kFruehestesDatum), Datumstext(kSpaetestesDatum - 1));
 }
 

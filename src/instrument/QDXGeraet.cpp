@@ -82,13 +82,13 @@ int32_t QDXGeraet::HoechsteDatensatzzahl() const
     return LoggerSpeichergroesse > 0 ? LoggerSpeichergroesse : kMaxSpeichergroesse;
 }
 
-int16_t QDXGeraet::Fehlabfrage()
+bool QDXGeraet::Fehlabfrage()
 {
     if (++m_fehlabfragen < kFehlabfragenBisVerloren)
-        return -1;
+        return true;
     if (!std::exchange(m_verlustGemeldet, true))
         Dialoge().Meldung(Meldungsart::Warnung, Titel, LadeText(703));
-    return 0;
+    return false;
 }
 
 void QDXGeraet::KanaeleAnlegen(int32_t anzahl)
@@ -192,7 +192,7 @@ bool QDXGeraet::KanalLesen(int32_t i, Austauschblock& block, int16_t& rc)
     return true;
 }
 
-int16_t QDXGeraet::LeseGeraetedaten()
+bool QDXGeraet::LeseGeraetedaten()
 {
     // One exchange block for the whole identification: a value the instrument
     // does not offer (-38) leaves what the block held before.
@@ -205,16 +205,16 @@ int16_t QDXGeraet::LeseGeraetedaten()
         vollstaendig = KanalLesen(i, block, rc);
     if (!vollstaendig) {
         Dialoge().Meldung(Meldungsart::Information, Titel, Fehlermeldung(rc));
-        return 0;
+        return false;
     }
     QLTransmit(Basisadresse, F_ID, block);
     IDNummer = block.RInt();
     P_LoggerTyp = GeraeteTyp(IDNummer);
     m_typzeile = kovra::Typzeile(P_LoggerTyp, P_ProgVersion);
-    return -1;
+    return true;
 }
 
-int16_t QDXGeraet::LeseMesswerte()
+bool QDXGeraet::LeseMesswerte()
 {
     Sanduhrzeit sanduhr;
     Austauschblock block;
@@ -234,7 +234,7 @@ int16_t QDXGeraet::LeseMesswerte()
             Dialoge().Meldung(Meldungsart::Information, Titel, LadeText(703));
             Basisadresse = 0;
             emit anzeigeGeaendert();
-            return 0;
+            return false;
         }
         if (rc < 0 && rc != R_WertUngueltig)
             m_messwerte[i].wert = Zustand().FehlerPraefix + QString::number(rc);
@@ -244,7 +244,7 @@ int16_t QDXGeraet::LeseMesswerte()
             m_messwerte[i].wert = FormatDezimal(wert, block.RInt()) + QLatin1Char(' ') + KanalEinheit[i];
     }
     emit anzeigeGeaendert();
-    return -1;
+    return true;
 }
 
 QDXGeraet::Ablesung QDXGeraet::LeseLivewerte(double zeit)
@@ -298,11 +298,11 @@ QString QDXGeraet::Datensatzzeile() const
            + QString::number(LoggerSpeichergroesse) + QLatin1Char(')');
 }
 
-int16_t QDXGeraet::LeseEchtzeit()
+bool QDXGeraet::LeseEchtzeit()
 {
     if (Basisadresse == 0) {
         m_uhr.sichtbar = false;
-        return -1;
+        return true;
     }
     m_uhr.sichtbar = true;
     Austauschblock block;
@@ -313,7 +313,7 @@ int16_t QDXGeraet::LeseEchtzeit()
         m_uhr.zeit = LadeText(705);
         m_logger.datensaetze = QStringLiteral("---");
         emit anzeigeGeaendert();
-        return -1;
+        return true;
     }
     // An answer that does not fit is an answer: the instrument is there.
     if (IstLeitungsfehler(rc) && rc != R_AntwortUnpassend)
@@ -327,7 +327,7 @@ int16_t QDXGeraet::LeseEchtzeit()
         m_logger.datensaetze = QStringLiteral("---");
         LeseLoggerzustand();
         emit anzeigeGeaendert();
-        return -1;
+        return true;
     }
     m_uhr.zeit = DatumUndZeit(block.b[0]);
     m_uhr.setzenSichtbar = true;
@@ -336,10 +336,10 @@ int16_t QDXGeraet::LeseEchtzeit()
         int32_t datensaetze = 0;
         rc = QLTransmit(Basisadresse, F_Datensaetze, block);
         if (IstLeitungsfehler(rc) && rc != R_AntwortUnpassend) {
-            if (Fehlabfrage() != 0)
-                return -1;
+            if (Fehlabfrage())
+                return true;
             Basisadresse = 0;
-            return 0;
+            return false;
         }
         rc = Ganzzahl(Pruefgegenstand::Datensaetze, rc, block.RInt(), 0, HoechsteDatensatzzahl(), datensaetze);
         if (rc != 0) {
@@ -366,7 +366,7 @@ int16_t QDXGeraet::LeseEchtzeit()
         LeseLoggerzustand();
     }
     emit anzeigeGeaendert();
-    return -1;
+    return true;
 }
 
 int16_t QDXGeraet::Parameter(int16_t nummer, int32_t& wert)
@@ -401,166 +401,216 @@ int32_t QDXGeraet::Fehleranzeige(int16_t rc)
     return 0;
 }
 
+void QDXGeraet::OhneAufzeichnung(int text)
+{
+    m_logger.zustand = LadeText(text);
+    m_logger.modus.clear();
+    Info_Datensaetze = 0;
+    LoggerMehrfach = false;
+    LoggerMehrfachAufzeichnungen = 0;
+    m_logger.aufzeichnungenSichtbar = false;
+}
+
 int32_t QDXGeraet::LeseLoggerzustand()
 {
     ZustandFehler = false;
     IsLogger = false;
     IsAktiv = false;
     Pruefung.Zuruecksetzen();
-    Austauschblock block;
     int32_t wert = 0;
-    int16_t rc = Parameter(P_LoggerAn, wert);
-
-    const auto ohneAufzeichnung = [this](int text) {
-        m_logger.zustand = LadeText(text);
-        m_logger.modus.clear();
-        Info_Datensaetze = 0;
-        LoggerMehrfach = false;
-        LoggerMehrfachAufzeichnungen = 0;
-        m_logger.aufzeichnungenSichtbar = false;
-    };
+    const int16_t rc = Parameter(P_LoggerAn, wert);
     if (rc == R_NichtAngeboten) {
-        ohneAufzeichnung(706);
+        OhneAufzeichnung(706);
     } else if (rc != 0) {
         return Fehleranzeige(rc);
     } else if (wert == 0) {
         IsLogger = true;
         LoggerAktiviert = false;
-        ohneAufzeichnung(707);
+        OhneAufzeichnung(707);
     } else {
         IsLogger = true;
         LoggerAktiviert = true;
-        rc = Senden(Basisadresse, F_Speichergroesse, block, 0, 0);
-        LoggerSpeichergroesse = 0;
-        if (Ganzzahl(Pruefgegenstand::Speichergroesse, rc, block.RInt(), 0, kMaxSpeichergroesse,
-                     LoggerSpeichergroesse) == R_AntwortUnpassend)
-            return Fehleranzeige(R_AntwortUnpassend);
-        int32_t modus = 0;
-        if ((rc = Parameter(P_LoggerZyklisch, modus)) != 0)
-            return Fehleranzeige(rc);
-
-        const auto intervallLesen = [&]() {
-            rc = QLTransmit(Basisadresse, F_ZyklusLesen, block);
-            rc = Ganzzahl(Pruefgegenstand::Intervall, rc, block.RInt(), 1, kMaxIntervall, LoggerZykluszeit);
-            return rc;
-        };
-        if (modus == 1) {
-            LoggerZyklisch = true;
-            int32_t aufzeichnungen = 0;
-            rc = QLTransmit(Basisadresse, F_Aufzeichnungen, block);
-            rc = Ganzzahl(Pruefgegenstand::Aufzeichnungen, rc, block.RInt(), 0, kMaxAufzeichnungen, aufzeichnungen);
-            if (rc == R_AntwortUnpassend)
-                return Fehleranzeige(rc);
-            if (rc != 0) {
-                LoggerMehrfach = false;
-                LoggerMehrfachAufzeichnungen = 0;
-                if (intervallLesen() != 0)
-                    return Fehleranzeige(rc);
-                m_logger.modus = LadeText(450) + QLatin1Char(' ') + IntervallText(LoggerZykluszeit);
-            } else {
-                LoggerMehrfach = true;
-                if (aufzeichnungen != LoggerMehrfachAufzeichnungen)
-                    AufzeichnungslisteGueltig = false;
-                LoggerMehrfachAufzeichnungen = aufzeichnungen;
-                m_logger.aufzeichnungen = QString::number(LoggerMehrfachAufzeichnungen);
-                if (QLTransmit(Basisadresse, F_AufzeichnungenFrei, block) == 0)
-                    m_logger.aufzeichnungen += QStringLiteral(" (") + QString::number(block.RInt())
-                                               + QLatin1Char(' ') + LadeText(937) + QLatin1Char(')');
-            }
-            m_logger.aufzeichnungenSichtbar = LoggerMehrfach;
-        } else {
-            LoggerZyklisch = false;
-            m_logger.modus = LadeText(451);
-            LoggerMehrfach = false;
-            LoggerMehrfachAufzeichnungen = 0;
-            m_logger.aufzeichnungenSichtbar = false;
-        }
-
-        if ((rc = QLTransmit(Basisadresse, F_LoggerZustand, block)) != 0)
-            return Fehleranzeige(rc);
-        const int32_t zustand = block.RInt();
-        if (zustand == 0 || zustand == 7) {
-            m_logger.zustand = LadeText(709);
-        } else {
-            m_logger.zustand = LadeText(708);
-            IsAktiv = true;
-        }
-        // A failed answer leaves the channel table as it is: the read-out
-        // relies on it matching the channel arrays.
-        rc = QLTransmit(Basisadresse, F_Kanalzahl, block);
-        if (rc != 0)
-            return Fehleranzeige(rc);
-        if (block.RInt() >= 1 && block.RInt() <= int32_t(KanalMin.size()))
-            GeraeteKanalzahl = block.RInt();
-
-        // The first record lies (records - 1) intervals before the last one.
-        const auto zeitenLesen = [&]() {
-            rc = QLTransmit(Basisadresse, F_LetzterDatensatz, block);
-            if (rc == 0 && !Pruefung.Datum(block.b[0]))
-                rc = R_AntwortUnpassend;
-            if (rc == 0)
-                Info_Stopp = block.b[0];
-            Info_Start = Info_Stopp - double(Info_Datensaetze - 1) * LoggerZykluszeit / kSekundenProTag;
-            return rc;
-        };
-        if (LoggerZyklisch && LoggerMehrfach) {
-            if (IsAktiv) {
-                rc = QLTransmit(Basisadresse, F_Datensaetze, block);
-                rc = Ganzzahl(Pruefgegenstand::Datensaetze, rc, block.RInt(), 0, HoechsteDatensatzzahl(),
-                              Info_Datensaetze);
-                if (rc < 0) {
-                    m_logger.datensaetze = QStringLiteral("---");
-                    return Fehleranzeige(rc);
-                }
-                // The interval is read before the first record's time is
-                // derived from it.
-                if (intervallLesen() != 0)
-                    return Fehleranzeige(rc);
-                if (Info_Datensaetze > 0 && zeitenLesen() != 0)
-                    return Fehleranzeige(rc);
-            } else {
-                Info_Datensaetze = 0;
-                if (intervallLesen() != 0)
-                    return Fehleranzeige(rc);
-                m_logger.datensaetze = QStringLiteral("0");
-                rc = QLTransmit(Basisadresse, F_SpeicherFrei, block);
-                rc = Ganzzahl(Pruefgegenstand::Datensaetze, rc, block.RInt(), 0, HoechsteDatensatzzahl(),
-                              LoggerSpeicherFrei);
-            }
-            m_logger.modus = LadeText(450) + QLatin1Char(' ') + IntervallText(LoggerZykluszeit);
-            if (rc != 0) {
-                m_logger.datensaetze = QStringLiteral("---");
-                return Fehleranzeige(rc);
-            }
-            m_logger.datensaetze = Datensatzzeile();
-        } else if (LoggerZyklisch) {
-            rc = QLTransmit(Basisadresse, F_Datensaetze, block);
-            rc = Ganzzahl(Pruefgegenstand::Datensaetze, rc, block.RInt(), 0, HoechsteDatensatzzahl(),
-                          Info_Datensaetze);
-            if (rc < 0) {
-                m_logger.datensaetze = QStringLiteral("---");
-                return Fehleranzeige(rc);
-            }
-            LoggerSpeicherFrei = LoggerSpeichergroesse - Info_Datensaetze;
-            m_logger.datensaetze = Datensatzzeile();
-            if (Info_Datensaetze > 0 && zeitenLesen() != 0)
-                return Fehleranzeige(rc);
-        } else if (Info_Datensaetze > 0) {
-            const auto zeitLesen = [&](int32_t datensatz, double& ziel) {
-                rc = Senden(Basisadresse, F_Datensatz, block, datensatz, 2);
-                if (rc == 0 && !Pruefung.Datum(block.b[1]))
-                    rc = R_AntwortUnpassend;
-                if (rc == 0)
-                    ziel = block.b[1];
-                return rc == 0 || rc == R_NichtAngeboten;
-            };
-            if (!zeitLesen(0, Info_Start) || !zeitLesen(Info_Datensaetze - 1, Info_Stopp))
-                return Fehleranzeige(rc);
-        }
+        if (const int16_t fehler = AktivierterLogger(); fehler != 0)
+            return Fehleranzeige(fehler);
     }
     ZeitenAnzeigen();
     emit anzeigeGeaendert();
     return Info_Datensaetze;
+}
+
+// The state of an activated logger, step by step. Every step returns 0 or
+// the code that ends the reading (shown in the state line). The steps share
+// one exchange block, as the instrument expects.
+int16_t QDXGeraet::AktivierterLogger()
+{
+    Austauschblock block;
+    const int16_t rc = Senden(Basisadresse, F_Speichergroesse, block, 0, 0);
+    LoggerSpeichergroesse = 0;
+    // A size the instrument does not offer stays 0; only a size out of range stops.
+    if (Ganzzahl(Pruefgegenstand::Speichergroesse, rc, block.RInt(), 0, kMaxSpeichergroesse, LoggerSpeichergroesse)
+        == R_AntwortUnpassend)
+        return R_AntwortUnpassend;
+    if (const int16_t fehler = ModusLesen(block); fehler != 0)
+        return fehler;
+    if (const int16_t fehler = LaufzustandLesen(block); fehler != 0)
+        return fehler;
+    if (LoggerZyklisch && LoggerMehrfach)
+        return MehrfachDatensaetzeLesen(block);
+    if (LoggerZyklisch)
+        return ZyklischDatensaetzeLesen(block);
+    if (Info_Datensaetze > 0)
+        return EinzelzeitenLesen(block);
+    return 0;
+}
+
+int16_t QDXGeraet::ModusLesen(Austauschblock& block)
+{
+    int32_t modus = 0;
+    if (const int16_t rc = Parameter(P_LoggerZyklisch, modus); rc != 0)
+        return rc;
+    if (modus == 1)
+        return ZyklischenModusLesen(block);
+    LoggerZyklisch = false;
+    m_logger.modus = LadeText(451);
+    LoggerMehrfach = false;
+    LoggerMehrfachAufzeichnungen = 0;
+    m_logger.aufzeichnungenSichtbar = false;
+    return 0;
+}
+
+// A cyclic logger that answers the recordings count keeps several recordings.
+int16_t QDXGeraet::ZyklischenModusLesen(Austauschblock& block)
+{
+    LoggerZyklisch = true;
+    int32_t aufzeichnungen = 0;
+    int16_t rc = QLTransmit(Basisadresse, F_Aufzeichnungen, block);
+    rc = Ganzzahl(Pruefgegenstand::Aufzeichnungen, rc, block.RInt(), 0, kMaxAufzeichnungen, aufzeichnungen);
+    if (rc == R_AntwortUnpassend)
+        return rc;
+    if (rc != 0) {
+        LoggerMehrfach = false;
+        LoggerMehrfachAufzeichnungen = 0;
+        if ((rc = ZykluszeitLesen(block)) != 0)
+            return rc;
+        m_logger.modus = LadeText(450) + QLatin1Char(' ') + IntervallText(LoggerZykluszeit);
+    } else {
+        LoggerMehrfach = true;
+        if (aufzeichnungen != LoggerMehrfachAufzeichnungen)
+            AufzeichnungslisteGueltig = false;
+        LoggerMehrfachAufzeichnungen = aufzeichnungen;
+        m_logger.aufzeichnungen = QString::number(LoggerMehrfachAufzeichnungen);
+        if (QLTransmit(Basisadresse, F_AufzeichnungenFrei, block) == 0)
+            m_logger.aufzeichnungen += QStringLiteral(" (") + QString::number(block.RInt()) + QLatin1Char(' ')
+                                       + LadeText(937) + QLatin1Char(')');
+    }
+    m_logger.aufzeichnungenSichtbar = LoggerMehrfach;
+    return 0;
+}
+
+int16_t QDXGeraet::LaufzustandLesen(Austauschblock& block)
+{
+    if (const int16_t rc = QLTransmit(Basisadresse, F_LoggerZustand, block); rc != 0)
+        return rc;
+    const int32_t zustand = block.RInt();
+    if (zustand == 0 || zustand == 7) {
+        m_logger.zustand = LadeText(709);
+    } else {
+        m_logger.zustand = LadeText(708);
+        IsAktiv = true;
+    }
+    // A failed answer leaves the channel table as it is: the read-out
+    // relies on it matching the channel arrays.
+    if (const int16_t rc = QLTransmit(Basisadresse, F_Kanalzahl, block); rc != 0)
+        return rc;
+    if (block.RInt() >= 1 && block.RInt() <= int32_t(KanalMin.size()))
+        GeraeteKanalzahl = block.RInt();
+    return 0;
+}
+
+int16_t QDXGeraet::ZykluszeitLesen(Austauschblock& block)
+{
+    const int16_t rc = QLTransmit(Basisadresse, F_ZyklusLesen, block);
+    return Ganzzahl(Pruefgegenstand::Intervall, rc, block.RInt(), 1, kMaxIntervall, LoggerZykluszeit);
+}
+
+// Negative codes also set the records line to "---".
+int16_t QDXGeraet::DatensatzzahlLesen(Austauschblock& block)
+{
+    int16_t rc = QLTransmit(Basisadresse, F_Datensaetze, block);
+    rc = Ganzzahl(Pruefgegenstand::Datensaetze, rc, block.RInt(), 0, HoechsteDatensatzzahl(), Info_Datensaetze);
+    if (rc < 0)
+        m_logger.datensaetze = QStringLiteral("---");
+    return rc;
+}
+
+// The first record lies (records - 1) intervals before the last one.
+int16_t QDXGeraet::ZeitenAusLetztemDatensatz(Austauschblock& block)
+{
+    int16_t rc = QLTransmit(Basisadresse, F_LetzterDatensatz, block);
+    if (rc == 0 && !Pruefung.Datum(block.b[0]))
+        rc = R_AntwortUnpassend;
+    if (rc == 0)
+        Info_Stopp = block.b[0];
+    Info_Start = Info_Stopp - double(Info_Datensaetze - 1) * LoggerZykluszeit / kSekundenProTag;
+    return rc;
+}
+
+int16_t QDXGeraet::MehrfachDatensaetzeLesen(Austauschblock& block)
+{
+    int16_t rc = 0;
+    if (IsAktiv) {
+        if ((rc = DatensatzzahlLesen(block)) < 0)
+            return rc;
+        // The interval is read before the first record's time is derived from it.
+        if ((rc = ZykluszeitLesen(block)) != 0)
+            return rc;
+        if (Info_Datensaetze > 0 && (rc = ZeitenAusLetztemDatensatz(block)) != 0)
+            return rc;
+    } else {
+        Info_Datensaetze = 0;
+        if ((rc = ZykluszeitLesen(block)) != 0)
+            return rc;
+        m_logger.datensaetze = QStringLiteral("0");
+        rc = QLTransmit(Basisadresse, F_SpeicherFrei, block);
+        rc = Ganzzahl(Pruefgegenstand::Datensaetze, rc, block.RInt(), 0, HoechsteDatensatzzahl(), LoggerSpeicherFrei);
+    }
+    m_logger.modus = LadeText(450) + QLatin1Char(' ') + IntervallText(LoggerZykluszeit);
+    if (rc != 0) {
+        m_logger.datensaetze = QStringLiteral("---");
+        return rc;
+    }
+    m_logger.datensaetze = Datensatzzeile();
+    return 0;
+}
+
+int16_t QDXGeraet::ZyklischDatensaetzeLesen(Austauschblock& block)
+{
+    int16_t rc = DatensatzzahlLesen(block);
+    if (rc < 0)
+        return rc;
+    LoggerSpeicherFrei = LoggerSpeichergroesse - Info_Datensaetze;
+    m_logger.datensaetze = Datensatzzeile();
+    if (Info_Datensaetze > 0 && (rc = ZeitenAusLetztemDatensatz(block)) != 0)
+        return rc;
+    return 0;
+}
+
+// A logger that is not cyclic keeps a time with every record: the first and
+// the last give the times (an instrument without the function leaves them).
+int16_t QDXGeraet::EinzelzeitenLesen(Austauschblock& block)
+{
+    int16_t rc = 0;
+    const auto zeitLesen = [&](int32_t datensatz, double& ziel) {
+        rc = Senden(Basisadresse, F_Datensatz, block, datensatz, 2);
+        if (rc == 0 && !Pruefung.Datum(block.b[1]))
+            rc = R_AntwortUnpassend;
+        if (rc == 0)
+            ziel = block.b[1];
+        return rc == 0 || rc == R_NichtAngeboten;
+    };
+    if (!zeitLesen(0, Info_Start) || !zeitLesen(Info_Datensaetze - 1, Info_Stopp))
+        return rc;
+    return 0;
 }
 
 void QDXGeraet::UhrStellen()

@@ -122,14 +122,17 @@ public:
     // count or the identification failed (reported; what was read stays).
     bool Laden();
 
-    // -1 success, 0 failure (reported in an information box).
-    int16_t LeseGeraetedaten();
-    // -1 done, 0 the connection was lost (reported; Basisadresse becomes 0).
-    int16_t LeseMesswerte();
-    // The poll: -1 the instrument answers (or there is none), 0 it is lost.
-    // A line that drops one answer does not lose the instrument: only
-    // kFehlabfragenBisVerloren polls in a row without an answer do.
-    int16_t LeseEchtzeit();
+    // Identification and channel table: false after a failure (reported in
+    // an information box).
+    bool LeseGeraetedaten();
+    // Live values: false when the connection was lost (reported; Basisadresse
+    // becomes 0).
+    bool LeseMesswerte();
+    // The poll: true while the instrument answers (or there is none), false
+    // when it is lost. A line that drops one answer does not lose the
+    // instrument: only kFehlabfragenBisVerloren polls in a row without an
+    // answer do.
+    bool LeseEchtzeit();
     static constexpr int kFehlabfragenBisVerloren = 3;
     // Returns Info_Datensaetze, or 0 after an error (shown in the state line).
     int32_t LeseLoggerzustand();
@@ -173,11 +176,24 @@ private:
     QString Datensatzzeile() const;
     void ZeitenAnzeigen();
     int32_t Fehleranzeige(int16_t rc);
+    // The parts of LeseLoggerzustand: each returns 0 or the code that ends it.
+    void OhneAufzeichnung(int text);
+    int16_t AktivierterLogger();
+    int16_t ModusLesen(quorlink::Austauschblock& block);
+    int16_t ZyklischenModusLesen(quorlink::Austauschblock& block);
+    int16_t LaufzustandLesen(quorlink::Austauschblock& block);
+    int16_t ZykluszeitLesen(quorlink::Austauschblock& block);
+    int16_t DatensatzzahlLesen(quorlink::Austauschblock& block);
+    int16_t ZeitenAusLetztemDatensatz(quorlink::Austauschblock& block);
+    int16_t MehrfachDatensaetzeLesen(quorlink::Austauschblock& block);
+    int16_t ZyklischDatensaetzeLesen(quorlink::Austauschblock& block);
+    int16_t EinzelzeitenLesen(quorlink::Austauschblock& block);
     int16_t Parameter(int16_t nummer, int32_t& wert);
     void Melden(int art, const QString& titel, int16_t rc);
-    // The poll heard nothing: -1 while it is fewer than
-    // kFehlabfragenBisVerloren times in a row, then 0 (the loss reported once).
-    int16_t Fehlabfrage();
+    // The poll heard nothing: true (still there) while it is fewer than
+    // kFehlabfragenBisVerloren times in a row, then false (the loss reported
+    // once).
+    bool Fehlabfrage();
     // A whole number of the answer within min..max, else R_AntwortUnpassend.
     int16_t Ganzzahl(Pruefgegenstand was, int16_t rc, double wert, int64_t min, int64_t max, int32_t& ziel);
 

@@ -1,5 +1,6 @@
 #include "instrument/frm_QDX.h"
 
+#include "common/Dateiergebnis.h"
 #include "state/Fensterregister.h"
 #include "shell/Hauptfenster.h"
 #include "shell/Kindmenues.h"
@@ -14,13 +15,13 @@
 #include "data/BmdDatei.h"
 #include "data/Export.h"
 #include "data/frm_ConfigExport.h"
+#include "publish/Veroeffentlichung.h"
 #include "print/frm_Print.h"
 #include "instrument/AlarmSeite.h"
 #include "instrument/KalibrierSeite.h"
 #include "instrument/DatenSeite.h"
 #include "settings/Einstellungen.h"
 #include "data/KommentarSeite.h"
-#include "diagram/frm_Diagramm.h"
 #include "instrument/Wiederherstellung.h"
 #include "state/Programmzustand.h"
 #include "text/Texte.h"
@@ -446,6 +447,9 @@ void frm_QDX::LeseLoggerspeicher(int16_t nr)
         m_datenSeite->SetzeHinweis(m_auslesung.Unvollstaendig());
         Register().QDXStatus[m_slot].DatenGeaendert = -1;
         m_register->setCurrentIndex(SeiteDaten);
+        // A completed read-out goes to the broker when this instrument's are published.
+        if (Veroeffentlicher* v = AktiverVeroeffentlicher())
+            v->AuslesungVeroeffentlichen({m_geraet.IDNummer, m_geraet.Basisadresse}, m_daten, m_geraet.Titel);
     } else if (ergebnis == Loggerauslesung::Ergebnis::Geleert) {
         // The emptied set has no captions left for the next read-out to keep.
         m_datenVorhanden = false;
@@ -490,7 +494,7 @@ void frm_QDX::AufzeichnungGewaehlt(int zeile)
     if (Register().QDXStatus[m_slot].DatenGeaendert) {
         const Antwort a = Dialoge().Meldung(Meldungsart::Frage, windowTitle() + QStringLiteral(": ") + LadeText(313),
                                             Speicherfrage(), Knoepfe::JaNeinAbbrechen);
-        if (a == Antwort::Ja && DateiSpeichernUnter() == 0)
+        if (a == Antwort::Ja && DateiSpeichernUnter() == kDateiErledigt)
             LeseLoggerspeicher(int16_t(zeile));
         else if (a == Antwort::Nein)
             LeseLoggerspeicher(int16_t(zeile));
@@ -559,7 +563,7 @@ int16_t frm_QDX::DateiSpeichern(const QString& datei)
     Einstellungen::LetzteDateiHinzufuegen(datei);
     m_mdi.LetzteDateienAktualisieren();
     CheckMenues();
-    return 0;
+    return kDateiErledigt;
 }
 
 int16_t frm_QDX::DateiSpeichernUnter()
@@ -570,7 +574,7 @@ int16_t frm_QDX::DateiSpeichernUnter()
             {LadeText(6), LadeText(403),
              dateifenster ? Filename : Dateivorschlag(windowTitle(), QDate::currentDate(), QStringLiteral("bmd"))});
         if (!datei)
-            return 2;
+            return kDateiAbgebrochen;
         // Another window showing this file would later overwrite it with its own data.
         bool belegt = false;
         const Fensterregister& reg = Register();
@@ -691,7 +695,7 @@ bool frm_QDX::UngesicherteDatenAnbieten(bool* gespeichert)
     const Antwort antwort = Dialoge().Meldung(Meldungsart::Frage, windowTitle(), Speicherfrage(), Knoepfe::JaNeinAbbrechen);
     if (antwort == Antwort::Ja) {
         const int16_t ergebnis = m_geraet.Basisadresse != 0 ? DateiSpeichernUnter() : DateiSpeichern(Filename);
-        if (ergebnis != 0)
+        if (ergebnis != kDateiErledigt)
             return false;
         if (gespeichert)
             *gespeichert = true;
@@ -743,7 +747,7 @@ namespace kovra {
 
 bool frm_QDX::LeseEchtzeit()
 {
-    if (m_geraet.LeseEchtzeit() != 0)
+    if (m_geraet.LeseEchtzeit())
         return true;
     if (!m_live.Aktiv() && m_live.Aufgenommen() == 0)
         return false;
@@ -806,7 +810,10 @@ void frm_QDX::DatensatzAngehaengt(int32_t datensatz)
     if (datensatz == 1)
         DiagrammeAktualisieren();
     else
-        SerienFortsetzen(m_slot, m_daten, datensatz);
+        emit datensaetzeAngehaengt(datensatz);
+    // Each recorded record goes to the broker when this instrument's live values are published.
+    if (Veroeffentlicher* v = AktiverVeroeffentlicher())
+        v->DatensatzVeroeffentlichen({m_geraet.IDNummer, m_geraet.Basisadresse}, m_daten, datensatz);
     m_liveZustand->setText(m_live.Statuszeile());
 }
 

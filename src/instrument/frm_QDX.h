@@ -115,6 +115,9 @@ signals:
     void datenErneuert();
     // The window closes: its series leave every diagram.
     void schliesst();
+    // A live recording appended records from `ab` (1-based) on; diagrams
+    // showing the data set take them without redrawing the rest.
+    void datensaetzeAngehaengt(int32_t ab);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

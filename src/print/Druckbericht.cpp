@@ -542,18 +542,18 @@ std::vector<Kurvenquelle> KurvenquellenSammeln(const std::vector<Diagrammserie>&
     return quellen;
 }
 
-int16_t ReportDiagramm(QPagedPaintDevice& ziel, const Druckoptionen& optionen, const Druckquelle& rahmen,
-                       const Diagrammdruck& diagramm, const QLocale& locale)
+bool ReportDiagramm(QPagedPaintDevice& ziel, const Druckoptionen& optionen, const Druckquelle& rahmen,
+                    const Diagrammdruck& diagramm, const QLocale& locale)
 {
     Sanduhrzeit sanduhr;
     std::unique_ptr<Fortschritt> fenster = Dialoge().ZeigeFortschritt(LadeText(29));
     fenster->SetzeWert(0);
     fenster->SetzeWert(10);
-    const auto scheitern = [&](const QString& text) -> int16_t {
+    const auto scheitern = [&](const QString& text) {
         fenster->SetzeWert(100);
         fenster.reset();
         Dialoge().Meldung(Meldungsart::Warnung, diagramm.meldungstitel, text);
-        return 0;
+        return false;
     };
 
     QPainter maler;
@@ -622,7 +622,7 @@ int16_t ReportDiagramm(QPagedPaintDevice& ziel, const Druckoptionen& optionen, c
     if (!gedruckt)
         return scheitern(QStringLiteral("OCX-Error, KovraPlot32"));
     fenster->SetzeWert(100);
-    return -1;
+    return true;
 }
 
 } // namespace kovra

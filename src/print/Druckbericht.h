@@ -211,8 +211,8 @@ struct Diagrammdruck {
 
 // The diagram on one page: frame, a block per source window while 100 mm
 // stay free above the footer, then the chart without its title in the rest.
-// -1 when printed, 0 after a reported error.
-int16_t ReportDiagramm(QPagedPaintDevice& ziel, const Druckoptionen& optionen, const Druckquelle& rahmen,
-                       const Diagrammdruck& diagramm, const QLocale& locale = QLocale::system());
+// True when printed, false after a reported error.
+bool ReportDiagramm(QPagedPaintDevice& ziel, const Druckoptionen& optionen, const Druckquelle& rahmen,
+                    const Diagrammdruck& diagramm, const QLocale& locale = QLocale::system());
 
 } // namespace kovra

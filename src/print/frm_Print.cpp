@@ -182,9 +182,9 @@ frm_Print::frm_Print(int16_t report, const Druckquelle& quelle, const Messdaten*
 
     connect(standard, &QPushButton::clicked, this, [this] {
         const Seitenrand r;
-        const double werte[4] = {r.oben, r.unten, r.links, r.rechts};
+        const double vorgaben[4] = {r.oben, r.unten, r.links, r.rechts};
         for (int i = 0; i < 4; ++i)
-            m_rand[i]->setText(QString::number(werte[i]));
+            m_rand[i]->setText(QString::number(vorgaben[i]));
     });
     connect(alle, &QPushButton::clicked, this, &frm_Print::AlleDaten);
     connect(kopfbildWahl, &QPushButton::clicked, this, [this] { BildWaehlen(true); });
@@ -314,7 +314,7 @@ void frm_Print::OkGeklickt()
     } else {
         Diagrammdruck d = diagramm;
         d.meldungstitel = windowTitle();
-        if (ReportDiagramm(drucker, o, m_quelle, d) == 0)
+        if (!ReportDiagramm(drucker, o, m_quelle, d))
             Dialoge().Meldung(Meldungsart::Warnung, windowTitle(), LadeText(725));
         if (d.auslegen)
             d.auslegen();

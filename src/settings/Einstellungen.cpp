@@ -7,6 +7,8 @@
 #include <QSettings>
 
 #include <optional>
+#include <span>
+#include <variant>
 
 namespace kovra::Einstellungen {
 namespace {
@@ -15,6 +17,11 @@ const QString kProgramm = QStringLiteral("KOVRA");
 const QString kPortnamen = QStringLiteral("CV_COMPorts");
 const QString kInterface = QStringLiteral("Interface");
 const QString kRecent = QStringLiteral("Recent Files");
+const QString kInternational = QStringLiteral("International");
+const QString kMdi = QStringLiteral("MDI Settings");
+const QString kExport = QStringLiteral("Exportsettings");
+const QString kOptionen = QStringLiteral("Options");
+const QString kDruck = QStringLiteral("Print");
 
 QString Pfad(const QString& abschnitt, const QString& schluessel)
 {
@@ -29,6 +36,11 @@ QSettings Speicher(const QString& anwendung = kProgramm)
 QString RecentKey(int i)
 {
     return QStringLiteral("RecentFile%1").arg(i);
+}
+
+QString PortnameKey(int16_t port)
+{
+    return Pfad(kInterface, QStringLiteral("PortName%1").arg(port));
 }
 
 } // namespace
@@ -105,39 +117,165 @@ void Sichern()
     Speicher(kPortnamen).sync();
 }
 
+namespace {
+
+// How a flag is stored: 0 or 1 (any other number reads as set), "True" or
+// "False", or 1 for portrait and 2 for landscape. Other members are stored
+// by their type: int as a whole number, double as a single-precision number,
+// QString as text.
+enum class Flagge { Zahl, WahrFalsch, Hochformat };
+
+// One stored value of a settings group: its key and the member it fills.
+// Reader and writer go through the same table, so each key is spelled once
+// and a value written is always read back under the same key.
+template <class S>
+struct Eintrag {
+    const char* schluessel;
+    std::variant<int S::*, double S::*, bool S::*, QString S::*> glied;
+    Flagge flagge = Flagge::Zahl;
+};
+
+// The member's present value is the default for a missing key.
+void LeseWert(const QString& abschnitt, const QString& schluessel, Flagge, int& wert)
+{
+    wert = LeseZahl(abschnitt, schluessel, wert);
+}
+
+void LeseWert(const QString& abschnitt, const QString& schluessel, Flagge, double& wert)
+{
+    wert = LeseSingle(abschnitt, schluessel, wert);
+}
+
+void LeseWert(const QString& abschnitt, const QString& schluessel, Flagge, QString& wert)
+{
+    wert = Lese(abschnitt, schluessel, wert);
+}
+
+void LeseWert(const QString& abschnitt, const QString& schluessel, Flagge flagge, bool& wert)
+{
+    switch (flagge) {
+    case Flagge::WahrFalsch: wert = LeseBool(abschnitt, schluessel, wert); break;
+    case Flagge::Hochformat: wert = LeseZahl(abschnitt, schluessel, wert ? 1 : 2) == 1; break;
+    case Flagge::Zahl: wert = LeseZahl(abschnitt, schluessel, int(wert)) != 0; break;
+    }
+}
+
+void SchreibeWert(const QString& abschnitt, const QString& schluessel, Flagge, int wert)
+{
+    Schreibe(abschnitt, schluessel, wert);
+}
+
+void SchreibeWert(const QString& abschnitt, const QString& schluessel, Flagge, double wert)
+{
+    Schreibe(abschnitt, schluessel, QString::number(float(wert)));
+}
+
+void SchreibeWert(const QString& abschnitt, const QString& schluessel, Flagge, const QString& wert)
+{
+    Schreibe(abschnitt, schluessel, wert);
+}
+
+void SchreibeWert(const QString& abschnitt, const QString& schluessel, Flagge flagge, bool wert)
+{
+    switch (flagge) {
+    case Flagge::WahrFalsch: SchreibeBool(abschnitt, schluessel, wert); break;
+    case Flagge::Hochformat: Schreibe(abschnitt, schluessel, wert ? 1 : 2); break;
+    case Flagge::Zahl: Schreibe(abschnitt, schluessel, int(wert)); break;
+    }
+}
+
+template <class S>
+void Lesen(const QString& abschnitt, std::span<const Eintrag<S>> tabelle, S& ziel)
+{
+    for (const Eintrag<S>& e : tabelle) {
+        const QString schluessel = QLatin1String(e.schluessel);
+        std::visit([&](auto glied) { LeseWert(abschnitt, schluessel, e.flagge, ziel.*glied); }, e.glied);
+    }
+}
+
+template <class S>
+void Schreiben(const QString& abschnitt, std::span<const Eintrag<S>> tabelle, const S& quelle)
+{
+    for (const Eintrag<S>& e : tabelle) {
+        const QString schluessel = QLatin1String(e.schluessel);
+        std::visit([&](auto glied) { SchreibeWert(abschnitt, schluessel, e.flagge, quelle.*glied); }, e.glied);
+    }
+}
+
+// Section "MDI Settings". The state comes first: the size and position
+// after it are written only for a normal window.
+const Eintrag<Fensterplatz> kFensterplatz[] = {
+    {"State", &Fensterplatz::zustand},
+    {"SizeX", &Fensterplatz::breite},
+    {"SizeY", &Fensterplatz::hoehe},
+    {"Top", &Fensterplatz::oben},
+    {"Left", &Fensterplatz::links},
+};
+
+// Section "Exportsettings".
+const Eintrag<Exporteinstellungen> kExporteinstellungen[] = {
+    {"Column divider", &Exporteinstellungen::spaltentrenner},
+    {"Decimal Point", &Exporteinstellungen::dezimalzeichen},
+    {"End of line", &Exporteinstellungen::zeilenende},
+    {"Date format", &Exporteinstellungen::datumsformat},
+    {"Date format unix", &Exporteinstellungen::datumsformatUnix},
+    {"Encoding UTF-8", &Exporteinstellungen::utf8},
+};
+
+// Section "Options".
+const Eintrag<Kommentaroptionen> kKommentaroptionen[] = {
+    {"KEY_StandardCommentAutomatic", &Kommentaroptionen::automatisch, Flagge::WahrFalsch},
+    {"KEY_StandardCommentOverwrite", &Kommentaroptionen::ueberschreiben, Flagge::WahrFalsch},
+    {"KEY_StandardCommentFilename", &Kommentaroptionen::dateiname},
+};
+
+// Section "Print".
+const Eintrag<Druckeinstellungen> kDruckeinstellungen[] = {
+    {"Space Top", &Druckeinstellungen::randOben},
+    {"Space bottom", &Druckeinstellungen::randUnten},
+    {"Space Left", &Druckeinstellungen::randLinks},
+    {"Space Right", &Druckeinstellungen::randRechts},
+    {"Option Printdate", &Druckeinstellungen::druckdatum},
+    {"Option Remark", &Druckeinstellungen::bemerkung},
+    {"Option Path", &Druckeinstellungen::pfad},
+    {"Orientation", &Druckeinstellungen::hochformat, Flagge::Hochformat},
+    {"Header Picture", &Druckeinstellungen::kopfbild},
+    {"Footer Picture", &Druckeinstellungen::fussbild},
+    {"Header Picture Filename", &Druckeinstellungen::kopfbildDatei},
+    {"Footer Picture Filename", &Druckeinstellungen::fussbildDatei},
+};
+
+} // namespace
+
+namespace {
+const QString kLanguage = QStringLiteral("Language");
+const QString kPort = QStringLiteral("Port");
+} // namespace
+
 QString LeseSprachcode()
 {
-    return Lese(QStringLiteral("International"), QStringLiteral("Language"), QStringLiteral("NONE"));
+    return Lese(kInternational, kLanguage, QStringLiteral("NONE"));
 }
 
 void SchreibeSprachcode(const QString& code)
 {
-    Schreibe(QStringLiteral("International"), QStringLiteral("Language"), code);
+    Schreibe(kInternational, kLanguage, code);
 }
 
 Fensterplatz LeseFensterplatz()
 {
-    const QString mdi = QStringLiteral("MDI Settings");
     Fensterplatz p;
-    p.zustand = LeseZahl(mdi, QStringLiteral("State"), p.zustand);
-    p.breite = LeseSingle(mdi, QStringLiteral("SizeX"), p.breite);
-    p.hoehe = LeseSingle(mdi, QStringLiteral("SizeY"), p.hoehe);
-    p.oben = LeseSingle(mdi, QStringLiteral("Top"), p.oben);
-    p.links = LeseSingle(mdi, QStringLiteral("Left"), p.links);
+    Lesen<Fensterplatz>(kMdi, kFensterplatz, p);
     return p;
 }
 
 void SchreibeFensterplatz(const Fensterplatz& p)
 {
-    const QString mdi = QStringLiteral("MDI Settings");
-    Schreibe(mdi, QStringLiteral("State"), p.zustand);
+    const std::span<const Eintrag<Fensterplatz>> tabelle(kFensterplatz);
+    Schreiben(kMdi, tabelle.first(1), p);
     if (p.zustand != 0)
         return;
-    const auto single = [](double v) { return QString::number(float(v)); };
-    Schreibe(mdi, QStringLiteral("SizeX"), single(p.breite));
-    Schreibe(mdi, QStringLiteral("SizeY"), single(p.hoehe));
-    Schreibe(mdi, QStringLiteral("Top"), single(p.oben));
-    Schreibe(mdi, QStringLiteral("Left"), single(p.links));
+    Schreiben(kMdi, tabelle.subspan(1), p);
 }
 
 namespace {
@@ -153,12 +291,12 @@ int16_t LeseInt16(const QString& abschnitt, const QString& schluessel)
 
 int16_t LesePort()
 {
-    return LeseInt16(kInterface, QStringLiteral("Port"));
+    return LeseInt16(kInterface, kPort);
 }
 
 void SchreibePort(int16_t port)
 {
-    Schreibe(kInterface, QStringLiteral("Port"), port);
+    Schreibe(kInterface, kPort, port);
 }
 
 int16_t LeseZusatzverzoegerung(int16_t port)
@@ -169,7 +307,7 @@ int16_t LeseZusatzverzoegerung(int16_t port)
 QString LesePortname(int16_t port)
 {
     return Speicher(kPortnamen)
-        .value(Pfad(kInterface, QStringLiteral("PortName%1").arg(port)), LadeText(8))
+        .value(PortnameKey(port), LadeText(8))
         .toString();
 }
 
@@ -179,7 +317,7 @@ void SchreibePortname(int16_t port, const QString& name)
     qsizetype erstes = 0;
     while (erstes < text.size() && text[erstes] == QLatin1Char(' '))
         ++erstes;
-    Speicher(kPortnamen).setValue(Pfad(kInterface, QStringLiteral("PortName%1").arg(port)), text.mid(erstes));
+    Speicher(kPortnamen).setValue(PortnameKey(port), text.mid(erstes));
 }
 
 QStringList LetzteDateien()
@@ -236,82 +374,95 @@ bool LetzteDateiEntfernen(const QString& pfad)
 
 Exporteinstellungen LeseExporteinstellungen()
 {
-    const QString ex = QStringLiteral("Exportsettings");
     Exporteinstellungen e;
-    e.spaltentrenner = LeseZahl(ex, QStringLiteral("Column divider"), e.spaltentrenner);
-    e.dezimalzeichen = LeseZahl(ex, QStringLiteral("Decimal Point"),
-                                Zustand().Dezimaltrenner == QLatin1String(",") ? 1 : 2);
-    e.zeilenende = LeseZahl(ex, QStringLiteral("End of line"), e.zeilenende);
-    e.datumsformat = LeseZahl(ex, QStringLiteral("Date format"), e.datumsformat);
-    e.datumsformatUnix = LeseZahl(ex, QStringLiteral("Date format unix"), e.datumsformatUnix);
-    e.utf8 = LeseZahl(ex, QStringLiteral("Encoding UTF-8"), e.utf8);
+    // Without a stored value the decimal point follows the regional separator.
+    e.dezimalzeichen = Zustand().Dezimaltrenner == QLatin1String(",") ? 1 : 2;
+    Lesen<Exporteinstellungen>(kExport, kExporteinstellungen, e);
     return e;
 }
 
 void SchreibeExporteinstellungen(const Exporteinstellungen& e)
 {
-    const QString ex = QStringLiteral("Exportsettings");
-    Schreibe(ex, QStringLiteral("Column divider"), e.spaltentrenner);
-    Schreibe(ex, QStringLiteral("Decimal Point"), e.dezimalzeichen);
-    Schreibe(ex, QStringLiteral("End of line"), e.zeilenende);
-    Schreibe(ex, QStringLiteral("Date format"), e.datumsformat);
-    Schreibe(ex, QStringLiteral("Date format unix"), e.datumsformatUnix);
-    Schreibe(ex, QStringLiteral("Encoding UTF-8"), e.utf8);
+    Schreiben<Exporteinstellungen>(kExport, kExporteinstellungen, e);
 }
 
 Kommentaroptionen LeseKommentaroptionen()
 {
-    const QString opt = QStringLiteral("Options");
     Kommentaroptionen k;
-    k.automatisch = LeseBool(opt, QStringLiteral("KEY_StandardCommentAutomatic"), false);
-    k.ueberschreiben = LeseBool(opt, QStringLiteral("KEY_StandardCommentOverwrite"), false);
-    k.dateiname = Lese(opt, QStringLiteral("KEY_StandardCommentFilename"));
+    Lesen<Kommentaroptionen>(kOptionen, kKommentaroptionen, k);
     return k;
 }
 
 void SchreibeKommentaroptionen(const Kommentaroptionen& k)
 {
-    const QString opt = QStringLiteral("Options");
-    SchreibeBool(opt, QStringLiteral("KEY_StandardCommentAutomatic"), k.automatisch);
-    SchreibeBool(opt, QStringLiteral("KEY_StandardCommentOverwrite"), k.ueberschreiben);
-    Schreibe(opt, QStringLiteral("KEY_StandardCommentFilename"), k.dateiname);
+    Schreiben<Kommentaroptionen>(kOptionen, kKommentaroptionen, k);
 }
 
 Druckeinstellungen LeseDruckeinstellungen()
 {
-    const QString pr = QStringLiteral("Print");
-    const auto haken = [&](const char* key) { return LeseZahl(pr, QLatin1String(key), 1) != 0; };
     Druckeinstellungen d;
-    d.randOben = Lese(pr, QStringLiteral("Space Top"), d.randOben);
-    d.randUnten = Lese(pr, QStringLiteral("Space bottom"), d.randUnten);
-    d.randLinks = Lese(pr, QStringLiteral("Space Left"), d.randLinks);
-    d.randRechts = Lese(pr, QStringLiteral("Space Right"), d.randRechts);
-    d.druckdatum = haken("Option Printdate");
-    d.bemerkung = haken("Option Remark");
-    d.pfad = haken("Option Path");
-    d.hochformat = LeseZahl(pr, QStringLiteral("Orientation"), 1) == 1;
-    d.kopfbild = haken("Header Picture");
-    d.fussbild = haken("Footer Picture");
-    d.kopfbildDatei = Lese(pr, QStringLiteral("Header Picture Filename"));
-    d.fussbildDatei = Lese(pr, QStringLiteral("Footer Picture Filename"));
+    Lesen<Druckeinstellungen>(kDruck, kDruckeinstellungen, d);
     return d;
 }
 
 void SchreibeDruckeinstellungen(const Druckeinstellungen& d)
 {
-    const QString pr = QStringLiteral("Print");
-    Schreibe(pr, QStringLiteral("Space Top"), d.randOben);
-    Schreibe(pr, QStringLiteral("Space bottom"), d.randUnten);
-    Schreibe(pr, QStringLiteral("Space Left"), d.randLinks);
-    Schreibe(pr, QStringLiteral("Space Right"), d.randRechts);
-    Schreibe(pr, QStringLiteral("Option Printdate"), int(d.druckdatum));
-    Schreibe(pr, QStringLiteral("Option Remark"), int(d.bemerkung));
-    Schreibe(pr, QStringLiteral("Option Path"), int(d.pfad));
-    Schreibe(pr, QStringLiteral("Orientation"), d.hochformat ? 1 : 2);
-    Schreibe(pr, QStringLiteral("Header Picture"), int(d.kopfbild));
-    Schreibe(pr, QStringLiteral("Footer Picture"), int(d.fussbild));
-    Schreibe(pr, QStringLiteral("Header Picture Filename"), d.kopfbildDatei);
-    Schreibe(pr, QStringLiteral("Footer Picture Filename"), d.fussbildDatei);
+    Schreiben<Druckeinstellungen>(kDruck, kDruckeinstellungen, d);
+}
+
+namespace {
+const QString kMqtt = QStringLiteral("MQTT");
+const QString kMqttAktiv = QStringLiteral("Enabled");
+const QString kMqttHost = QStringLiteral("Host");
+const QString kMqttPort = QStringLiteral("Port");
+const QString kMqttTls = QStringLiteral("TLS");
+const QString kMqttCa = QStringLiteral("CA file");
+const QString kMqttZertifikat = QStringLiteral("Client certificate");
+const QString kMqttSchluessel = QStringLiteral("Client key");
+const QString kMqttBenutzer = QStringLiteral("User");
+const QString kMqttPraefix = QStringLiteral("Prefix");
+const QString kMqttStation = QStringLiteral("Station");
+const QString kMqttAuslesungen = QStringLiteral("Publish read-outs");
+const QString kMqttLive = QStringLiteral("Publish live values");
+const QString kMqttInstrumente = QStringLiteral("Instruments");
+} // namespace
+
+Brokereinstellungen LeseBrokereinstellungen()
+{
+    Brokereinstellungen b;
+    b.aktiv = LeseBool(kMqtt, kMqttAktiv, b.aktiv);
+    b.host = Lese(kMqtt, kMqttHost);
+    b.port = LeseZahl(kMqtt, kMqttPort, b.port);
+    if (b.port < 1 || b.port > 65535)
+        b.port = 1883;
+    b.tls = LeseBool(kMqtt, kMqttTls, b.tls);
+    b.caDatei = Lese(kMqtt, kMqttCa);
+    b.zertifikat = Lese(kMqtt, kMqttZertifikat);
+    b.schluessel = Lese(kMqtt, kMqttSchluessel);
+    b.benutzer = Lese(kMqtt, kMqttBenutzer);
+    b.praefix = Lese(kMqtt, kMqttPraefix, b.praefix);
+    b.station = Lese(kMqtt, kMqttStation);
+    b.auslesungen = LeseBool(kMqtt, kMqttAuslesungen, b.auslesungen);
+    b.live = LeseBool(kMqtt, kMqttLive, b.live);
+    b.instrumente = Lese(kMqtt, kMqttInstrumente);
+    return b;
+}
+
+void SchreibeBrokereinstellungen(const Brokereinstellungen& b)
+{
+    SchreibeBool(kMqtt, kMqttAktiv, b.aktiv);
+    Schreibe(kMqtt, kMqttHost, b.host);
+    Schreibe(kMqtt, kMqttPort, b.port);
+    SchreibeBool(kMqtt, kMqttTls, b.tls);
+    Schreibe(kMqtt, kMqttCa, b.caDatei);
+    Schreibe(kMqtt, kMqttZertifikat, b.zertifikat);
+    Schreibe(kMqtt, kMqttSchluessel, b.schluessel);
+    Schreibe(kMqtt, kMqttBenutzer, b.benutzer);
+    Schreibe(kMqtt, kMqttPraefix, b.praefix);
+    Schreibe(kMqtt, kMqttStation, b.station);
+    SchreibeBool(kMqtt, kMqttAuslesungen, b.auslesungen);
+    SchreibeBool(kMqtt, kMqttLive, b.live);
+    Schreibe(kMqtt, kMqttInstrumente, b.instrumente);
 }
 
 } // namespace kovra::Einstellungen

@@ -39,6 +39,8 @@ struct Fensterplatz {
     double hoehe = 6000;
     double oben = 0;
     double links = 0;
+
+    bool operator==(const Fensterplatz&) const = default;
 };
 Fensterplatz LeseFensterplatz();
 // Writes the state, and size and position only when the state is normal.
@@ -74,6 +76,8 @@ struct Exporteinstellungen {
     int datumsformat = 1;        // -1 dates as text, otherwise numbers
     int datumsformatUnix = 0;    // -1 Unix dates
     int utf8 = 0;                // -1 UTF-8 with a byte-order mark
+
+    bool operator==(const Exporteinstellungen&) const = default;
 };
 Exporteinstellungen LeseExporteinstellungen();
 void SchreibeExporteinstellungen(const Exporteinstellungen& e);
@@ -84,6 +88,8 @@ struct Kommentaroptionen {
     bool automatisch = false;
     bool ueberschreiben = false;
     QString dateiname;
+
+    bool operator==(const Kommentaroptionen&) const = default;
 };
 Kommentaroptionen LeseKommentaroptionen();
 void SchreibeKommentaroptionen(const Kommentaroptionen& k);
@@ -97,9 +103,29 @@ struct Druckeinstellungen {
     bool hochformat = true;
     bool kopfbild = true, fussbild = true;
     QString kopfbildDatei, fussbildDatei;
+
+    bool operator==(const Druckeinstellungen&) const = default;
 };
 Druckeinstellungen LeseDruckeinstellungen();
 void SchreibeDruckeinstellungen(const Druckeinstellungen& d);
+
+// --- MQTT broker (section "MQTT"; the password is never stored here) ---------------
+
+struct Brokereinstellungen {
+    bool aktiv = false;
+    QString host;
+    int port = 1883;
+    bool tls = false;
+    QString caDatei, zertifikat, schluessel;
+    QString benutzer;
+    QString praefix = QStringLiteral("kovralog");
+    QString station;
+    bool auslesungen = true;
+    bool live = true;
+    QString instrumente;   // ID numbers in hex, comma-separated; empty: all
+};
+Brokereinstellungen LeseBrokereinstellungen();
+void SchreibeBrokereinstellungen(const Brokereinstellungen& b);
 
 } // namespace Einstellungen
 } // namespace kovra

@@ -45,6 +45,7 @@ inline const QString AnsichtOeffnen = QStringLiteral("open_view");
 inline const QString AnsichtSpeichern = QStringLiteral("save_view");
 inline const QString Beenden = QStringLiteral("exit");
 inline const QString Sprache = QStringLiteral("language");
+inline const QString Broker = QStringLiteral("broker");
 } // namespace Befehle
 
 } // namespace kovra

@@ -47,8 +47,8 @@ public:
     virtual void LoggerDeactivate() = 0;
     virtual void LeseLoggerspeicher(int16_t aufzeichnungNr) = 0;
     virtual QString LoggerMehrfachAufzeichnungsElement(int16_t i) = 0;
-    // Asks for a file name and saves the data set: 0 saved, 2 cancelled,
-    // else an error number.
+    // Asks for a file name and saves the data set: kDateiErledigt,
+    // kDateiAbgebrochen, else an error number.
     virtual int16_t DateiSpeichernUnter() = 0;
     // The question whether to save unsaved data (text 722), which says when
     // the data set holds only part of a read-out.

@@ -1,4 +1,5 @@
 #include "app/Dateifenster.h"
+#include "common/Dateiergebnis.h"
 
 #include "state/Fensterregister.h"
 #include "app/MDI.h"
@@ -69,12 +70,12 @@ TEST_F(Dateifenster, ReadOutSaveAndReopenGiveTheSameDataSet)
 
     const QString datei = ordner.filePath(QStringLiteral("sauerstoff.bmd"));
     d.dialoge.dateien = {datei};
-    ASSERT_EQ(geraet->DateiSpeichernUnter(), 0);
+    ASSERT_EQ(geraet->DateiSpeichernUnter(), kDateiErledigt);
     EXPECT_EQ(Register().QDXStatus[slot].DatenGeaendert, 0);
     EXPECT_EQ(Einstellungen::LetzteDateien().value(0), datei);
 
     // The instrument window now names the file: opening it brings that window forward.
-    ASSERT_EQ(DateiOeffnen(*mdi, datei), 0);
+    ASSERT_EQ(DateiOeffnen(*mdi, datei), kDateiErledigt);
     EXPECT_EQ(mdi->Arbeitsflaeche()->subWindowList().size(), 1);
 
     // A second instrument window saved under the same name is refused only
@@ -83,7 +84,7 @@ TEST_F(Dateifenster, ReadOutSaveAndReopenGiveTheSameDataSet)
     const Messdaten kopie = gelesen;
     geraet->Schliessen();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_EQ(DateiOeffnen(*mdi, datei), 0);
+    ASSERT_EQ(DateiOeffnen(*mdi, datei), kDateiErledigt);
     const int16_t dateiSlot = slot;
     frm_QDX* geoeffnet = Fenster(dateiSlot);
     ASSERT_TRUE(geoeffnet);
@@ -104,7 +105,7 @@ TEST_F(Dateifenster, ReadOutSaveAndReopenGiveTheSameDataSet)
     EXPECT_EQ(Register().QDXStatus[dateiSlot].DatenGeaendert, 0);
 
     // Opening it again brings that window forward instead of a second one.
-    ASSERT_EQ(DateiOeffnen(*mdi, datei), 0);
+    ASSERT_EQ(DateiOeffnen(*mdi, datei), kDateiErledigt);
     EXPECT_EQ(mdi->Arbeitsflaeche()->subWindowList().size(), 1);
 
     // Another instrument window may not save under the name this file window shows.
@@ -112,7 +113,7 @@ TEST_F(Dateifenster, ReadOutSaveAndReopenGiveTheSameDataSet)
     ASSERT_TRUE(zweites);
     zweites->LeseLoggerspeicher(-1);
     d.dialoge.dateien = {datei, std::nullopt};
-    EXPECT_EQ(zweites->DateiSpeichernUnter(), 2);
+    EXPECT_EQ(zweites->DateiSpeichernUnter(), kDateiAbgebrochen);
     EXPECT_EQ(d.dialoge.boxen.last().text, LadeText(728));
 }
 
@@ -120,7 +121,7 @@ TEST_F(Dateifenster, MissingAndForeignFiles)
 {
     const QString fehlt = ordner.filePath(QStringLiteral("fehlt.bmd"));
     Einstellungen::LetzteDateiHinzufuegen(fehlt);
-    EXPECT_EQ(DateiOeffnen(*mdi, fehlt), -1);
+    EXPECT_EQ(DateiOeffnen(*mdi, fehlt), kDateiFehlt);
     EXPECT_EQ(d.dialoge.boxen.last().text, LadeText(719));
     EXPECT_TRUE(Einstellungen::LetzteDateien().isEmpty());
 
@@ -128,7 +129,7 @@ TEST_F(Dateifenster, MissingAndForeignFiles)
     ASSERT_TRUE(fremd.open(QIODevice::WriteOnly));
     fremd.write(QByteArray(5000, 'x'));
     fremd.close();
-    EXPECT_EQ(DateiOeffnen(*mdi, fremd.fileName()), 0);
+    EXPECT_EQ(DateiOeffnen(*mdi, fremd.fileName()), kDateiErledigt);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(d.dialoge.boxen.last().text, LadeText(724));
     EXPECT_TRUE(mdi->Arbeitsflaeche()->subWindowList().isEmpty()) << "the new window is closed again";
@@ -184,19 +185,19 @@ TEST_F(Dateifenster, SavingChangesOnlyWhatTheUserChanged)
     // Lines ended by CR LF and by LF alone, a non-breaking space, trailing blanks.
     const QString original = FremdeDatei(ordner.filePath(QStringLiteral("fremd.bmd")),
                                          QStringLiteral("Line one\r\nLine\u00A0two  \r\nthree\nend  "));
-    ASSERT_EQ(DateiOeffnen(*mdi, original), 0);
+    ASSERT_EQ(DateiOeffnen(*mdi, original), kDateiErledigt);
     frm_QDX* fenster = Fenster(1);
     ASSERT_TRUE(fenster);
 
     const QString kopie = ordner.filePath(QStringLiteral("kopie.bmd"));
     d.dialoge.dateien = {kopie};
-    ASSERT_EQ(fenster->DateiSpeichernUnter(), 0);
+    ASSERT_EQ(fenster->DateiSpeichernUnter(), kDateiErledigt);
     EXPECT_EQ(Inhalt(kopie), Inhalt(original));
 
     // What the user types is saved with the file format's CR LF.
     fenster->findChild<QPlainTextEdit*>(QStringLiteral("txb_Kommentar"))->setPlainText(QStringLiteral("first\nsecond"));
     d.dialoge.dateien = {kopie};
-    ASSERT_EQ(fenster->DateiSpeichernUnter(), 0);
+    ASSERT_EQ(fenster->DateiSpeichernUnter(), kDateiErledigt);
     EXPECT_EQ(bmd::Lesen(kopie).inhalt.kommentar, QStringLiteral("first\r\nsecond"));
 }
 
@@ -208,7 +209,7 @@ TEST_F(Dateifenster, ExportIsTheSameFromTheWindowAndFromTheCommandLine)
     Einstellungen::SchreibeExporteinstellungen(e);
 
     FremdeDatei(ordner.filePath(QStringLiteral("keller.bmd")), QStringLiteral("Cellar east wall   \r\nsecond line  "));
-    ASSERT_EQ(DateiOeffnen(*mdi, ordner.filePath(QStringLiteral("keller.bmd"))), 0);
+    ASSERT_EQ(DateiOeffnen(*mdi, ordner.filePath(QStringLiteral("keller.bmd"))), kDateiErledigt);
     frm_QDX* fenster = Fenster(1);
     ASSERT_TRUE(fenster);
     const QString ausFenster = ordner.filePath(QStringLiteral("fenster.csv"));

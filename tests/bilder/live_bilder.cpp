@@ -103,7 +103,7 @@ int main(int argc, char* argv[])
         return 1;
     for (frm_QDX* f : {fensterPh, fensterLf})
         for (int k = 1; k <= f->Daten().DatenKanalzahl(); ++k)
-            f->ZeigeDiagramm(d, int16_t(k));
+            SerieZeigen(d, *f, int16_t(k));
     diagramm->Diagramm().SetzeMitlauf(60);
 
     // Instruments on the left, the diagram on the right.

@@ -123,9 +123,9 @@ TEST(Funktionstabelle, OnlyReadsAreRepeatableAndAnswersHaveABound)
 
     // 120 values as doubles fit; a header announcing 4096 does not.
     rahmen::Antwort block = Antwort(F_LoggerBlock, 0, 120, Werte(120, 1.0 / 3));
-    EXPECT_GE(MaxAntwortlaenge(Frage(F_LoggerBlock, 120)), rahmen::Kodiere(block).size());
+    EXPECT_GE(MaxAntwortlaenge(Frage(F_LoggerBlock, 120)), rahmen::Kodieren(block).size());
     block.werte.zahlen = Werte(rahmen::kMaxWerte, 1.0 / 3);
-    EXPECT_LT(MaxAntwortlaenge(Frage(F_LoggerBlock, 120)), rahmen::Kodiere(block).size());
+    EXPECT_LT(MaxAntwortlaenge(Frage(F_LoggerBlock, 120)), rahmen::Kodieren(block).size());
     EXPECT_EQ(MaxAntwortlaenge(Frage(F_LoggerBlock, 100000)), MaxAntwortlaenge(Frage(F_LoggerBlock, 120)));
 }
 

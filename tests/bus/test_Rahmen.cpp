@@ -44,10 +44,10 @@ TEST(Rahmen, RequestRoundTrip)
     a.r = 0x80000001u;
     a.leitung = 10;
     a.werte.zahlen = {258.0};
-    const QByteArray bytes = Kodiere(a);
+    const QByteArray bytes = Kodieren(a);
     Anfrage b;
     qsizetype laenge = 0;
-    ASSERT_EQ(Dekodiere(bytes, b, laenge), Lage::Vollstaendig);
+    ASSERT_EQ(Dekodieren(bytes, b, laenge), Lage::Vollstaendig);
     EXPECT_EQ(laenge, bytes.size());
     EXPECT_EQ(b.adresse, 517);
     EXPECT_EQ(b.funktion, 248);
@@ -84,10 +84,10 @@ TEST(Rahmen, ValuesTravelExactlyInTheSmallestEncoding)
     };
     for (const Fall& f : faelle) {
         EXPECT_EQ(GewaehlteKodierung(f.zahlen), f.kodierung) << f.name;
-        const QByteArray bytes = Kodiere(Beispielantwort(f.zahlen));
+        const QByteArray bytes = Kodieren(Beispielantwort(f.zahlen));
         Antwort b;
         qsizetype laenge = 0;
-        ASSERT_EQ(Dekodiere(bytes, b, laenge), Lage::Vollstaendig) << f.name;
+        ASSERT_EQ(Dekodieren(bytes, b, laenge), Lage::Vollstaendig) << f.name;
         ASSERT_EQ(b.werte.zahlen.size(), f.zahlen.size()) << f.name;
         for (std::size_t i = 0; i < f.zahlen.size(); ++i) {
             if (std::isnan(f.zahlen[i]))
@@ -109,7 +109,7 @@ TEST(Rahmen, DamagedOrShortFramesAreNeverTakenAsValid)
     std::vector<double> block(120);
     for (int i = 0; i < 120; ++i)
         block[i] = 7 + i / 100.0;
-    const QByteArray heil = Kodiere(Beispielantwort(block));
+    const QByteArray heil = Kodieren(Beispielantwort(block));
     Antwort a;
     qsizetype laenge = 0;
 
@@ -118,13 +118,13 @@ TEST(Rahmen, DamagedOrShortFramesAreNeverTakenAsValid)
         for (int bit = 0; bit < 8; ++bit) {
             QByteArray kaputt = heil;
             kaputt[i] = char(kaputt[i] ^ (1 << bit));
-            EXPECT_NE(Dekodiere(kaputt, a, laenge), Lage::Vollstaendig) << "byte " << i << " bit " << bit;
+            EXPECT_NE(Dekodieren(kaputt, a, laenge), Lage::Vollstaendig) << "byte " << i << " bit " << bit;
         }
     }
     // A frame cut anywhere asks for more; once its header is in, it also
     // tells how long it is, so a reader knows how long to wait.
     for (qsizetype n = 0; n < heil.size(); ++n) {
-        EXPECT_EQ(Dekodiere(heil.first(n), a, laenge), Lage::BrauchtMehr) << n;
+        EXPECT_EQ(Dekodieren(heil.first(n), a, laenge), Lage::BrauchtMehr) << n;
         if (n >= kAntwortKopf + 1 + 2 * 120 + 2) {
             EXPECT_EQ(laenge, heil.size()) << n;
         } else if (n >= kAntwortKopf) {
@@ -132,17 +132,17 @@ TEST(Rahmen, DamagedOrShortFramesAreNeverTakenAsValid)
         }
     }
     // Two frames in a row: the first is read, its length tells where the next begins.
-    ASSERT_EQ(Dekodiere(heil + heil, a, laenge), Lage::Vollstaendig);
+    ASSERT_EQ(Dekodieren(heil + heil, a, laenge), Lage::Vollstaendig);
     EXPECT_EQ(laenge, heil.size());
 
     // A header that announces an absurd length is no frame.
     QByteArray riesig = heil;
     riesig[14] = char(0xFF);
     riesig[15] = char(0xFF);
-    EXPECT_EQ(Dekodiere(riesig, a, laenge), Lage::Gestoert);
+    EXPECT_EQ(Dekodieren(riesig, a, laenge), Lage::Gestoert);
     // A request is no answer.
     Anfrage anfrage;
-    EXPECT_EQ(Dekodiere(Kodiere(anfrage), a, laenge), Lage::Gestoert);
+    EXPECT_EQ(Dekodieren(Kodieren(anfrage), a, laenge), Lage::Gestoert);
 }
 
 TEST(Rahmen, TextsTravelAsBytes)
@@ -152,7 +152,7 @@ TEST(Rahmen, TextsTravelAsBytes)
     a.werte.bytes = QByteArray("Probe 1\0Probe 2\xE4", 16);
     Antwort b;
     qsizetype laenge = 0;
-    ASSERT_EQ(Dekodiere(Kodiere(a), b, laenge), Lage::Vollstaendig);
+    ASSERT_EQ(Dekodieren(Kodieren(a), b, laenge), Lage::Vollstaendig);
     EXPECT_TRUE(b.werte.alsBytes);
     EXPECT_EQ(b.werte.bytes, a.werte.bytes);
 }

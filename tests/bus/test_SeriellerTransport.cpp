@@ -69,7 +69,7 @@ private:
             puffer.append(daten, n);
             rahmen::Anfrage anfrage;
             qsizetype laenge = 0;
-            while (rahmen::Dekodiere(puffer, anfrage, laenge) == rahmen::Lage::Vollstaendig) {
+            while (rahmen::Dekodieren(puffer, anfrage, laenge) == rahmen::Lage::Vollstaendig) {
                 puffer.remove(0, laenge);
                 Beantworten(anfrage);
             }
@@ -85,7 +85,7 @@ private:
                 a.adresse = uint16_t(adresse);
                 a.funktion = anfrage.funktion;
                 a.r = uint32_t(id);
-                antwort += rahmen::Kodiere(a);
+                antwort += rahmen::Kodieren(a);
             }
         } else {
             rahmen::Antwort a;
@@ -97,7 +97,7 @@ private:
             a.r = uint32_t(n);
             for (int i = 0; i < n; ++i)
                 a.werte.zahlen.push_back(anfrage.werte.zahlen.at(0) + i * 0.25);
-            antwort = rahmen::Kodiere(a);
+            antwort = rahmen::Kodieren(a);
         }
         switch (verhalten.load()) {
         case Verhalten::Schweigen:
@@ -112,7 +112,7 @@ private:
             gross.funktion = anfrage.funktion;
             gross.param = anfrage.param;
             gross.werte.zahlen.assign(rahmen::kMaxWerte, 0.5);
-            antwort = rahmen::Kodiere(gross).left(rahmen::kAntwortKopf);
+            antwort = rahmen::Kodieren(gross).left(rahmen::kAntwortKopf);
             break;
         }
         default: break;

@@ -49,18 +49,18 @@ protected:
         Geraetebeschreibung g;
         g.IDNummer = 0x00312AB5;
         g.kanaele.resize(1);
-        Messdaten d;
-        d.Anlegen(1, 3);
+        Messdaten daten;
+        daten.Anlegen(1, 3);
         for (int32_t i = 1; i <= 3; ++i) {
-            d.Daten_T(i) = 45000 + i / 1440.0;
-            d.Daten_Y(1, i) = 7 + i / 10.0;
+            daten.Daten_T(i) = 45000 + i / 1440.0;
+            daten.Daten_Y(1, i) = 7 + i / 10.0;
         }
-        d.DatenZyklisch = true;
-        d.DatenZykluszeit = 60;
-        d.LoggerdatenStart = d.Daten_T(1);
-        d.LoggerdatenStopp = d.Daten_T(3);
+        daten.DatenZyklisch = true;
+        daten.DatenZykluszeit = 60;
+        daten.LoggerdatenStart = daten.Daten_T(1);
+        daten.LoggerdatenStopp = daten.Daten_T(3);
         m_bmd = Pfad("ph.bmd");
-        ASSERT_EQ(bmd::Schreiben(m_bmd, g, d, QStringLiteral("Tank 3")).nummer, 0);
+        ASSERT_EQ(bmd::Schreiben(m_bmd, g, daten, QStringLiteral("Tank 3")).nummer, 0);
     }
 
     QString Pfad(const char* name) const { return m_ordner.filePath(QLatin1String(name)); }
@@ -101,8 +101,9 @@ TEST_F(KommandozeileTest, ExitCodesFollowTheManualPage)
     for (const auto& f : faelle) {
         const Lauf r = Aufruf(f.argumente);
         EXPECT_EQ(r.code, f.code) << f.name;
-        if (f.code != 0)
+        if (f.code != 0) {
             EXPECT_FALSE(r.fehler.isEmpty()) << f.name << ": a failure says why";
+        }
     }
 }
 

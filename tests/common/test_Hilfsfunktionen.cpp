@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 using namespace kovra;
 
@@ -120,7 +121,8 @@ TEST_F(Hilfsfunktionen, FormatDezimal)
         {2.5, 1, "2.5"},   {2.5, 0, "3"},     {-2.5, 0, "-3"},   {7.0, 2, "7.00"},
         {3.14159, 3, "3.142"}, {3.14159, 4, "3.1416"}, {3.14159, 7, "3.1"}, {3.14159, -1, "3.1"},
         {0.04, 1, "0.0"},  {-0.04, 1, "0.0"},  {-12.345, 2, "-12.35"}, {1234567.0, 0, "1234567"},
-        {0.005, 2, "0.01"},
+        {0.005, 2, "0.01"}, {9.999, 2, "10.00"}, {-0.996, 2, "-1.00"}, {99.95, 1, "100.0"},
+        {-0.0, 2, "0.00"}, {-0.004, 2, "0.00"}, {1e20, 0, "100000000000000000000"},
     };
     for (const Fall& f : faelle)
         EXPECT_EQ(FormatDezimal(f.wert, f.stellen), Dezimal(f.erwartet)) << f.wert << " / " << f.stellen;
@@ -199,4 +201,34 @@ TEST_F(Hilfsfunktionen, TwipsAndPixels)
     EXPECT_DOUBLE_EQ(PixelZuTwips(1, 96), 15.0);
     EXPECT_DOUBLE_EQ(TwipsZuPixel(9000, 96), 600.0);
     EXPECT_DOUBLE_EQ(TwipsZuPixel(PixelZuTwips(123, 120), 120), 123.0);
+}
+
+TEST_F(Hilfsfunktionen, EingabeZahlReadsWhatTheUserTypesInTheSystemFormat)
+{
+    const QLocale system = QLocale::system();
+    const QString punkt = system.decimalPoint();
+    const QString gruppe = system.groupSeparator();
+    struct Fall {
+        QString text;
+        std::optional<double> erwartet;
+    };
+    const Fall faelle[] = {
+        {QStringLiteral("7"), 7},
+        {QStringLiteral("  7 "), 7},
+        {QStringLiteral("-3"), -3},
+        {QStringLiteral("12") + punkt + QStringLiteral("5"), 12.5},
+        {QStringLiteral("0") + punkt + QStringLiteral("25"), 0.25},
+        {QStringLiteral("1e3"), 1000},
+        // A group separator would make 1.234 into 1234 on some systems.
+        {QStringLiteral("1") + gruppe + QStringLiteral("234"), std::nullopt},
+        {QString(), std::nullopt},
+        {QStringLiteral("   "), std::nullopt},
+        {QStringLiteral("abc"), std::nullopt},
+        {QStringLiteral("12abc"), std::nullopt},
+        {QStringLiteral("inf"), std::nullopt},
+        {QStringLiteral("nan"), std::nullopt},
+        {QStringLiteral("1e400"), std::nullopt},
+    };
+    for (const Fall& f : faelle)
+        EXPECT_EQ(EingabeZahl(f.text), f.erwartet) << f.text.toStdString();
 }

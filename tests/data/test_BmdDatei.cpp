@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("x") + QChar(0) + QStringLiteral("y"), QStringLiteral("x")},
         Rundreise{"CyclicManyRecordsAcrossBuffers", {true, true, true, 70001}, QStringLiteral("big"),
                   QStringLiteral("big")}),
-    [](const testing::TestParamInfo<Rundreise>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Rundreise>& fall) { return std::string(fall.param.name); });
 
 // --- The byte layout, read with memcpy at the fixed offsets ------------------------------
 
@@ -449,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
         Versionsfall{"TypeTextOtherCaseWithLId", 3, "Carvendale binaere Messdaten-Datei MIT LID", 1, 0,
                      UnbekanntesFormat, 0},
         Versionsfall{"OtherTypeText", 3, "Some other binary file of 34 bytes", 1, 0, UnbekanntesFormat, 0}),
-    [](const testing::TestParamInfo<Versionsfall>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Versionsfall>& fall) { return std::string(fall.param.name); });
 
 // --- Comments ---------------------------------------------------------------------------------------
 
@@ -591,7 +591,7 @@ INSTANTIATE_TEST_SUITE_P(
         Schaden{"LIdCountHuge", -1, 2, 0x7FFF, Beschaedigt, bmd::kFehlerDateiende},
         Schaden{"LIdLengthNegative", -3, 2, -8, Beschaedigt, bmd::kFehlerGrenze},
         Schaden{"LIdLengthHuge", -3, 2, 0x7FFF, Beschaedigt, bmd::kFehlerDateiende}),
-    [](const testing::TestParamInfo<Schaden>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Schaden>& fall) { return std::string(fall.param.name); });
 
 TEST_F(BmdDatei, RandomDamageGivesAReasonOrAConsistentDataSet)
 {
@@ -681,7 +681,7 @@ INSTANTIATE_TEST_SUITE_P(Bmd, BmdGrenzen,
                                          Grenzfall{"NoChannels", 2, 0, 5, 0, bmd::kFehlerGrenze},
                                          Grenzfall{"NoRecords", 2, 3, 0, 0, bmd::kFehlerGrenze},
                                          Grenzfall{"NegativeLIdCount", 2, 3, 1, -2, bmd::kFehlerGrenze}),
-                         [](const testing::TestParamInfo<Grenzfall>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Grenzfall>& fall) { return std::string(fall.param.name); });
 
 struct Speicherfall {
     const char* name;
@@ -789,7 +789,7 @@ INSTANTIATE_TEST_SUITE_P(
                          return ziel;
                      },
                      bmd::kFehlerZugriff, true}),
-    [](const testing::TestParamInfo<Speicherfall>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Speicherfall>& fall) { return std::string(fall.param.name); });
 
 // --- Opening and progress ----------------------------------------------------------------------------------------------
 

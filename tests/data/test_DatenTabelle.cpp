@@ -6,6 +6,8 @@
 #include "support/Testfall.h"
 #include "text/Texte.h"
 
+#include <limits>
+
 using namespace kovra;
 
 namespace {
@@ -36,9 +38,9 @@ class DatenTabelleTest : public test::Testfall {};
 
 TEST_F(DatenTabelleTest, CellsHeadersAndSpecialValues)
 {
-    const Messdaten d = Beispiel();
+    const Messdaten daten = Beispiel();
     DatenTabelle t;
-    t.Setzen(&d);
+    t.Setzen(&daten);
     EXPECT_EQ(t.rowCount(), 3);
     EXPECT_EQ(t.columnCount(), 6);
     EXPECT_EQ(t.Kopfzeile0(0), LadeText(908));
@@ -55,9 +57,9 @@ TEST_F(DatenTabelleTest, CellsHeadersAndSpecialValues)
 
 TEST_F(DatenTabelleTest, ClipboardTextIsTabbedAndCrSeparated)
 {
-    const Messdaten d = Beispiel();
+    const Messdaten daten = Beispiel();
     DatenTabelle t;
-    t.Setzen(&d);
+    t.Setzen(&daten);
     const QString eine = ZwischenablageText(t, 2, 2);
     const QStringList zeilen = eine.split(QLatin1Char('\r'));
     ASSERT_EQ(zeilen.size(), 3) << "two header lines and one record";
@@ -75,10 +77,10 @@ TEST_F(DatenTabelleTest, ClipboardTextIsTabbedAndCrSeparated)
 
 TEST_F(DatenTabelleTest, CopyStopsWhenCancelled)
 {
-    Messdaten d;
-    d.Anlegen(1, 1000);
+    Messdaten daten;
+    daten.Anlegen(1, 1000);
     DatenTabelle t;
-    t.Setzen(&d);
+    t.Setzen(&daten);
     int gefragt = 0;
     const QString text = ZwischenablageText(t, 1, 1000, [&](int prozent) {
         ++gefragt;
@@ -86,4 +88,30 @@ TEST_F(DatenTabelleTest, CopyStopsWhenCancelled)
         return gefragt < 3;
     });
     EXPECT_EQ(text.count(QLatin1Char('\r')), 1 + 300) << "stops after the record where cancel was seen";
+}
+
+// Each copied date, time and value is the cell the table shows, across
+// midnight, with milliseconds, for a time no calendar holds and for values
+// that round up into a new digit.
+TEST_F(DatenTabelleTest, CopiedCellsAreTheTableCells)
+{
+    Messdaten d;
+    constexpr int32_t N = 400;
+    d.Anlegen(2, N);
+    for (int32_t i = 1; i <= N; ++i) {
+        d.Daten_T(i) = i == 7 ? std::numeric_limits<double>::quiet_NaN() : 36886.99 + i * 1.7 / 86400.0 + 3e-9 * i;
+        d.Daten_Y(1, i) = (i - 200) * 0.0999;
+        d.Daten_Y(2, i) = i % 2 ? 9.9999 * i : -0.00049 * i;
+    }
+    BerechneDezimalFormate(d);
+    DatenTabelle t;
+    t.Setzen(&d);
+    const QStringList zeilen = ZwischenablageText(t, 1, N).split(QLatin1Char('\r'));
+    ASSERT_EQ(zeilen.size(), 2 + N);
+    for (int32_t i = 1; i <= N; ++i) {
+        const QStringList zellen = zeilen[1 + i].split(QLatin1Char('\t'));
+        ASSERT_EQ(zellen.size(), t.columnCount() + 1) << "record " << i;
+        for (int s = 0; s < t.columnCount(); ++s)
+            EXPECT_EQ(zellen[s], t.Zelle(i, s)) << "record " << i << ", column " << s;
+    }
 }

@@ -81,9 +81,9 @@ protected:
         return d;
     }
 
-    Exportquelle Quelle(const Messdaten& d, const QString& kommentar = {}) const
+    Exportquelle Quelle(const Messdaten& daten, const QString& kommentar = {}) const
     {
-        return Exportquelle{QStringLiteral("Address 01"), &m_geraet, &d, kommentar};
+        return Exportquelle{QStringLiteral("Address 01"), &m_geraet, &daten, kommentar};
     }
 
     static QStringList Zeilen(const QByteArray& text)
@@ -140,7 +140,7 @@ TEST(ExportZahlSchnell, GivesTheSameTextAsExportZahl)
 // keep CR LF whatever the choice.
 TEST_F(ExportTest, WholeFileByteForByteForEveryEndOfLine)
 {
-    const Messdaten d = Beispiel();
+    const Messdaten daten = Beispiel();
     const QString fehlertext = quorlink::GetErrorMessageFL(kFehler, Zustand().DLLSprache);
     ASSERT_FALSE(fehlertext.isEmpty());
     const QString vorlage = QStringLiteral(
@@ -171,14 +171,14 @@ TEST_F(ExportTest, WholeFileByteForByteForEveryEndOfLine)
         QString erwartet = vorlage;
         erwartet.replace(QStringLiteral("{E}"), QLatin1String(fall.E)).replace(QStringLiteral("{F}"), fehlertext);
         const QByteArray text =
-            ExportText(Quelle(d, QStringLiteral("first\r\n\r\nthird")), ExportformatAus(e, kDeutsch));
+            ExportText(Quelle(daten, QStringLiteral("first\r\n\r\nthird")), ExportformatAus(e, kDeutsch));
         EXPECT_EQ(text, ZuAchtBit(erwartet, Codepage::Windows1252)) << "end of line " << fall.zeilenende;
     }
 }
 
 TEST_F(ExportTest, DateFormsAndDividers)
 {
-    const Messdaten d = ZweiKanaele();
+    const Messdaten daten = ZweiKanaele();
     const struct {
         Exportdatum datum;
         int trenner, dezimal;
@@ -201,7 +201,7 @@ TEST_F(ExportTest, DateFormsAndDividers)
         e.spaltentrenner = fall.trenner;
         e.dezimalzeichen = fall.dezimal;
         SetzeDatumsart(e, fall.datum);
-        const QStringList zeilen = Zeilen(ExportText(Quelle(d), ExportformatAus(e, kDeutsch)));
+        const QStringList zeilen = Zeilen(ExportText(Quelle(daten), ExportformatAus(e, kDeutsch)));
         ASSERT_GE(zeilen.size(), 4);
         EXPECT_EQ(zeilen[zeilen.size() - 4], QLatin1String(fall.kopf));
         EXPECT_EQ(zeilen[zeilen.size() - 3], QLatin1String(fall.satz1));
@@ -212,22 +212,22 @@ TEST_F(ExportTest, DateFormsAndDividers)
 
 TEST_F(ExportTest, UserTextsCannotBecomeFormulas)
 {
-    Messdaten d;
-    d.Anlegen(3, 1);
-    d.DatenMessart = {QStringLiteral("=SUM(A1:A9)"), QStringLiteral("say \"hi\""), QString()};
-    d.DatenEinheit = {QStringLiteral("+mV"), QStringLiteral("@x"), QString()};
-    d.ZusLoggerKanaele = 1;
-    d.LoggerLIDZahl = 1;
-    d.LIDTexte = {QStringLiteral("=cmd|' /C calc'!A0")};
-    d.Daten_Y(1, 1) = -3.25;
-    d.Daten_Y(2, 1) = -0.5;
-    d.Daten_Y(3, 1) = 1;
+    Messdaten daten;
+    daten.Anlegen(3, 1);
+    daten.DatenMessart = {QStringLiteral("=SUM(A1:A9)"), QStringLiteral("say \"hi\""), QString()};
+    daten.DatenEinheit = {QStringLiteral("+mV"), QStringLiteral("@x"), QString()};
+    daten.ZusLoggerKanaele = 1;
+    daten.LoggerLIDZahl = 1;
+    daten.LIDTexte = {QStringLiteral("=cmd|' /C calc'!A0")};
+    daten.Daten_Y(1, 1) = -3.25;
+    daten.Daten_Y(2, 1) = -0.5;
+    daten.Daten_Y(3, 1) = 1;
     Exporteinstellungen e;
     e.spaltentrenner = 2;
     e.dezimalzeichen = 2;
     SetzeDatumsart(e, Exportdatum::Zahl);
     const QStringList zeilen =
-        Zeilen(ExportText(Quelle(d, QStringLiteral("-1+2\r\n@SUM(1)\r\nplain")), ExportformatAus(e, kDeutsch)));
+        Zeilen(ExportText(Quelle(daten, QStringLiteral("-1+2\r\n@SUM(1)\r\nplain")), ExportformatAus(e, kDeutsch)));
     EXPECT_TRUE(zeilen.contains(QStringLiteral(";\"Value 1\";\"'=SUM(A1:A9)\";\"'+mV\"")));
     EXPECT_TRUE(zeilen.contains(QStringLiteral(";\"Value 2\";\"say \"\"hi\"\"\";\"'@x\"")))
         << "a quote inside a caption is doubled";
@@ -238,24 +238,120 @@ TEST_F(ExportTest, UserTextsCannotBecomeFormulas)
         << "numbers keep their minus; the L-Id text is guarded but not quoted";
 }
 
-TEST_F(ExportTest, Utf8WithAByteOrderMarkKeepsWhatTheCodePageCannot)
+// Record lines made in pieces on two threads come out as the same bytes as
+// the whole table made in one piece on one thread: for every date form,
+// error values, values with no calendar date or beyond 64 bits, L-Id texts
+// and pieces that split the days and the seconds anywhere.
+TEST_F(ExportTest, PiecesOnTwoThreadsGiveTheSerialBytes)
 {
     Messdaten d;
-    d.Anlegen(1, 1);
-    d.DatenMessart = {QStringLiteral("Měření")};   // Czech: not in Windows-1252
+    constexpr int32_t N = 2000;
+    d.Anlegen(3, N);
+    d.DatenMessart = {QStringLiteral("1: pH"), QStringLiteral("2: \"T\""), QString()};
+    d.ZusLoggerKanaele = 1;
+    d.LoggerLIDZahl = 2;
+    d.LIDTexte = {QStringLiteral("=Inlet"), QStringLiteral("  ")};
+    for (int32_t i = 1; i <= N; ++i) {
+        d.Daten_T(i) = i % 977 == 0 ? std::numeric_limits<double>::quiet_NaN() : 45000.99 + i * 7.3 / 86400.0;
+        d.Daten_Y(1, i) = i % 101 == 0 ? kFehler : i % 211 == 0 ? 1e300 : (i - 700) * 0.0137;
+        d.Daten_Y(2, i) = i % 307 == 0 ? -std::numeric_limits<double>::infinity() : -i / 3.0;
+        d.Daten_Y(3, i) = i % 3;
+    }
+    const Exportquelle quelle = Quelle(d, QStringLiteral("note"));
+    const auto text = [&](const Exportformat& format, Exportaufteilung aufteilung) {
+        QByteArray ganz;
+        int stuecke = 0;
+        EXPECT_TRUE(ExportErzeugen(quelle, format, [&](QByteArrayView stueck) {
+            ganz.append(stueck);
+            ++stuecke;
+            return true;
+        }, {}, aufteilung));
+        return std::pair(ganz, stuecke);
+    };
+    const struct {
+        Exportdatum datum;
+        int trenner, dezimal, zeilenende, utf8;
+    } formate[] = {{Exportdatum::Zahl, 2, 1, 3, 0}, {Exportdatum::Unix, 0, 2, 2, -1}, {Exportdatum::Text, 1, 1, 1, 0},
+                   {Exportdatum::Text, 3, 2, 0, -1}};
+    for (const auto& f : formate) {
+        Exporteinstellungen e;
+        SetzeDatumsart(e, f.datum);
+        e.spaltentrenner = f.trenner;
+        e.dezimalzeichen = f.dezimal;
+        e.zeilenende = f.zeilenende;
+        e.utf8 = f.utf8;
+        const Exportformat format = ExportformatAus(e, kDeutsch);
+        const auto [seriell, eins] = text(format, {N, 1});
+        EXPECT_EQ(eins, 2) << "head and one piece";
+        for (const int32_t groesse : {1, 7, 977, N - 1}) {
+            SCOPED_TRACE(testing::Message() << "date form " << int(f.datum) << ", pieces of " << groesse);
+            const auto [parallel, stuecke] = text(format, {groesse, 2});
+            EXPECT_EQ(stuecke, 1 + (N + groesse - 1) / groesse);
+            EXPECT_EQ(parallel, seriell);
+        }
+    }
+}
+
+// A recording streamed as it grows: head first, then each record's line as
+// it is appended, while the data set moves to larger room several times.
+// The bytes are those of the whole file written at the end.
+TEST_F(ExportTest, StreamOfAGrowingSetGivesTheWholeFile)
+{
+    Messdaten leer;
+    leer.Anlegen(3, 0);
+    leer.DatenMessart = {QStringLiteral("1: pH"), QStringLiteral("2: Temp"), QString()};
+    leer.ZusLoggerKanaele = 1;
+    leer.LoggerLIDZahl = 1;
+    leer.LIDTexte = {QStringLiteral("Inlet")};
+    for (const Exportdatum datum : {Exportdatum::Text, Exportdatum::Unix, Exportdatum::Zahl}) {
+        SCOPED_TRACE(int(datum));
+        Messdaten wachsend = leer;
+        Exporteinstellungen e;
+        SetzeDatumsart(e, datum);
+        const Exportformat format = ExportformatAus(e, kDeutsch);
+        const Exportquelle quelle = Quelle(wachsend);
+        QByteArray strom = ExportKopf(quelle, format);
+        Exportstrom zeilen(quelle, format);
+        int umzuege = 0;
+        for (int32_t i = 1; i <= 300; ++i) {
+            const double werte[3] = {i % 37 == 0 ? kFehler : i * 0.25 - 9, -i / 7.0, double(i % 2)};
+            const int32_t kapazitaet = wachsend.Kapazitaet();
+            wachsend.Anhaengen(45000.5 + i / 86400.0, werte);
+            umzuege += wachsend.Kapazitaet() != kapazitaet;
+            zeilen.Anhaengen(strom, i);
+        }
+        EXPECT_GE(umzuege, 3);
+        EXPECT_EQ(strom, ExportText(quelle, format));
+    }
+}
+
+// A writer that gives up stops the export on both threads.
+TEST_F(ExportTest, PiecesStopWhenTheWriterGivesUp)
+{
+    const Messdaten d = Beispiel();
+    int gesehen = 0;
+    EXPECT_FALSE(ExportErzeugen(Quelle(d), Exportformat{}, [&](QByteArrayView) { return ++gesehen < 2; }, {}, {1, 2}));
+    EXPECT_EQ(gesehen, 2) << "the head, then the first piece, and nothing after";
+}
+
+TEST_F(ExportTest, Utf8WithAByteOrderMarkKeepsWhatTheCodePageCannot)
+{
+    Messdaten daten;
+    daten.Anlegen(1, 1);
+    daten.DatenMessart = {QStringLiteral("Měření")};   // Czech: not in Windows-1252
     Exporteinstellungen e;
     SetzeDatumsart(e, Exportdatum::Zahl);
     const QString kommentar = QStringLiteral("Nádrž 3, 25 °C");
 
     e.utf8 = -1;
-    const QByteArray utf8 = ExportText(Quelle(d, kommentar), ExportformatAus(e, kDeutsch));
+    const QByteArray utf8 = ExportText(Quelle(daten, kommentar), ExportformatAus(e, kDeutsch));
     ASSERT_TRUE(utf8.startsWith("\xEF\xBB\xBF"));
     const QString text = QString::fromUtf8(utf8.mid(3));
     EXPECT_TRUE(text.contains(QStringLiteral("\"Měření\""))) << qPrintable(text);
     EXPECT_TRUE(text.contains(kommentar));
 
     e.utf8 = 0;
-    const QByteArray achtBit = ExportText(Quelle(d, kommentar), ExportformatAus(e, kDeutsch));
+    const QByteArray achtBit = ExportText(Quelle(daten, kommentar), ExportformatAus(e, kDeutsch));
     EXPECT_FALSE(achtBit.startsWith("\xEF\xBB\xBF")) << "the design's format stays the default";
     EXPECT_TRUE(achtBit.contains("25 \xB0""C")) << "the degree sign in Windows-1252";
 }

@@ -1,11 +1,13 @@
 // View files: the workspace written to a .kaf file and rebuilt from it, on
 // the demo bus and from data files, and what damaged views do.
 
+#include "common/Dateiergebnis.h"
 #include "diagram/Ansichtformat.h"
 #include "state/Programmzustand.h"
 
 #include "shell/Befehlsverteiler.h"
 #include "state/Fensterregister.h"
+#include "state/Programmzustand.h"
 #include "app/MDI.h"
 #include "shell/Menueleiste.h"
 #include "app/Programm.h"
@@ -112,24 +114,24 @@ protected:
     // day 45000.
     QString Datendatei(const QString& name, int32_t n = 1000)
     {
-        Messdaten d;
-        d.Anlegen(2, n);
-        d.DatenZyklisch = true;
-        d.DatenZykluszeit = 60;
-        d.LoggerdatenStart = 45000.0;
+        Messdaten daten;
+        daten.Anlegen(2, n);
+        daten.DatenZyklisch = true;
+        daten.DatenZykluszeit = 60;
+        daten.LoggerdatenStart = 45000.0;
         for (int32_t i = 1; i <= n; ++i) {
-            d.Daten_T(i) = 45000.0 + (i - 1) * 60 / 86400.0;
-            d.Daten_Y(1, i) = 7.0 + std::sin(i / 50.0);
-            d.Daten_Y(2, i) = 20.0 + i * 0.001;
+            daten.Daten_T(i) = 45000.0 + (i - 1) * 60 / 86400.0;
+            daten.Daten_Y(1, i) = 7.0 + std::sin(i / 50.0);
+            daten.Daten_Y(2, i) = 20.0 + i * 0.001;
         }
-        d.DatenEinheitCode = {1, 14};
-        d.DatenMessart = {QStringLiteral("1: pH"), QStringLiteral("2: Temperature")};
-        d.DatenEinheit = {QStringLiteral("pH"), QStringLiteral("°C")};
+        daten.DatenEinheitCode = {1, 14};
+        daten.DatenMessart = {QStringLiteral("1: pH"), QStringLiteral("2: Temperature")};
+        daten.DatenEinheit = {QStringLiteral("pH"), QStringLiteral("°C")};
         Geraetebeschreibung g;
         g.IDNummer = 0x50000001;
         g.kanaele = {Geraetekanal{1, 1, 2, 0, 14}, Geraetekanal{14, 3, 1, -5, 80}};
         const QString pfad = ordner.filePath(name);
-        EXPECT_EQ(bmd::Schreiben(pfad, g, d, QString()).nummer, 0);
+        EXPECT_EQ(bmd::Schreiben(pfad, g, daten, QString()).nummer, 0);
         return pfad;
     }
     // A view file with the given text; "%1" stands for the data file.
@@ -202,7 +204,7 @@ TEST_F(Ansicht, WorkspaceRoundTripRenumbersSlotsAndKeepsTheDiagram)
     ph->ReiterWaehlen(2);
 
     const QString datei = ordner.filePath(QStringLiteral("day.kaf"));
-    ASSERT_EQ(AnsichtSchreiben(*mdi, datei), 0);
+    ASSERT_EQ(AnsichtSchreiben(*mdi, datei), kDateiErledigt);
 
     const Abschnitte a = Zerlegen(datei);
     QStringList sektionen;
@@ -243,14 +245,14 @@ TEST_F(Ansicht, WorkspaceRoundTripRenumbersSlotsAndKeepsTheDiagram)
     // window kept open (Yes, then the file dialog cancelled) leaves the whole
     // workspace as it is.
     d.dialoge.antworten = {Antwort::Ja};
-    ASSERT_EQ(AnsichtOeffnen(*mdi, datei), 0);
+    ASSERT_EQ(AnsichtOeffnen(*mdi, datei), kDateiErledigt);
     EXPECT_EQ(Kinder(), 4);
     EXPECT_EQ(Fenster(2), ph);
     EXPECT_EQ(Diagrammfenster(i), diagramm);
     ASSERT_EQ(d.dialoge.boxen.size(), 1);
     d.dialoge.boxen.clear();
     d.dialoge.antworten = {Antwort::Nein, Antwort::Nein};
-    ASSERT_EQ(AnsichtOeffnen(*mdi, datei), 0);
+    ASSERT_EQ(AnsichtOeffnen(*mdi, datei), kDateiErledigt);
     EXPECT_FALSE(Zustand().AnsichtLaedt);
     ASSERT_EQ(d.dialoge.boxen.size(), 2);
     EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Frage);
@@ -290,7 +292,7 @@ TEST_F(Ansicht, WorkspaceRoundTripRenumbersSlotsAndKeepsTheDiagram)
 
     // Saving the restored workspace gives the same file.
     const QString wieder = ordner.filePath(QStringLiteral("again.kaf"));
-    ASSERT_EQ(AnsichtSchreiben(*mdi, wieder), 0);
+    ASSERT_EQ(AnsichtSchreiben(*mdi, wieder), kDateiErledigt);
     EXPECT_EQ(Zerlegen(wieder), a);
 }
 
@@ -311,7 +313,7 @@ TEST_F(Ansicht, SavedZoomOutsideTheDataMovesToTheirEnd)
         d.dialoge.boxen.clear();
         const QString zoom = QStringLiteral("Xmin=%1\nXmax=%2\nYmin1=6\nYmax1=8\n")
                                  .arg(DatumZeitText(f.xmin), DatumZeitText(f.xmax));
-        ASSERT_EQ(AnsichtOeffnen(*mdi, Dateiansicht(zoom)), 0);
+        ASSERT_EQ(AnsichtOeffnen(*mdi, Dateiansicht(zoom)), kDateiErledigt);
         EXPECT_EQ(Texte(), QStringList());
         frm_Diagramm* diagramm = Diagrammfenster(1);
         ASSERT_TRUE(diagramm);
@@ -361,7 +363,7 @@ TEST_F(Ansicht, DiagramKeysOfHandWrittenViews)
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
         d.dialoge.boxen.clear();
-        ASSERT_EQ(AnsichtOeffnen(*mdi, Dateiansicht(f.schluessel)), 0);
+        ASSERT_EQ(AnsichtOeffnen(*mdi, Dateiansicht(f.schluessel)), kDateiErledigt);
         EXPECT_EQ(Texte(), f.meldungen);
         frm_Diagramm* diagramm = Diagrammfenster(1);
         ASSERT_TRUE(diagramm);
@@ -408,13 +410,13 @@ TEST_F(Ansicht, VersionDecidesAndOlderViewsShiftTheTab)
         const int16_t ergebnis = AnsichtOeffnen(*mdi, ansicht(f.version, f.tab));
         ASSERT_TRUE(Fenster(1));
         if (f.erwartet < 0) {
-            EXPECT_EQ(ergebnis, -1);
+            EXPECT_EQ(ergebnis, kAnsichtAbgelehnt);
             ASSERT_EQ(d.dialoge.boxen.size(), 1);
             EXPECT_EQ(d.dialoge.boxen[0].titel, LadeText(9));
             EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(724));
             EXPECT_EQ(Fenster(1)->AktiverReiter(), 2);
         } else {
-            EXPECT_EQ(ergebnis, 0);
+            EXPECT_EQ(ergebnis, kDateiErledigt);
             EXPECT_EQ(Texte(), QStringList());
             EXPECT_EQ(Fenster(1)->AktiverReiter(), f.erwartet);
         }
@@ -433,7 +435,7 @@ TEST_F(Ansicht, WhatCannotBeRestoredIsReportedAndTheRestStands)
                        "[Diagramm1]\nKurve1=1,1\nKurve2=2,1\n[Diagramm2]\nKurve1=3,1\nKurve2=4,2\n")
             .arg(kPort)
             .arg(fehlt, daten));
-    ASSERT_EQ(AnsichtOeffnen(*mdi, datei), 0);
+    ASSERT_EQ(AnsichtOeffnen(*mdi, datei), kDateiErledigt);
     EXPECT_EQ(Texte(), QStringList({LadeText(729) + QStringLiteral(": ") + LadeText(2) + QStringLiteral(" 7"),
                                     LadeText(719) + QStringLiteral(": ") + fehlt, LadeText(739)}));
     EXPECT_EQ(d.dialoge.boxen[1].titel, LadeText(18));
@@ -539,7 +541,7 @@ TEST_F(Ansicht, LongPathsAreReadWhole)
     const QString daten = Datendatei(unter + QStringLiteral("/tank 3.bmd"));
     ASSERT_GT(daten.size(), 199);
     const QString datei = Ansichtdatei(QStringLiteral("[MDI]\nVersion=1.1\nQDXZahl=1\n[QDX1]\nPfad=%1\nIndex=1\n"), daten);
-    ASSERT_EQ(AnsichtOeffnen(*mdi, datei), 0);
+    ASSERT_EQ(AnsichtOeffnen(*mdi, datei), kDateiErledigt);
     EXPECT_EQ(Texte(), QStringList());
     ASSERT_TRUE(Fenster(1));
     EXPECT_EQ(Fenster(1)->Filename, daten);
@@ -552,7 +554,7 @@ TEST_F(Ansicht, SlotsNamedTwiceKeepTheFirstWindow)
         QStringLiteral("[MDI]\nVersion=1.1\nQDXZahl=3\n[QDX1]\nPfad=%1\nIndex=1\n[QDX2]\nPfad=%2\nIndex=1\n"
                        "[QDX3]\nPfad=%3\nIndex=1\n")
             .arg(a, b, ordner.filePath(QStringLiteral("gone.bmd"))));
-    ASSERT_EQ(AnsichtOeffnen(*mdi, datei), 0);
+    ASSERT_EQ(AnsichtOeffnen(*mdi, datei), kDateiErledigt);
     EXPECT_EQ(Texte(), QStringList());
     ASSERT_TRUE(Fenster(1));
     EXPECT_EQ(Fenster(1)->Filename, a);
@@ -564,7 +566,7 @@ TEST_F(Ansicht, APortThatCannotOpenIsReportedForEachInstrument)
 {
     const QString datei = Ansichtdatei(QStringLiteral(
         "[MDI]\nVersion=1.1\nPort=55\nQDXZahl=2\n[QDX1]\nSchnittstelle=1\nIndex=1\n[QDX2]\nSchnittstelle=11\nIndex=2\n"));
-    ASSERT_EQ(AnsichtOeffnen(*mdi, datei), 0);
+    ASSERT_EQ(AnsichtOeffnen(*mdi, datei), kDateiErledigt);
     EXPECT_EQ(Zustand().ComPort, 55);
     ASSERT_EQ(d.dialoge.boxen.size(), 2);
     for (const auto& box : d.dialoge.boxen) {
@@ -581,7 +583,7 @@ TEST_F(Ansicht, OneViewAtATime)
                                        Datendatei(QStringLiteral("e.bmd")));
     // A view or file handed over while a view is being restored is refused.
     Zustand().AnsichtLaedt = true;
-    EXPECT_EQ(AnsichtOeffnen(*mdi, datei), 0);
+    EXPECT_EQ(AnsichtOeffnen(*mdi, datei), kDateiErledigt);
     mdi->BefehlszeileVerarbeiten(QLatin1Char('"') + datei + QLatin1Char('"'));
     EXPECT_TRUE(Zustand().AnsichtLaedt);
     Zustand().AnsichtLaedt = false;
@@ -596,7 +598,7 @@ TEST_F(Ansicht, OneViewAtATime)
 TEST_F(Ansicht, SavingReportsWhatStopsItAndACancelledDialog)
 {
     DateiOeffnen(*mdi, Datendatei(QStringLiteral("f.bmd")));
-    EXPECT_EQ(AnsichtSpeichern(*mdi), 2);
+    EXPECT_EQ(AnsichtSpeichern(*mdi), kDateiAbgebrochen);
     EXPECT_TRUE(d.dialoge.boxen.isEmpty());
 
     const QString datei = ordner.filePath(QStringLiteral("no such folder/v.kaf"));

@@ -621,7 +621,7 @@ TEST_F(DiagramTest, UpdateSeriesTakesItsChannelFromTheMatrix)
 TEST_F(DiagramTest, PrintDrawsInsideTheRectangleOnly)
 {
     Serie(QStringLiteral("°C"), 1, {10, 40, 20, 50, 30});
-    diagramm.SetTitel(QStringLiteral("Kessel"));
+    diagramm.SetzeTitel(QStringLiteral("Kessel"));
     struct Fall {
         double links, oben, breite, hoehe;   // mm
         double dpi;
@@ -685,7 +685,7 @@ TEST_F(DiagramTest, PrintDrawsInsideTheRectangleOnly)
 TEST_F(DiagramTest, ExportSavesWhatIsShownAsPngSvgOrPdf)
 {
     Serie(QStringLiteral("°C"), 1, {10, 40, 20, 50, 30});
-    diagramm.SetTitel(QStringLiteral("Kessel"));
+    diagramm.SetzeTitel(QStringLiteral("Kessel"));
     diagramm.resize(500, 300);
     QTemporaryDir ordner;
     int gefragt = 0;

@@ -318,8 +318,8 @@ void Pruefe(qint64 nummer, QByteArrayView bytes)
         std::abort();
 
     QStringList gespeichert;
-    for (const char* k : {"RecentFile1", "RecentFile2", "RecentFile3", "RecentFile4"})
-        gespeichert << g->Text(QStringLiteral("Recent Files"), k);
+    for (const char* schluessel : {"RecentFile1", "RecentFile2", "RecentFile3", "RecentFile4"})
+        gespeichert << g->Text(QStringLiteral("Recent Files"), schluessel);
     // The writers below must not meet a store object of ours.
     g.reset();
 

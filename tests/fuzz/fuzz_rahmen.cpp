@@ -22,6 +22,8 @@
 
 using namespace kovra::quorlink::rahmen;
 
+#ifndef KOVRA_RAHMEN_SAAT
+
 namespace {
 
 bool GleicheWerte(const Werte& a, const Werte& b)
@@ -80,7 +82,7 @@ void Pruefe(QByteArrayView daten)
 {
     Rahmen rahmen;
     qsizetype laenge = -1;
-    switch (Dekodiere(daten, rahmen, laenge)) {
+    switch (Dekodieren(daten, rahmen, laenge)) {
     case Lage::Gestoert:
         return;
     case Lage::BrauchtMehr:
@@ -96,23 +98,21 @@ void Pruefe(QByteArrayView daten)
     // The frame alone decodes the same; one byte less is not yet a frame.
     Rahmen allein;
     qsizetype laenge2 = -1;
-    if (Dekodiere(daten.first(laenge), allein, laenge2) != Lage::Vollstaendig || laenge2 != laenge
+    if (Dekodieren(daten.first(laenge), allein, laenge2) != Lage::Vollstaendig || laenge2 != laenge
         || !Gleich(allein, rahmen))
         std::abort();
-    if (Dekodiere(daten.first(laenge - 1), allein, laenge2) != Lage::BrauchtMehr)
+    if (Dekodieren(daten.first(laenge - 1), allein, laenge2) != Lage::BrauchtMehr)
         std::abort();
     // Encoding may choose another value encoding, never other values.
-    const QByteArray neu = Kodiere(rahmen);
+    const QByteArray neu = Kodieren(rahmen);
     Rahmen wieder;
-    if (Dekodiere(neu, wieder, laenge2) != Lage::Vollstaendig || laenge2 != neu.size() || !Gleich(wieder, rahmen))
+    if (Dekodieren(neu, wieder, laenge2) != Lage::Vollstaendig || laenge2 != neu.size() || !Gleich(wieder, rahmen))
         std::abort();
     if constexpr (std::is_same_v<Rahmen, Antwort>)
         PruefeGegenAnfrage(rahmen, laenge);
 }
 
 } // namespace
-
-#ifndef KOVRA_RAHMEN_SAAT
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
 {
@@ -164,7 +164,7 @@ int main(int argc, char* argv[])
         b.rueckgabe = z.empty() ? -38 : 0;
         b.r = uint32_t(z.size());
         b.werte.zahlen = z;
-        if (!speichern(Kodiere(a)) || !speichern(Kodiere(b)))
+        if (!speichern(Kodieren(a)) || !speichern(Kodieren(b)))
             return 1;
     }
     Antwort text;
@@ -173,7 +173,7 @@ int main(int argc, char* argv[])
     text.werte.alsBytes = true;
     text.werte.bytes = QByteArray("Inlet\0\0\0Tank 1\0\0", 16);
     // Two frames back to back, as a line may bring them.
-    return speichern(Kodiere(text)) && speichern(Kodiere(text) + Kodiere(text)) ? 0 : 1;
+    return speichern(Kodieren(text)) && speichern(Kodieren(text) + Kodieren(text)) ? 0 : 1;
 }
 
 #endif

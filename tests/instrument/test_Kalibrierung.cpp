@@ -1,3 +1,4 @@
+#include "common/Dateiergebnis.h"
 #include "instrument/Kalibrierung.h"
 #include "instrument/KalibrierSeite.h"
 #include "state/Programmzustand.h"
@@ -317,7 +318,7 @@ TEST_F(KalibrierTest, HistoryFile)
     QTemporaryDir ordner;
     const QString datei = ordner.filePath(QStringLiteral("history.txt"));
     d.dialoge.dateien = {datei};
-    ASSERT_EQ(k.pHHistorieSpeichernUnter(), 0);
+    ASSERT_EQ(k.pHHistorieSpeichernUnter(), kDateiErledigt);
     ASSERT_EQ(d.dialoge.dateidialoge.size(), 1);
     EXPECT_EQ(d.dialoge.dateidialoge[0].titel, LadeText(6));
     EXPECT_EQ(d.dialoge.dateidialoge[0].filter, LadeText(407));
@@ -349,7 +350,7 @@ TEST_F(KalibrierTest, HistoryFile)
     EXPECT_EQ(zellen[3].trimmed(), Dezimal("141.3 µS/cm"));
     EXPECT_TRUE(zeilen[6].contains("\xB5S/cm")) << "µ in the 8-bit code page";
 
-    EXPECT_EQ(k.pHHistorieSpeichernUnter(), 2) << "a cancelled dialog";
+    EXPECT_EQ(k.pHHistorieSpeichernUnter(), kDateiAbgebrochen) << "a cancelled dialog";
 }
 
 TEST_F(KalibrierTest, HistoryFileInAMissingFolder)
@@ -370,11 +371,11 @@ TEST_F(KalibrierTest, TheTabEnablesItsButtonsAsTheDataAllow)
     Geraet(0x33700001);
     historie = {{1, 1}, {2, 0}};
     Satz(1, 20240501, 0, {0, 0, 100, 59000, 59000, 90});
-    KalibrierSeite seite(geraet);
-    auto* laden = seite.findChild<QPushButton*>(QStringLiteral("btn_KalData_laden"));
-    auto* datei = seite.findChild<QPushButton*>(QStringLiteral("btn_KalData_saveFile"));
-    auto* intervall = seite.findChild<QLineEdit*>(QStringLiteral("txb_CalInterval"));
-    auto* schreiben = seite.findChild<QPushButton*>(QStringLiteral("btn_CalInterval_speichern"));
+    KalibrierSeite reiter(geraet);
+    auto* laden = reiter.findChild<QPushButton*>(QStringLiteral("btn_KalData_laden"));
+    auto* datei = reiter.findChild<QPushButton*>(QStringLiteral("btn_KalData_saveFile"));
+    auto* intervall = reiter.findChild<QLineEdit*>(QStringLiteral("txb_CalInterval"));
+    auto* schreiben = reiter.findChild<QPushButton*>(QStringLiteral("btn_CalInterval_speichern"));
     ASSERT_TRUE(laden && datei && intervall && schreiben);
     EXPECT_TRUE(intervall->isHidden());
     EXPECT_FALSE(datei->isEnabled());
@@ -384,7 +385,7 @@ TEST_F(KalibrierTest, TheTabEnablesItsButtonsAsTheDataAllow)
     EXPECT_EQ(intervall->text(), QStringLiteral("7"));
     EXPECT_FALSE(schreiben->isEnabled());
     EXPECT_TRUE(datei->isEnabled());
-    EXPECT_EQ(seite.Tabelle()->rowCount(), 1);
+    EXPECT_EQ(reiter.Tabelle()->rowCount(), 1);
 
     for (const auto& [text, aktiv] : {std::pair{"400", false}, std::pair{"30", true}}) {
         intervall->selectAll();

@@ -5,7 +5,7 @@
 
 #include "state/Fensterregister.h"
 #include "state/Programmzustand.h"
-#include "data/DatenSeite.h"
+#include "instrument/DatenSeite.h"
 #include "diagram/Diagram.h"
 #include "diagram/frm_Diagramm.h"
 #include "instrument/frm_QDX.h"
@@ -64,7 +64,7 @@ TEST_F(Livefenster, TwoInstrumentsRecordIntoTheirOwnTablesAndOneDiagram)
     const int16_t platz = mdi->DiagrammFensterOeffnen(QStringLiteral("Live"));
     frm_Diagramm* diagramm = Diagrammfenster(platz);
     ASSERT_TRUE(diagramm);
-    ph->ZeigeDiagramm(platz, 1);
+    SerieZeigen(platz, *ph, 1);
     diagramm->Diagramm().SetzeMitlauf(60);
 
     for (int s = 0; s < 99; ++s)

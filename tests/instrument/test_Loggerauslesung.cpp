@@ -13,6 +13,7 @@
 #include "support/Testfall.h"
 #include "text/Texte.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace kovra;
@@ -190,6 +191,36 @@ TEST(LIdTexte, NumbersWithoutTextReadAsNumbers)
     EXPECT_EQ(d.ZusLoggerKanal1Text(4), QStringLiteral("4"));
 }
 
+// Blocks from 2 MB on come from the system in large pages, and sizing leaves
+// them unset: Anlegen still gives zeros, also where a data set was before,
+// and a shortened data set keeps its values.
+TEST(Messdatenbloecke, AnlegenGivesZerosAndKuerzenKeepsValues)
+{
+    for (const int32_t N : {3, 300000}) {
+        Messdaten d;
+        d.Anlegen(4, N);
+        for (int k = 1; k <= 4; ++k)
+            std::fill_n(d.Kanal(k), N, 1.5 * k);
+        d.Kuerzen(N - 1);
+        EXPECT_EQ(d.Daten_Y(4, N - 1), 6.0);
+        EXPECT_EQ(d.Daten_Y(1, 1), 1.5);
+        d.Anlegen(4, N);
+        for (int k = 1; k <= 4; ++k)
+            EXPECT_TRUE(std::all_of(d.Kanal(k), d.Kanal(k) + N, [](double w) { return w == 0; })) << k;
+        EXPECT_TRUE(std::all_of(d.Zeiten().begin(), d.Zeiten().end(), [](double t) { return t == 0; }));
+        const Messdaten kopie = d;
+        EXPECT_EQ(kopie.Daten_Y(3, N), 0.0);
+    }
+}
+
+// `anzahl` times `wert`, with `anders` at index `stelle`.
+static std::vector<double> Lang(std::size_t anzahl, double wert, std::size_t stelle, double anders)
+{
+    std::vector<double> werte(anzahl, wert);
+    werte[stelle] = anders;
+    return werte;
+}
+
 TEST(Dezimalformate, FewestDecimalsThatShowEveryValue)
 {
     struct Fall {
@@ -203,6 +234,10 @@ TEST(Dezimalformate, FewestDecimalsThatShowEveryValue)
         {{7.01, 100000002.0}, "0.00"},
         {{0.1 + 0.2}, "0.0"},      // 0.30000000000000004 is 0.3 at six decimals
         {{}, "0"},
+        // Long runs, judged run by run: one value deep inside raises the format.
+        {Lang(1000, 2.5, 700, 0.125), "0.000"},
+        {Lang(1000, 3.14159, 999, 2.5), "0.0"},
+        {Lang(5000, 12, 4097, 1.0001), "0.0000"},
     };
     for (const Fall& f : faelle) {
         Messdaten d;

@@ -83,7 +83,7 @@ TEST_F(QDXGeraetTest, TypeLineFromIdAndFirmware)
     };
     for (const Fall& f : faelle) {
         Grundgeraet(1, f.id, f.firmware);
-        ASSERT_EQ(geraet.LeseGeraetedaten(), -1);
+        ASSERT_TRUE(geraet.LeseGeraetedaten());
         EXPECT_EQ(geraet.Typzeile(), f.typzeile);
     }
     Grundgeraet(1, int32_t(0x93700000u));
@@ -142,13 +142,13 @@ TEST_F(QDXGeraetTest, LostOnChannelTwoOfThreeStopsTheLiveRead)
     bus->Setze(kBasis + 1, F_Messwert, R_KeineAntwort);
     bus->Setze(kBasis + 2, F_Messwert, 0, 2, {9.99});
     bus->anfragen.clear();
-    EXPECT_EQ(geraet.LeseMesswerte(), 0);
+    EXPECT_FALSE(geraet.LeseMesswerte());
     EXPECT_EQ(geraet.Basisadresse, 0);
     ASSERT_EQ(d.dialoge.boxen.size(), 1);
     EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(703));
     EXPECT_EQ(std::count(bus->anfragen.begin(), bus->anfragen.end(), std::pair{kBasis + 2, int(F_Messwert)}), 0)
         << "channel 3 is not read";
-    EXPECT_EQ(geraet.LeseEchtzeit(), -1) << "without instrument the poll returns at once";
+    EXPECT_TRUE(geraet.LeseEchtzeit()) << "without instrument the poll returns at once";
 }
 
 TEST_F(QDXGeraetTest, PollReadsClockCountAndStateInItsRhythm)
@@ -164,7 +164,7 @@ TEST_F(QDXGeraetTest, PollReadsClockCountAndStateInItsRhythm)
     // whole state at the seventh.
     const Schritt erwartet[] = {{1, 0, 0}, {2, 1, 0}, {3, 1, 0}, {4, 2, 0}, {5, 2, 0}, {6, 3, 0}, {7, 3, 1}};
     for (const Schritt& s : erwartet) {
-        EXPECT_EQ(geraet.LeseEchtzeit(), -1);
+        EXPECT_TRUE(geraet.LeseEchtzeit());
         EXPECT_EQ(Anfragen(F_UhrLesen), s.uhr);
         EXPECT_EQ(Anfragen(F_Datensaetze), s.anzahl + s.zustand) << "poll " << s.uhr;
         EXPECT_EQ(Anfragen(F_LoggerZustand), s.zustand) << "poll " << s.uhr;
@@ -274,16 +274,16 @@ TEST_F(QDXGeraetTest, ClockWithoutRealTimeClockAndLostClock)
 {
     Grundgeraet(1);
     ASSERT_TRUE(geraet.Laden());
-    EXPECT_EQ(geraet.LeseEchtzeit(), -1);
+    EXPECT_TRUE(geraet.LeseEchtzeit());
     EXPECT_EQ(geraet.Uhr().zeit, LadeText(705));
     EXPECT_FALSE(geraet.Uhr().setzenSichtbar);
 
     bus->schweigen[kBasis] = true;
     d.dialoge.boxen.clear();
     for (int i = 1; i < QDXGeraet::kFehlabfragenBisVerloren; ++i)
-        EXPECT_EQ(geraet.LeseEchtzeit(), -1) << "a miss in a row: " << i;
+        EXPECT_TRUE(geraet.LeseEchtzeit()) << "a miss in a row: " << i;
     EXPECT_TRUE(d.dialoge.boxen.isEmpty());
-    EXPECT_EQ(geraet.LeseEchtzeit(), 0);
+    EXPECT_FALSE(geraet.LeseEchtzeit());
     ASSERT_EQ(d.dialoge.boxen.size(), 1);
     EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(703));
     EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Warnung);
@@ -316,7 +316,7 @@ TEST(QDXGeraetDemo, EachLoggerKindOfTheDemoBus)
         EXPECT_EQ(g.LoggerMehrfach, f.mehrfach) << f.adresse;
         EXPECT_EQ(g.Logger().aufzeichnungsregisterSichtbar, f.mehrfach) << f.adresse;
         EXPECT_EQ(g.Logger().zustand, LadeText(f.zustandText)) << f.adresse;
-        EXPECT_EQ(g.LeseEchtzeit(), -1);
+        EXPECT_TRUE(g.LeseEchtzeit());
         EXPECT_EQ(g.Uhr().setzenSichtbar, f.uhr) << f.adresse;
         for (const auto& zeile : g.Messwerte())
             EXPECT_FALSE(zeile.wert.isEmpty()) << f.adresse;

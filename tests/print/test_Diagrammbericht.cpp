@@ -22,7 +22,7 @@ const QString kDiagrammname = QStringLiteral("Boiler run 7");
 
 // Where and how the report asked the chart to draw itself.
 struct Lauf {
-    int16_t ergebnis = 0;
+    bool ergebnis = false;
     QString text;               // the page read back
     int aufrufe = 0;
     double oben = 0, hoehe = 0; // the chart's area in millimetres
@@ -52,17 +52,17 @@ protected:
     {
         Lauf lauf;
         QString titel = kDiagrammname;
-        Diagrammdruck d;
-        d.meldungstitel = QStringLiteral("Print: Diagram 1");
-        d.serien = serien;
-        d.quelle = [kommentarzeilen](int modul) -> std::optional<Quellfenster> {
+        Diagrammdruck druck;
+        druck.meldungstitel = QStringLiteral("Print: Diagram 1");
+        druck.serien = serien;
+        druck.quelle = [kommentarzeilen](int modul) -> std::optional<Quellfenster> {
             if (modul == 99)
                 return std::nullopt;   // a window that has closed
             return Fenster(modul, kommentarzeilen);
         };
-        d.titel = [&titel] { return titel; };
-        d.setzeTitel = [&titel](const QString& t) { titel = t; };
-        d.zeichnen = [&](QPainter& maler, double links, double oben, double breite, double hoehe) {
+        druck.titel = [&titel] { return titel; };
+        druck.setzeTitel = [&titel](const QString& t) { titel = t; };
+        druck.zeichnen = [&](QPainter& maler, double links, double oben, double breite, double hoehe) {
             ++lauf.aufrufe;
             lauf.oben = oben;
             lauf.hoehe = hoehe;
@@ -81,7 +81,7 @@ protected:
             QPdfWriter schreiber(pdf);
             schreiber.setResolution(300);
             schreiber.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-            lauf.ergebnis = ReportDiagramm(schreiber, o, rahmen, d, kDeutsch);
+            lauf.ergebnis = ReportDiagramm(schreiber, o, rahmen, druck, kDeutsch);
         }
         lauf.titelDanach = titel;
         QProcess p;
@@ -181,7 +181,7 @@ TEST_F(DiagrammberichtTest, SourceBlocksAsTheOptionsAskThenTheChartWithoutItsTit
         // Without sources the chart starts right below the frame.
         const double headerEnde = Drucken({}, o).oben;
         const Lauf l = Drucken(f.serien, o);
-        EXPECT_EQ(l.ergebnis, -1) << f.name;
+        EXPECT_TRUE(l.ergebnis) << f.name;
         EXPECT_EQ(l.aufrufe, 1) << f.name;
         EXPECT_EQ(Quellen(l.text), f.quellen) << f.name;
         for (const QString& typ : f.quellen) {
@@ -216,7 +216,7 @@ TEST_F(DiagrammberichtTest, SourceBlocksStopWhereTheChartWouldGetLessThan100Mm)
     o.druckdatum = false;
     const double footer = 297 - o.rand.unten - 1;
     const Lauf l = Drucken(serien, o, 6);
-    ASSERT_EQ(l.ergebnis, -1);
+    ASSERT_TRUE(l.ergebnis);
     const qsizetype bloecke = Quellen(l.text).size();
     EXPECT_GE(bloecke, 2);
     EXPECT_LT(bloecke, 21);
@@ -230,7 +230,7 @@ TEST_F(DiagrammberichtTest, AChartThatCannotDrawIsReportedAndKeepsItsTitle)
     if (OhnePdftotext())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     const Lauf l = Drucken(Serien({{1, 1}}), {}, 1, false);
-    EXPECT_EQ(l.ergebnis, 0);
+    EXPECT_FALSE(l.ergebnis);
     ASSERT_EQ(d.dialoge.boxen.size(), 1);
     EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Warnung);
     EXPECT_EQ(d.dialoge.boxen[0].titel, QStringLiteral("Print: Diagram 1"));

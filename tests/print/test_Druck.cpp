@@ -56,7 +56,7 @@ Messdaten Minutenreihe(int32_t N, int16_t K)
 class DruckTest : public test::Testfall {
 protected:
     // The report as a PDF on A4, read back as text page by page.
-    QStringList Drucken(const Messdaten& d, int32_t start, int32_t stop, const Druckoptionen& o = {},
+    QStringList Drucken(const Messdaten& daten, int32_t start, int32_t stop, const Druckoptionen& o = {},
                         const Druckquelle& q = Quelle())
     {
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
@@ -66,7 +66,7 @@ protected:
             QPdfWriter schreiber(pdf);
             schreiber.setResolution(600);
             schreiber.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-            EXPECT_TRUE(ReportTabelle(schreiber, o, q, d, start, stop, kDeutsch));
+            EXPECT_TRUE(ReportTabelle(schreiber, o, q, daten, start, stop, kDeutsch));
         }
         QStringList seiten;
         for (int s = 1;; ++s) {
@@ -158,8 +158,8 @@ TEST(Seitenraender, CheckedInOrderAgainstThePage)
 
 TEST_F(DruckTest, TableRangeFromTheFourBoxes)
 {
-    const Messdaten d = Minutenreihe(10, 1);   // 08:00 .. 08:09 on 15.03.2023
-    const Bereichstexte alles = GanzerBereich(d, kDeutsch);
+    const Messdaten daten = Minutenreihe(10, 1);   // 08:00 .. 08:09 on 15.03.2023
+    const Bereichstexte alles = GanzerBereich(daten, kDeutsch);
     EXPECT_EQ(alles.startDatum, QStringLiteral("15.03.2023"));
     EXPECT_EQ(alles.startZeit, QStringLiteral("08:00:00"));
     EXPECT_EQ(alles.stoppZeit, QStringLiteral("08:09:00"));
@@ -186,7 +186,7 @@ TEST_F(DruckTest, TableRangeFromTheFourBoxes)
     };
     for (const auto& fall : faelle) {
         const Bereichspruefung p = PruefeBereich(QLatin1String(fall.d1), QLatin1String(fall.z1),
-                                                 QLatin1String(fall.d2), QLatin1String(fall.z2), d, kDeutsch);
+                                                 QLatin1String(fall.d2), QLatin1String(fall.z2), daten, kDeutsch);
         const QString zeile = QStringLiteral("%1 %2 - %3 %4").arg(fall.d1, fall.z1, fall.d2, fall.z2);
         EXPECT_EQ(int(p.feld), int(fall.feld)) << qPrintable(zeile);
         if (fall.text == 0) {
@@ -198,7 +198,7 @@ TEST_F(DruckTest, TableRangeFromTheFourBoxes)
         }
     }
     const Bereichspruefung frueh = PruefeBereich(QStringLiteral("31.12.1989"), QStringLiteral("08:00:00"),
-                                                 QStringLiteral("15.03.2023"), QStringLiteral("08:00:00"), d, kDeutsch);
+                                                 QStringLiteral("15.03.2023"), QStringLiteral("08:00:00"), daten, kDeutsch);
     EXPECT_EQ(frueh.text, QStringLiteral("31.12.1989: ") + LadeText(717));
     EXPECT_EQ(frueh.art, Meldungsart::Warnung);
 }
@@ -206,20 +206,20 @@ TEST_F(DruckTest, TableRangeFromTheFourBoxes)
 TEST_F(DruckTest, RangesHoldEveryRecordOfTheSecondsTheyName)
 {
     for (const double bruch : {0.0, 0.4, 0.999}) {
-        Messdaten d = Minutenreihe(10, 1);
-        for (double& t : d.Zeiten())
+        Messdaten daten = Minutenreihe(10, 1);
+        for (double& t : daten.Zeiten())
             t += bruch / 86400.0;
         // A writer whose start and stop leave out records.
-        d.LoggerdatenStart = d.Daten_T(2);
-        d.LoggerdatenStopp = d.Daten_T(9);
-        const Bereichstexte alles = GanzerBereich(d, kDeutsch);
+        daten.LoggerdatenStart = daten.Daten_T(2);
+        daten.LoggerdatenStopp = daten.Daten_T(9);
+        const Bereichstexte alles = GanzerBereich(daten, kDeutsch);
         const Bereichspruefung ganz =
-            PruefeBereich(alles.startDatum, alles.startZeit, alles.stoppDatum, alles.stoppZeit, d, kDeutsch);
+            PruefeBereich(alles.startDatum, alles.startZeit, alles.stoppDatum, alles.stoppZeit, daten, kDeutsch);
         EXPECT_EQ(ganz.startIndex, 1) << bruch;
         EXPECT_EQ(ganz.stopIndex, 10) << bruch;
 
         const Bereichspruefung teil = PruefeBereich(QStringLiteral("15.03.2023"), QStringLiteral("08:02:00"),
-                                                    QStringLiteral("15.03.2023"), QStringLiteral("08:05:00"), d, kDeutsch);
+                                                    QStringLiteral("15.03.2023"), QStringLiteral("08:05:00"), daten, kDeutsch);
         EXPECT_EQ(teil.startIndex, 3) << bruch;
         EXPECT_EQ(teil.stopIndex, 6) << bruch;
     }
@@ -227,9 +227,9 @@ TEST_F(DruckTest, RangesHoldEveryRecordOfTheSecondsTheyName)
 
 TEST_F(DruckTest, TableReportPrintsEveryRecordOnceWithFrameAndPageNumbers)
 {
-    Messdaten d = Minutenreihe(150, 2);
-    d.Daten_Y(2, 7) = 100000002.0;
-    const QStringList seiten = Drucken(d, 1, 150);
+    Messdaten daten = Minutenreihe(150, 2);
+    daten.Daten_Y(2, 7) = 100000002.0;
+    const QStringList seiten = Drucken(daten, 1, 150);
     if (seiten.isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     ASSERT_GE(seiten.size(), 2);
@@ -251,7 +251,7 @@ TEST_F(DruckTest, TableReportPrintsEveryRecordOnceWithFrameAndPageNumbers)
 
     // Every record exactly once, in its own row.
     for (int32_t i = 1; i <= 150; ++i) {
-        const QString zeit = Datum::ZuQDateTime(d.Daten_T(i)).time().toString(QStringLiteral("HH:mm:ss"));
+        const QString zeit = Datum::ZuQDateTime(daten.Daten_T(i)).time().toString(QStringLiteral("HH:mm:ss"));
         EXPECT_EQ(alles.count(zeit), 1) << qPrintable(zeit);
     }
     EXPECT_TRUE(alles.contains(quorlink::GetErrorMessageFL(100000002.0, Zustand().DLLSprache)));
@@ -261,8 +261,8 @@ TEST_F(DruckTest, TableReportPrintsEveryRecordOnceWithFrameAndPageNumbers)
 
 TEST_F(DruckTest, NarrowTablesStandSideBySideAndAnEmptyRangeKeepsItsFrame)
 {
-    const Messdaten d = Minutenreihe(300, 1);
-    const QStringList seiten = Drucken(d, 1, 300);
+    const Messdaten daten = Minutenreihe(300, 1);
+    const QStringList seiten = Drucken(daten, 1, 300);
     if (seiten.isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     // The first heading row of every block, read across the page.
@@ -270,7 +270,7 @@ TEST_F(DruckTest, NarrowTablesStandSideBySideAndAnEmptyRangeKeepsItsFrame)
     EXPECT_GE(bloecke, 3) << "several blocks on a portrait page";
     EXPECT_EQ(seiten.join(QLatin1Char('\n')).count(QStringLiteral("08:00:00")), 1);
 
-    const QStringList leer = Drucken(d, 5, 4);
+    const QStringList leer = Drucken(daten, 5, 4);
     ASSERT_EQ(leer.size(), 1);
     EXPECT_EQ(leer[0].count(LadeText(910)), 1) << "heading rows only";
     EXPECT_TRUE(leer[0].contains(Seitenzahltext(1)));
@@ -281,7 +281,7 @@ TEST_F(DruckTest, NarrowTablesStandSideBySideAndAnEmptyRangeKeepsItsFrame)
     ohne.bemerkung = false;
     ohne.info = false;
     ohne.druckdatum = false;
-    const QStringList schlicht = Drucken(d, 1, 1, ohne);
+    const QStringList schlicht = Drucken(daten, 1, 1, ohne);
     ASSERT_EQ(schlicht.size(), 1);
     EXPECT_FALSE(schlicht[0].contains(QStringLiteral("C:\\data"))) << "without the path only the file name";
     EXPECT_TRUE(schlicht[0].contains(QStringLiteral("tank.bmd")));

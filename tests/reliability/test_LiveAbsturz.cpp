@@ -14,7 +14,7 @@ using namespace kovra;
 
 TEST(LiveAbsturz, AKilledRecordingIsRecoveredWithAtMostAMinuteLost)
 {
-    test::GlobaleZuruecksetzen();
+    test::FrischerZustand();
     test::DialogeImTest d;
     for (const QString& alt : VerwaisteWiederherstellungen())
         QFile::remove(alt);

@@ -147,14 +147,14 @@ TEST_F(Luegner, NoisyLineGivesExactReadOuts)
         }
         const bmd::Leseergebnis gelesen = bmd::Lesen(datei);
         ASSERT_EQ(gelesen.fehler, bmd::Lesefehler::Keiner);
-        const Messdaten& d = gelesen.inhalt.daten;
+        const Messdaten& daten = gelesen.inhalt.daten;
         const Messdaten& r = referenz.inhalt.daten;
-        ASSERT_EQ(d.Datensaetze(), r.Datensaetze()) << "a success holds every record";
-        ASSERT_EQ(d.DatenKanalzahl(), r.DatenKanalzahl());
+        ASSERT_EQ(daten.Datensaetze(), r.Datensaetze()) << "a success holds every record";
+        ASSERT_EQ(daten.DatenKanalzahl(), r.DatenKanalzahl());
         for (int32_t n = 1; n <= r.Datensaetze(); ++n) {
-            ASSERT_EQ(d.Daten_T(n), r.Daten_T(n)) << n;
+            ASSERT_EQ(daten.Daten_T(n), r.Daten_T(n)) << n;
             for (int k = 1; k <= r.DatenKanalzahl(); ++k)
-                ASSERT_EQ(d.Daten_Y(k, n), r.Daten_Y(k, n)) << "record " << n << " channel " << k;
+                ASSERT_EQ(daten.Daten_Y(k, n), r.Daten_Y(k, n)) << "record " << n << " channel " << k;
         }
         ++ganz;
     }

@@ -317,7 +317,7 @@ TEST_F(Pollausdauer, TenMinutesOfPollingOnALossyLineLoseNoInstrument)
     constexpr int kAbfragen = 10 * 60 * 1000 / 800;
     for (int i = 0; i < kAbfragen; ++i) {
         for (const auto& g : geraete)
-            ASSERT_EQ(g->LeseEchtzeit(), -1) << "address " << g->Basisadresse << " lost at poll " << i;
+            ASSERT_TRUE(g->LeseEchtzeit()) << "address " << g->Basisadresse << " lost at poll " << i;
     }
     QLCloseCom();
 }

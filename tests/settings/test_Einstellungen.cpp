@@ -7,6 +7,7 @@
 #include "support/Testfall.h"
 #include "text/Texte.h"
 
+#include <QSettings>
 #include <gtest/gtest.h>
 
 using namespace kovra;
@@ -159,10 +160,10 @@ TEST_F(Einstellungen, PrintOptionsCountAnyNonZeroAsChecked)
     E::Schreibe(pr, QStringLiteral("Option Remark"), 7);
     E::Schreibe(pr, QStringLiteral("Option Path"), 0);
     E::Schreibe(pr, QStringLiteral("Orientation"), 5);
-    const E::Druckeinstellungen d = E::LeseDruckeinstellungen();
-    EXPECT_TRUE(d.bemerkung);
-    EXPECT_FALSE(d.pfad);
-    EXPECT_FALSE(d.hochformat);
+    const E::Druckeinstellungen druck = E::LeseDruckeinstellungen();
+    EXPECT_TRUE(druck.bemerkung);
+    EXPECT_FALSE(druck.pfad);
+    EXPECT_FALSE(druck.hochformat);
 }
 
 TEST_F(Einstellungen, CommentOptionsRoundTripAsBooleans)
@@ -175,6 +176,56 @@ TEST_F(Einstellungen, CommentOptionsRoundTripAsBooleans)
     EXPECT_TRUE(k.automatisch);
     EXPECT_FALSE(k.ueberschreiben);
     EXPECT_EQ(k.dateiname, QStringLiteral("/t/vorlage.txt"));
+}
+
+// Every value differs from its default, so a key the writer spells one way
+// and the reader another comes back as the default and fails; the stored
+// names are pinned, as users' files hold them.
+TEST_F(Einstellungen, EverySettingWrittenIsReadBackUnderItsStoredKey)
+{
+    const E::Fensterplatz platz{0, 12345.5, 6789, 10, 20};
+    const E::Exporteinstellungen exportwerte{3, 7, 2, -1, -1, -1};
+    const E::Kommentaroptionen kommentar{true, true, QStringLiteral("/v/kommentar.txt")};
+    const E::Druckeinstellungen druck{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                      QStringLiteral("4"), false, false, false, false, false, false,
+                                      QStringLiteral("/v/kopf.png"), QStringLiteral("/v/fuss.png")};
+    ASSERT_FALSE(platz == E::Fensterplatz{});
+    E::SchreibeFensterplatz(platz);
+    E::SchreibeExporteinstellungen(exportwerte);
+    E::SchreibeKommentaroptionen(kommentar);
+    E::SchreibeDruckeinstellungen(druck);
+    E::SchreibeSprachcode(QStringLiteral("FRA"));
+    E::SchreibePort(5);
+
+    EXPECT_TRUE(E::LeseFensterplatz() == platz);
+    EXPECT_TRUE(E::LeseExporteinstellungen() == exportwerte);
+    EXPECT_TRUE(E::LeseKommentaroptionen() == kommentar);
+    EXPECT_TRUE(E::LeseDruckeinstellungen() == druck);
+    EXPECT_EQ(E::LeseSprachcode(), QStringLiteral("FRA"));
+    EXPECT_EQ(E::LesePort(), 5);
+
+    E::Sichern();
+    QStringList gespeichert =
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KOVRA"), QStringLiteral("KOVRA")).allKeys();
+    gespeichert.sort();
+    QStringList erwartet = {
+        QStringLiteral("MDI Settings/State"), QStringLiteral("MDI Settings/SizeX"),
+        QStringLiteral("MDI Settings/SizeY"), QStringLiteral("MDI Settings/Top"),
+        QStringLiteral("MDI Settings/Left"),
+        QStringLiteral("Exportsettings/Column divider"), QStringLiteral("Exportsettings/Decimal Point"),
+        QStringLiteral("Exportsettings/End of line"), QStringLiteral("Exportsettings/Date format"),
+        QStringLiteral("Exportsettings/Date format unix"), QStringLiteral("Exportsettings/Encoding UTF-8"),
+        QStringLiteral("Options/KEY_StandardCommentAutomatic"), QStringLiteral("Options/KEY_StandardCommentOverwrite"),
+        QStringLiteral("Options/KEY_StandardCommentFilename"),
+        QStringLiteral("Print/Space Top"), QStringLiteral("Print/Space bottom"), QStringLiteral("Print/Space Left"),
+        QStringLiteral("Print/Space Right"), QStringLiteral("Print/Option Printdate"),
+        QStringLiteral("Print/Option Remark"), QStringLiteral("Print/Option Path"), QStringLiteral("Print/Orientation"),
+        QStringLiteral("Print/Header Picture"), QStringLiteral("Print/Footer Picture"),
+        QStringLiteral("Print/Header Picture Filename"), QStringLiteral("Print/Footer Picture Filename"),
+        QStringLiteral("International/Language"), QStringLiteral("Interface/Port"),
+    };
+    erwartet.sort();
+    EXPECT_EQ(gespeichert, erwartet);
 }
 
 TEST_F(Einstellungen, StartWithoutPortAsksForTheInterface)

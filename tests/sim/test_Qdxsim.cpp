@@ -32,7 +32,7 @@ bool LeseAntwort(int fd, rahmen::Antwort& antwort)
     QByteArray eingang;
     for (;;) {
         qsizetype laenge = 0;
-        const auto lage = rahmen::Dekodiere(eingang, antwort, laenge);
+        const auto lage = rahmen::Dekodieren(eingang, antwort, laenge);
         if (lage == rahmen::Lage::Vollstaendig)
             return laenge == eingang.size();
         if (lage == rahmen::Lage::Gestoert)
@@ -86,7 +86,7 @@ TEST(Qdxsim, ServesTheBusOnAPseudoTerminal)
     id.funktion = F_ID;
     id.leitung = 10;
     rahmen::Antwort antwort;
-    ASSERT_TRUE(Schreibe(fd, rahmen::Kodiere(id)));
+    ASSERT_TRUE(Schreibe(fd, rahmen::Kodieren(id)));
     ASSERT_TRUE(LeseAntwort(fd, antwort));
     EXPECT_EQ(antwort.adresse, 3);
     EXPECT_EQ(antwort.funktion, F_ID);
@@ -95,7 +95,7 @@ TEST(Qdxsim, ServesTheBusOnAPseudoTerminal)
 
     // The other line setting, and a request sent in two pieces.
     id.leitung = 8;
-    const QByteArray bytes = rahmen::Kodiere(id);
+    const QByteArray bytes = rahmen::Kodieren(id);
     ASSERT_TRUE(Schreibe(fd, bytes.first(5)));
     ASSERT_TRUE(Schreibe(fd, bytes.sliced(5)));
     ASSERT_TRUE(LeseAntwort(fd, antwort));
@@ -110,7 +110,7 @@ TEST(Qdxsim, ServesTheBusOnAPseudoTerminal)
     for (int erster = 0; erster < 300; erster += 120) {
         block.r = uint32_t(std::min(120, 300 - erster));
         block.werte.zahlen = {double(erster)};
-        ASSERT_TRUE(Schreibe(fd, rahmen::Kodiere(block)));
+        ASSERT_TRUE(Schreibe(fd, rahmen::Kodieren(block)));
         ASSERT_TRUE(LeseAntwort(fd, antwort));
         ASSERT_EQ(antwort.rueckgabe, 0);
         ASSERT_EQ(antwort.r, block.r);

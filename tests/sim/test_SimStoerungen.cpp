@@ -113,9 +113,9 @@ TEST(SimStoerungen, RequestBytesInAnySlicing)
     Simulator sim(*s, Jetzt());
     Busserver server(sim, {}, 1);
 
-    const QByteArray id = rahmen::Kodiere(Anfrage(1, F_ID));
-    const QByteArray block = rahmen::Kodiere(Anfrage(1, F_LoggerBlock, 120, {0}));
-    QByteArray kaputt = rahmen::Kodiere(Anfrage(4, F_ID));
+    const QByteArray id = rahmen::Kodieren(Anfrage(1, F_ID));
+    const QByteArray block = rahmen::Kodieren(Anfrage(1, F_LoggerBlock, 120, {0}));
+    QByteArray kaputt = rahmen::Kodieren(Anfrage(4, F_ID));
     kaputt[5] = char(kaputt[5] ^ 0x10);  // damaged on the way: no answer
 
     const struct {
@@ -127,10 +127,10 @@ TEST(SimStoerungen, RequestBytesInAnySlicing)
         {"one frame", id, 1000, {1}},
         {"byte by byte", id, 1, {1}},
         {"a long frame in pieces of 7", block, 7, {1}},
-        {"two frames in one read", id + rahmen::Kodiere(Anfrage(4, F_ID)), 1000, {1, 4}},
+        {"two frames in one read", id + rahmen::Kodieren(Anfrage(4, F_ID)), 1000, {1, 4}},
         {"noise before a frame", QByteArray("\x00\x13\x5A\xFF", 4) + id, 3, {1}},
         {"a damaged frame is dropped, the next answered", kaputt + id, 5, {1}},
-        {"a request nobody owns", rahmen::Kodiere(Anfrage(9, F_ID)), 1000, {}},
+        {"a request nobody owns", rahmen::Kodieren(Anfrage(9, F_ID)), 1000, {}},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.was);
@@ -142,7 +142,7 @@ TEST(SimStoerungen, RequestBytesInAnySlicing)
         for (std::size_t i = 0; i < aus.size(); ++i) {
             rahmen::Antwort a;
             qsizetype laenge = 0;
-            ASSERT_EQ(rahmen::Dekodiere(aus[i].bytes, a, laenge), rahmen::Lage::Vollstaendig);
+            ASSERT_EQ(rahmen::Dekodieren(aus[i].bytes, a, laenge), rahmen::Lage::Vollstaendig);
             EXPECT_EQ(laenge, aus[i].bytes.size());
             EXPECT_EQ(a.adresse, f.adressen[i]);
         }
@@ -157,7 +157,7 @@ TEST(SimStoerungen, QuietLineDropsAPartialFrame)
     ASSERT_TRUE(s);
     Simulator sim(*s, Jetzt());
     Busserver server(sim, {}, 1);
-    const QByteArray id = rahmen::Kodiere(Anfrage(1, F_ID));
+    const QByteArray id = rahmen::Kodieren(Anfrage(1, F_ID));
     std::vector<Sendung> aus;
     server.Empfange(QByteArrayView(id).first(6), aus);
     EXPECT_TRUE(server.Wartet());

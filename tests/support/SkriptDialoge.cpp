@@ -42,7 +42,7 @@ std::optional<QString> SkriptDialoge::DateiOeffnen(const Dateidialog& dialog)
     dateidialoge << dialog;
     if (dateien.empty())
         return std::nullopt;
-    std::optional<QString> pfad = std::move(dateien.front());
+    const std::optional<QString> pfad = dateien.front();
     dateien.pop_front();
     return pfad;
 }

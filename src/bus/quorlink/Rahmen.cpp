@@ -212,7 +212,7 @@ qsizetype LeseWerte(const uint8_t* p, qsizetype verfuegbar, Werte& werte, qsizet
 }
 
 template <typename Rahmen>
-Lage DekodiereRahmen(QByteArrayView daten, Rahmen& rahmen, qsizetype& laenge, uint8_t start,
+Lage RahmenDekodieren(QByteArrayView daten, Rahmen& rahmen, qsizetype& laenge, uint8_t start,
                      qsizetype kopf, void (*kopfLesen)(const uint8_t*, Rahmen&))
 {
     laenge = kopf + 3 + kCrcLaenge;
@@ -285,7 +285,7 @@ uint16_t Crc16(QByteArrayView daten)
     return crc;
 }
 
-QByteArray Kodiere(const Anfrage& a)
+QByteArray Kodieren(const Anfrage& a)
 {
     QByteArray z;
     z.reserve(kAnfrageKopf + 8 * qsizetype(a.werte.zahlen.size()) + a.werte.bytes.size() + 16);
@@ -300,7 +300,7 @@ QByteArray Kodiere(const Anfrage& a)
     return z;
 }
 
-QByteArray Kodiere(const Antwort& a)
+QByteArray Kodieren(const Antwort& a)
 {
     QByteArray z;
     z.reserve(kAntwortKopf + 8 * qsizetype(a.werte.zahlen.size()) + a.werte.bytes.size() + 16);
@@ -315,14 +315,14 @@ QByteArray Kodiere(const Antwort& a)
     return z;
 }
 
-Lage Dekodiere(QByteArrayView daten, Anfrage& anfrage, qsizetype& laenge)
+Lage Dekodieren(QByteArrayView daten, Anfrage& anfrage, qsizetype& laenge)
 {
-    return DekodiereRahmen<Anfrage>(daten, anfrage, laenge, kAnfrageStart, kAnfrageKopf, AnfrageKopf);
+    return RahmenDekodieren<Anfrage>(daten, anfrage, laenge, kAnfrageStart, kAnfrageKopf, AnfrageKopf);
 }
 
-Lage Dekodiere(QByteArrayView daten, Antwort& antwort, qsizetype& laenge)
+Lage Dekodieren(QByteArrayView daten, Antwort& antwort, qsizetype& laenge)
 {
-    return DekodiereRahmen<Antwort>(daten, antwort, laenge, kAntwortStart, kAntwortKopf, AntwortKopf);
+    return RahmenDekodieren<Antwort>(daten, antwort, laenge, kAntwortStart, kAntwortKopf, AntwortKopf);
 }
 
 Kodierung GewaehlteKodierung(const std::vector<double>& zahlen)

@@ -66,8 +66,8 @@ struct Antwort {
 
 uint16_t Crc16(QByteArrayView daten);
 
-QByteArray Kodiere(const Anfrage& anfrage);
-QByteArray Kodiere(const Antwort& antwort);
+QByteArray Kodieren(const Anfrage& anfrage);
+QByteArray Kodieren(const Antwort& antwort);
 
 enum class Lage {
     Vollstaendig,   // a whole frame was read
@@ -78,10 +78,10 @@ enum class Lage {
 // Reads one frame from the front of `daten`; `laenge` receives its length in
 // bytes when it is complete (and the bytes needed so far otherwise, when the
 // header is known).
-Lage Dekodiere(QByteArrayView daten, Anfrage& anfrage, qsizetype& laenge);
-Lage Dekodiere(QByteArrayView daten, Antwort& antwort, qsizetype& laenge);
+Lage Dekodieren(QByteArrayView daten, Anfrage& anfrage, qsizetype& laenge);
+Lage Dekodieren(QByteArrayView daten, Antwort& antwort, qsizetype& laenge);
 
-// The encoding Kodiere chooses for a number buffer: scaled 16- or 32-bit
+// The encoding Kodieren chooses for a number buffer: scaled 16- or 32-bit
 // integers with 0..4 decimals when they give every value back exactly, with
 // the values that do not fit (sensor error values, say) listed apart; else
 // doubles.

@@ -127,7 +127,7 @@ int16_t SeriellerTransport::AntwortLesen(rahmen::Antwort& antwort, const QDeadli
     qsizetype bekannt = 0;
     for (;;) {
         qsizetype laenge = 0;
-        switch (rahmen::Dekodiere(m_puffer, antwort, laenge)) {
+        switch (rahmen::Dekodieren(m_puffer, antwort, laenge)) {
         case rahmen::Lage::Vollstaendig:
             if (laenge > maxLaenge)
                 return R_AntwortUnpassend;
@@ -156,7 +156,7 @@ int16_t SeriellerTransport::AntwortLesen(rahmen::Antwort& antwort, const QDeadli
 
 int16_t SeriellerTransport::Austausch(const rahmen::Anfrage& anfrage, rahmen::Antwort& antwort)
 {
-    const QByteArray rahmen = rahmen::Kodiere(anfrage);
+    const QByteArray rahmen = rahmen::Kodieren(anfrage);
     const qsizetype maxLaenge = MaxAntwortlaenge(anfrage);
     // Both deadlines count from the request on its way: the first byte of the
     // answer within the answer time after the request has crossed the line
@@ -189,7 +189,7 @@ int16_t SeriellerTransport::Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antw
 {
     geraete.clear();
     const rahmen::Anfrage anfrage = rahmen::Scananfrage(leitung);
-    const QByteArray rahmen = rahmen::Kodiere(anfrage);
+    const QByteArray rahmen = rahmen::Kodieren(anfrage);
     // Every device has its own slot; the scan ends when the last slot is over.
     const double schlitzMs = rahmen::ScanSchlitzMs(m_baud);
     const qint64 dauerMs = Drahtzeit(rahmen.size()) * (m_echo ? 2 : 1)
@@ -211,7 +211,7 @@ int16_t SeriellerTransport::Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antw
     for (qsizetype pos = 0; pos < m_puffer.size();) {
         rahmen::Antwort a;
         qsizetype laenge = 0;
-        const auto lage = rahmen::Dekodiere(QByteArrayView(m_puffer).sliced(pos), a, laenge);
+        const auto lage = rahmen::Dekodieren(QByteArrayView(m_puffer).sliced(pos), a, laenge);
         const uint32_t erste = anfrage.r;
         const bool imBereich = a.adresse >= erste && a.adresse < erste + rahmen::kScanSchlitze;
         if (lage != rahmen::Lage::Vollstaendig || a.funktion != anfrage.funktion || !imBereich

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "publish/Brokeradresse.h"
+#include "publish/Nachricht.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+struct mosquitto;
+
+namespace kovra {
+
+// Why a connection to the broker failed, told apart so the user reads what
+// to fix.
+enum class Verbindungsfehler {
+    Keiner,
+    Abgelehnt,          // nobody listens there (connection refused)
+    UnbekannterHost,    // the host name does not resolve
+    Unerreichbar,       // no route, or no answer in time
+    Tls,                // TLS: certificate, CA file, handshake
+    Anmeldung,          // user name or password refused, or not authorised
+    Protokoll,          // the broker refused for another reason, or answered garbage
+    Getrennt,           // an established connection was lost
+};
+
+struct Verbindungsstatus {
+    Verbindungsfehler fehler = Verbindungsfehler::Keiner;
+    QString einzelheit;   // the library's or the system's own words
+    bool Ok() const { return fehler == Verbindungsfehler::Keiner; }
+};
+
+// One MQTT connection through libmosquitto, driven by the caller (no thread
+// of its own). Every message goes with QoS 1; the broker's acknowledgements
+// are collected as message ids. A lost connection is not resumed: the
+// caller makes a new Brokerverbindung and sends again what was not
+// acknowledged, so nothing waits inside the library.
+class Brokerverbindung {
+public:
+    Brokerverbindung(Brokerziel ziel, QByteArray passwort, QString clientId = {});
+    ~Brokerverbindung();
+    Brokerverbindung(const Brokerverbindung&) = delete;
+    Brokerverbindung& operator=(const Brokerverbindung&) = delete;
+
+    // Connects and waits for the broker's answer, at most zeitMs.
+    Verbindungsstatus Verbinden(int zeitMs);
+    bool Verbunden() const { return m_verbunden; }
+    const Verbindungsstatus& Status() const { return m_status; }
+
+    // Hands one message to the connection; its id, or nullopt when the
+    // connection is lost.
+    std::optional<int> Senden(const Nachricht& n);
+    // Reads and writes for at most zeitMs; false when the connection is lost.
+    bool Arbeiten(int zeitMs);
+    // The ids acknowledged since the last call.
+    std::vector<int> NimmBestaetigte();
+    // Sends what is still buffered and says goodbye.
+    void Trennen();
+
+    // How many QoS 1 messages may be unacknowledged at once.
+    static constexpr int kFenster = 100;
+
+private:
+    static void BeiVerbindung(mosquitto*, void* selbst, int rc);
+    static void BeiTrennung(mosquitto*, void* selbst, int rc);
+    static void BeiBestaetigung(mosquitto*, void* selbst, int mid);
+    void Verloren(int rc);
+
+    Brokerziel m_ziel;
+    QByteArray m_passwort;
+    QString m_clientId;
+    mosquitto* m_mosq = nullptr;
+    bool m_verbunden = false;
+    bool m_antwort = false;
+    Verbindungsstatus m_status;
+    std::vector<int> m_bestaetigt;
+};
+
+// The sentence a user reads for a connection failure, in the program's
+// language, with the library's own words after it.
+QString Verbindungstext(const Verbindungsstatus& status, const Brokerziel& ziel);
+
+// Where messages come from for a Sender: the on-disk queue, or a file's
+// records.
+class Nachrichtenquelle {
+public:
+    virtual ~Nachrichtenquelle() = default;
+    virtual std::optional<Nachricht> Naechste() = 0;
+    // The oldest `anzahl` messages handed out are acknowledged, in order.
+    virtual void Bestaetigt(std::size_t anzahl) = 0;
+};
+
+// Sends a source's messages over a connection in order, with up to
+// kFenster unacknowledged at once. It keeps every unacknowledged message,
+// so after a lost connection it sends them again, oldest first, over the
+// next one: nothing is lost, and what goes twice carries the same record key.
+class Sender {
+public:
+    explicit Sender(Nachrichtenquelle& quelle)
+        : m_quelle(quelle)
+    {
+    }
+
+    // Sends and collects acknowledgements for at most zeitMs. False when
+    // the connection was lost (the unacknowledged messages wait for the next).
+    bool Schritt(Brokerverbindung& verbindung, int zeitMs);
+    // Call after a new connection: everything unacknowledged goes out again.
+    void Neuverbunden() { m_gesendet = 0; m_ids.clear(); }
+    // The source is empty and everything is acknowledged.
+    bool Fertig() const { return m_quelleLeer && m_offen.empty(); }
+    std::size_t Unterwegs() const { return m_offen.size(); }
+    uint64_t Bestaetigte() const { return m_bestaetigte; }
+
+private:
+    struct Offen {
+        Nachricht nachricht;
+        bool bestaetigt = false;
+    };
+    Nachrichtenquelle& m_quelle;
+    std::deque<Offen> m_offen;                 // in order; the front is the oldest
+    std::size_t m_gesendet = 0;                // how many of m_offen went out on this connection
+    uint64_t m_erste = 0;                      // sequence number of m_offen.front()
+    std::unordered_map<int, uint64_t> m_ids;   // message id -> sequence number
+    bool m_quelleLeer = false;
+    uint64_t m_bestaetigte = 0;
+};
+
+} // namespace kovra

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "publish/Brokerverbindung.h"
+#include "publish/Nachricht.h"
+#include "publish/Postausgang.h"
+
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace kovra {
+
+// Every record of a data set as messages, record by record and channel by
+// channel; the last record's messages are retained, so a new subscriber
+// sees each channel's latest value at once.
+class Datensatzquelle : public Nachrichtenquelle {
+public:
+    Datensatzquelle(const Brokerziel& ziel, const Instrumentangaben& instrument, const Messdaten& daten);
+    std::optional<Nachricht> Naechste() override;
+    void Bestaetigt(std::size_t) override {}
+    uint64_t Gesamt() const { return uint64_t(m_bau.Datensaetze()) * uint64_t(m_bau.Kanalzahl()); }
+
+private:
+    Nachrichtenbau m_bau;
+    int32_t m_datensatz = 1;
+    int m_kanal = 1;
+};
+
+struct Sendeergebnis {
+    bool ok = false;
+    uint64_t bestaetigt = 0;      // messages the broker acknowledged
+    uint64_t gesamt = 0;
+    int neuverbindungen = 0;      // connections made again after a loss
+    QString meldung;              // why it failed
+};
+
+// Sends every record of a data set straight to the broker (for a file: the
+// file itself is what survives a failure). A lost connection is made again
+// every second until the broker takes messages again; the send fails only
+// when no message could be delivered for wartezeitMs. `hinweis` hears of
+// every loss and every new connection.
+Sendeergebnis DatensatzSenden(const Brokerziel& ziel, const QByteArray& passwort, const Instrumentangaben& instrument,
+                              const Messdaten& daten, int wartezeitMs,
+                              const std::function<void(const QString&)>& hinweis = {});
+
+// What the program publishes, from the settings.
+struct Veroeffentlichungsauswahl {
+    bool auslesungen = true;     // every record of a completed logger read-out
+    bool live = true;            // live values and live-recording records
+    QSet<int32_t> instrumente;   // ID numbers; empty: every instrument
+    bool Freigegeben(int32_t idNummer) const { return instrumente.isEmpty() || instrumente.contains(idNummer); }
+};
+
+// The program's publisher: records are queued on disk first and sent from
+// there by a timer, so a broker that is away (or a program that is closed
+// meanwhile) loses nothing. The queue's limit is reported once when it is
+// reached, through the dialog seam.
+class Veroeffentlicher : public QObject {
+    Q_OBJECT
+public:
+    Veroeffentlicher(Brokerziel ziel, QByteArray passwort, Veroeffentlichungsauswahl auswahl, QString ordner,
+                     QObject* parent = nullptr);
+    ~Veroeffentlicher() override;
+
+    // Opens the queue and starts sending. False (and a message) when the
+    // queue cannot be used.
+    bool Starten();
+
+    // Every record of a completed read-out, when read-outs of this
+    // instrument are published. False when they were not queued (full).
+    bool AuslesungVeroeffentlichen(const Instrumentangaben& instrument, const Messdaten& daten, const QString& name);
+    // One record i (1..N) of a data set: a live value or a live-recording
+    // record, when live values of this instrument are published.
+    bool DatensatzVeroeffentlichen(const Instrumentangaben& instrument, const Messdaten& daten, int32_t i);
+
+    // Sends what it can now (the timer calls it).
+    void Pumpen();
+
+    const Postausgang& Ausgang() const { return *m_ausgang; }
+    bool Verbunden() const { return m_verbindung && m_verbindung->Verbunden(); }
+    const Verbindungsstatus& LetzterStatus() const { return m_status; }
+
+private:
+    bool Einreihen(const std::vector<Nachricht>& nachrichten, const QString& was);
+
+    Brokerziel m_ziel;
+    QByteArray m_passwort;
+    Veroeffentlichungsauswahl m_auswahl;
+    std::unique_ptr<Postausgang> m_ausgang;
+    std::unique_ptr<Brokerverbindung> m_verbindung;
+    std::unique_ptr<Sender> m_sender;
+    std::unique_ptr<Nachrichtenquelle> m_quelle;
+    Verbindungsstatus m_status;
+    QTimer m_takt;
+    qint64 m_naechsterVersuch = 0;
+    int m_wartezeit = 1000;
+    bool m_vollGemeldet = false;
+};
+
+// The program's publisher while publishing is switched on, else nullptr.
+Veroeffentlicher* AktiverVeroeffentlicher();
+void SetzeVeroeffentlicher(Veroeffentlicher* v);
+
+} // namespace kovra

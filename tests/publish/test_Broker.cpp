@@ -1,0 +1,386 @@
+// kovralog-cli publish against a real mosquitto broker on loopback.
+
+#include "publish/Brokerprozess.h"
+
+#include "data/BmdDatei.h"
+#include "support/Testfall.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <mosquitto.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+
+using namespace kovra;
+
+namespace {
+
+struct Empfangen {
+    QByteArray thema, inhalt;
+    bool behalten = false;
+};
+
+// A subscriber to everything, through libmosquitto's own thread. With a
+// persistent session (clean_session false, QoS 1) it gets, after the
+// broker's restart, what arrived while it was away.
+class Mitleser {
+public:
+    Mitleser(int port, const char* id, bool sitzungBehalten = true)
+    {
+        mosquitto_lib_init();
+        m_mosq = mosquitto_new(id, !sitzungBehalten, this);
+        mosquitto_connect_callback_set(m_mosq, [](mosquitto* m, void*, int rc) {
+            if (rc == 0)
+                mosquitto_subscribe(m, nullptr, "#", 1);
+        });
+        mosquitto_subscribe_callback_set(m_mosq, [](mosquitto*, void* selbst, int, int, const int*) {
+            static_cast<Mitleser*>(selbst)->m_abonniert = true;
+        });
+        mosquitto_message_callback_set(m_mosq, [](mosquitto*, void* selbst, const mosquitto_message* m) {
+            auto* s = static_cast<Mitleser*>(selbst);
+            std::lock_guard<std::mutex> sperre(s->m_sperre);
+            s->m_nachrichten.push_back({QByteArray(m->topic),
+                                        QByteArray(static_cast<const char*>(m->payload), m->payloadlen), m->retain});
+        });
+        mosquitto_reconnect_delay_set(m_mosq, 1, 1, false);
+        m_ok = mosquitto_connect(m_mosq, "127.0.0.1", port, 30) == MOSQ_ERR_SUCCESS
+               && mosquitto_loop_start(m_mosq) == MOSQ_ERR_SUCCESS;
+    }
+    ~Mitleser()
+    {
+        mosquitto_disconnect(m_mosq);
+        mosquitto_loop_stop(m_mosq, true);
+        mosquitto_destroy(m_mosq);
+    }
+    bool Bereit(int ms = 5000)
+    {
+        return m_ok && Warte([this] { return m_abonniert.load(); }, ms);
+    }
+    std::size_t Anzahl()
+    {
+        std::lock_guard<std::mutex> sperre(m_sperre);
+        return m_nachrichten.size();
+    }
+    std::vector<Empfangen> Alle()
+    {
+        std::lock_guard<std::mutex> sperre(m_sperre);
+        return m_nachrichten;
+    }
+    bool WarteAuf(std::size_t anzahl, int ms)
+    {
+        return Warte([&] { return Anzahl() >= anzahl; }, ms);
+    }
+    // Waits until nothing more arrives for `ruheMs`.
+    void WarteRuhe(int ruheMs)
+    {
+        std::size_t vorher = Anzahl();
+        for (;;) {
+            QThread::msleep(ruheMs);
+            const std::size_t jetzt = Anzahl();
+            if (jetzt == vorher)
+                return;
+            vorher = jetzt;
+        }
+    }
+
+private:
+    template <typename F>
+    static bool Warte(F bedingung, int ms)
+    {
+        QElapsedTimer uhr;
+        uhr.start();
+        while (!bedingung()) {
+            if (uhr.elapsed() > ms)
+                return false;
+            QThread::msleep(10);
+        }
+        return true;
+    }
+
+    mosquitto* m_mosq = nullptr;
+    bool m_ok = false;
+    std::atomic<bool> m_abonniert{false};
+    std::mutex m_sperre;
+    std::vector<Empfangen> m_nachrichten;
+};
+
+struct Lauf {
+    int code = -1;
+    QString aus, fehler;
+};
+
+class BrokerTest : public test::Testfall {
+protected:
+    void SetUp() override
+    {
+        test::Testfall::SetUp();
+        if (test::MosquittoPfad().isEmpty())
+            GTEST_SKIP() << "mosquitto is not installed (scripts/setup installs it)";
+    }
+
+    // A file of `n` records x 3 channels; channel 3 holds a sensor error
+    // value in every 7th record.
+    QString Datei(int32_t n)
+    {
+        Geraetebeschreibung g;
+        g.IDNummer = 0x00312AB5;
+        g.kanaele.resize(3);
+        Messdaten d;
+        d.Anlegen(3, n);
+        d.DatenMessart = {QStringLiteral("Temperature"), QStringLiteral("rel. humidity"), QStringLiteral("Pressure")};
+        d.DatenEinheit = {QStringLiteral("°C"), QStringLiteral("%"), QStringLiteral("hPa")};
+        d.DezimalFormat = {QStringLiteral("0.0"), QStringLiteral("0.00"), QStringLiteral("0")};
+        for (int32_t i = 1; i <= n; ++i) {
+            d.Daten_T(i) = 46082.0 + i / 86400.0;
+            d.Daten_Y(1, i) = 20 + (i % 100) / 10.0;
+            d.Daten_Y(2, i) = 40 + (i % 1000) / 100.0;
+            d.Daten_Y(3, i) = i % 7 == 0 ? 100000001.0 : 1000 + i % 50;
+        }
+        d.DatenZyklisch = true;
+        d.DatenZykluszeit = 1;
+        d.LoggerdatenStart = d.Daten_T(1);
+        d.LoggerdatenStopp = d.Daten_T(n);
+        const QString pfad = m_ordner.filePath(QStringLiteral("data%1.bmd").arg(n));
+        EXPECT_EQ(bmd::Schreiben(pfad, g, d, QString()).nummer, 0);
+        return pfad;
+    }
+
+    QProcess* Starte(const QStringList& argumente, const QByteArray& passwort = {})
+    {
+        auto* p = new QProcess;
+        QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+        if (passwort.isEmpty())
+            umgebung.remove(QStringLiteral("KOVRALOG_MQTT_PASSWORD"));
+        else
+            umgebung.insert(QStringLiteral("KOVRALOG_MQTT_PASSWORD"), QString::fromUtf8(passwort));
+        p->setProcessEnvironment(umgebung);
+        p->start(QStringLiteral(KOVRA_CLI), argumente);
+        p->waitForStarted(10000);
+        return p;
+    }
+
+    Lauf Ende(QProcess* p, int ms = 90000)
+    {
+        p->waitForFinished(ms);
+        Lauf l{p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1,
+               QString::fromUtf8(p->readAllStandardOutput()), QString::fromUtf8(p->readAllStandardError())};
+        delete p;
+        return l;
+    }
+
+    Lauf Veroeffentliche(const QStringList& argumente, const QByteArray& passwort = {})
+    {
+        return Ende(Starte(QStringList{QStringLiteral("publish")} + argumente, passwort));
+    }
+
+    // Every message of the file arrived with its exact value; returns how
+    // many arrived twice (each with the same record key).
+    int PruefeVollstaendig(const QString& datei, const std::vector<Empfangen>& empfangen)
+    {
+        const bmd::Leseergebnis r = bmd::Lesen(datei);
+        const Messdaten& d = r.inhalt.daten;
+        std::map<std::pair<QByteArray, QString>, double> gesehen;   // (topic, key) -> value
+        int doppelt = 0;
+        for (const Empfangen& e : empfangen) {
+            const QJsonObject o = QJsonDocument::fromJson(e.inhalt).object();
+            const auto schluessel = std::make_pair(e.thema, o.value(QLatin1String("key")).toString());
+            if (!gesehen.emplace(schluessel, o.value(QLatin1String("value")).toDouble()).second)
+                ++doppelt;
+        }
+        EXPECT_EQ(gesehen.size(), std::size_t(d.Datensaetze()) * 3u);
+        const QByteArray basis = "lab/st1/00312AB5/";
+        const QByteArray themen[] = {basis + "1-Temperature", basis + "2-rel._humidity", basis + "3-Pressure"};
+        int falsch = 0;
+        // Values, channel by channel, in record order of their day numbers.
+        std::map<QByteArray, std::map<double, double>> nachThema;
+        for (const Empfangen& e : empfangen) {
+            const QJsonObject o = QJsonDocument::fromJson(e.inhalt).object();
+            nachThema[e.thema][o.value(QLatin1String("day")).toDouble()] = o.value(QLatin1String("value")).toDouble();
+        }
+        for (int k = 1; k <= 3; ++k) {
+            const auto& werte = nachThema[themen[k - 1]];
+            EXPECT_EQ(werte.size(), std::size_t(d.Datensaetze())) << themen[k - 1].toStdString();
+            for (int32_t i = 1; i <= d.Datensaetze(); ++i) {
+                const auto it = werte.find(d.Daten_T(i));
+                if (it == werte.end() || it->second != d.Daten_Y(k, i))
+                    ++falsch;
+            }
+        }
+        EXPECT_EQ(falsch, 0);
+        return doppelt;
+    }
+
+    QString Url(int port) const { return QStringLiteral("mqtt://127.0.0.1:%1/lab/st1").arg(port); }
+
+    QTemporaryDir m_ordner;
+};
+
+} // namespace
+
+TEST_F(BrokerTest, EveryRecordOfAFileArrivesOncePerChannelWithItsValue)
+{
+    test::Brokerprozess broker(m_ordner.path());
+    ASSERT_TRUE(broker.Starten()) << broker.Ausgabe().toStdString();
+    Mitleser leser(broker.Port(), "test-alle");
+    ASSERT_TRUE(leser.Bereit());
+    const QString datei = Datei(2000);
+    const Lauf l = Veroeffentliche({datei, QStringLiteral("--mqtt"), Url(broker.Port())});
+    ASSERT_EQ(l.code, 0) << l.fehler.toStdString();
+    EXPECT_TRUE(l.aus.contains(QLatin1String("2000 records x 3 channels = 6000 messages"))) << l.aus.toStdString();
+    ASSERT_TRUE(leser.WarteAuf(6000, 30000)) << leser.Anzahl();
+    leser.WarteRuhe(300);
+    const std::vector<Empfangen> alle = leser.Alle();
+    EXPECT_EQ(alle.size(), 6000u);
+    EXPECT_EQ(PruefeVollstaendig(datei, alle), 0);
+    // Sensor errors carry their text.
+    const QJsonObject fehler = QJsonDocument::fromJson(alle[7 * 3 - 1].inhalt).object();
+    EXPECT_EQ(fehler.value(QLatin1String("value")).toDouble(), 100000001.0);
+    EXPECT_FALSE(fehler.value(QLatin1String("error")).toString().isEmpty());
+    std::printf("[ figures  ] subscriber received %zu messages for 2000 records x 3 channels\n", alle.size());
+
+    // A subscriber that comes later gets each channel's latest value at once.
+    Mitleser spaeter(broker.Port(), "test-spaeter", false);
+    ASSERT_TRUE(spaeter.Bereit());
+    ASSERT_TRUE(spaeter.WarteAuf(3, 5000));
+    spaeter.WarteRuhe(300);
+    const std::vector<Empfangen> behalten = spaeter.Alle();
+    ASSERT_EQ(behalten.size(), 3u);
+    for (const Empfangen& e : behalten) {
+        EXPECT_TRUE(e.behalten);
+        EXPECT_EQ(QJsonDocument::fromJson(e.inhalt).object().value(QLatin1String("day")).toDouble(),
+                  46082.0 + 2000 / 86400.0);
+    }
+}
+
+TEST_F(BrokerTest, ABrokerRestartInTheMiddleLosesNothing)
+{
+    test::Brokerprozess broker(m_ordner.path());
+    ASSERT_TRUE(broker.Starten()) << broker.Ausgabe().toStdString();
+    auto leser = std::make_unique<Mitleser>(broker.Port(), "test-neustart");
+    ASSERT_TRUE(leser->Bereit());
+    const int32_t n = 40000;
+    const QString datei = Datei(n);
+    QProcess* cli = Starte({QStringLiteral("publish"), datei, QStringLiteral("--mqtt"), Url(broker.Port())});
+    ASSERT_TRUE(leser->WarteAuf(3000, 30000));
+    // The publish must still be under way when the broker goes.
+    ASSERT_EQ(cli->state(), QProcess::Running) << "the publish ended before the broker could be stopped";
+    broker.Stoppen();
+    const std::size_t vorNeustart = leser->Anzahl();
+    QThread::msleep(1500);
+    ASSERT_TRUE(broker.Starten()) << broker.Ausgabe().toStdString();
+    const Lauf l = Ende(cli, 120000);
+    ASSERT_EQ(l.code, 0) << l.fehler.toStdString();
+    EXPECT_TRUE(l.fehler.contains(QLatin1String("was lost"))) << l.fehler.toStdString();
+    ASSERT_TRUE(leser->WarteAuf(std::size_t(n) * 3, 60000)) << leser->Anzahl();
+    leser->WarteRuhe(500);
+    const std::vector<Empfangen> alle = leser->Alle();
+    const int doppelt = PruefeVollstaendig(datei, alle);
+    std::printf("[ figures  ] broker restarted after %zu messages; subscriber received %zu messages for %d records x 3 "
+                "channels, %d of them twice (same record key)\n",
+                vorNeustart, alle.size(), n, doppelt);
+    EXPECT_EQ(alle.size(), std::size_t(n) * 3 + std::size_t(doppelt));
+    // Only what was unacknowledged when the line broke can come twice.
+    EXPECT_LE(doppelt, 2 * 1000);
+}
+
+TEST_F(BrokerTest, ARefusedLoginIsNamedAndAGoodOneWorks)
+{
+    const QString passwoerter = m_ordner.filePath(QStringLiteral("passwd"));
+    QProcess passwd;
+    passwd.start(QStringLiteral("mosquitto_passwd"),
+                 {QStringLiteral("-b"), QStringLiteral("-c"), passwoerter, QStringLiteral("ann"), QStringLiteral("right pw")});
+    ASSERT_TRUE(passwd.waitForFinished(10000));
+    ASSERT_EQ(passwd.exitCode(), 0) << passwd.readAllStandardError().toStdString();
+    test::Brokerprozess broker(m_ordner.path(), QStringLiteral("allow_anonymous false\npassword_file %1").arg(passwoerter));
+    ASSERT_TRUE(broker.Starten()) << broker.Ausgabe().toStdString();
+    const QString datei = Datei(10);
+    const QString url = QStringLiteral("mqtt://ann@127.0.0.1:%1/lab/st1").arg(broker.Port());
+
+    struct Fall {
+        const char* was;
+        QByteArray passwort;
+        bool ueberDatei;
+        int code;
+        const char* meldung;
+    };
+    const Fall faelle[] = {
+        {"wrong password", "wrong", false, 1, "refused the login"},
+        {"no password", "", false, 1, "refused the login"},
+        {"right password from the environment", "right pw", false, 0, "30 messages"},
+        {"right password from a file", "right pw", true, 0, "30 messages"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        QStringList argumente{datei, QStringLiteral("--mqtt"), url, QStringLiteral("--wait"), QStringLiteral("3")};
+        QByteArray umgebung = f.passwort;
+        if (f.ueberDatei) {
+            QFile pw(m_ordner.filePath(QStringLiteral("pw.txt")));
+            ASSERT_TRUE(pw.open(QIODevice::WriteOnly));
+            pw.write(f.passwort + "\n");
+            pw.close();
+            argumente << QStringLiteral("--password-file") << pw.fileName();
+            umgebung = "a wrong one the file overrides";
+        }
+        QElapsedTimer uhr;
+        uhr.start();
+        const Lauf l = Veroeffentliche(argumente, umgebung);
+        EXPECT_EQ(l.code, f.code) << l.fehler.toStdString();
+        EXPECT_TRUE((l.aus + l.fehler).contains(QLatin1String(f.meldung))) << (l.aus + l.fehler).toStdString();
+        // A refused login is final: no waiting for a broker that will never say yes.
+        EXPECT_LT(uhr.elapsed(), 10000);
+    }
+}
+
+TEST_F(BrokerTest, NobodyListeningIsCalledRefused)
+{
+    const int port = test::FreierPort();
+    const Lauf l = Veroeffentliche({Datei(3), QStringLiteral("--mqtt"), Url(port)});
+    EXPECT_EQ(l.code, 1);
+    EXPECT_TRUE(l.fehler.contains(QLatin1String("was refused"))) << l.fehler.toStdString();
+}
+
+TEST_F(BrokerTest, TlsWithATestCaAndAForeignCaRefused)
+{
+    const QString o = m_ordner.path();
+    // A CA, a broker certificate for localhost signed by it, and a second CA
+    // that signed nothing.
+    const QString skript = QStringLiteral(
+        "set -e; cd '%1';"
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=TestCA -keyout ca.key -out ca.pem 2>/dev/null;"
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=OtherCA -keyout other.key -out other.pem 2>/dev/null;"
+        "openssl req -newkey rsa:2048 -nodes -subj /CN=localhost -keyout server.key -out server.csr 2>/dev/null;"
+        "printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\\n' > san.ext;"
+        "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile san.ext "
+        "-out server.pem 2>/dev/null").arg(o);
+    QProcess sh;
+    sh.start(QStringLiteral("sh"), {QStringLiteral("-c"), skript});
+    ASSERT_TRUE(sh.waitForFinished(60000));
+    ASSERT_EQ(sh.exitCode(), 0) << sh.readAllStandardError().toStdString();
+    test::Brokerprozess broker(o, QStringLiteral("allow_anonymous true\ncafile %1/ca.pem\ncertfile %1/server.pem\n"
+                                                 "keyfile %1/server.key")
+                                      .arg(o));
+    ASSERT_TRUE(broker.Starten()) << broker.Ausgabe().toStdString();
+    const QString url = QStringLiteral("mqtts://localhost:%1/lab/st1").arg(broker.Port());
+    const QString datei = Datei(5);
+
+    const Lauf gut = Veroeffentliche({datei, QStringLiteral("--mqtt"), url, QStringLiteral("--ca-file"), o + "/ca.pem"});
+    EXPECT_EQ(gut.code, 0) << gut.fehler.toStdString();
+    EXPECT_TRUE(gut.aus.contains(QLatin1String("15 messages"))) << gut.aus.toStdString();
+
+    const Lauf fremd = Veroeffentliche({datei, QStringLiteral("--mqtt"), url, QStringLiteral("--ca-file"), o + "/other.pem",
+                                        QStringLiteral("--wait"), QStringLiteral("3")});
+    EXPECT_EQ(fremd.code, 1);
+    EXPECT_TRUE(fremd.fehler.contains(QLatin1String("TLS"))) << fremd.fehler.toStdString();
+
+    // Plain MQTT to a TLS listener is no broker talking MQTT.
+    const Lauf klar = Veroeffentliche({datei, QStringLiteral("--mqtt"), QStringLiteral("mqtt://localhost:%1/lab/st1").arg(broker.Port()),
+                                       QStringLiteral("--wait"), QStringLiteral("2")});
+    EXPECT_EQ(klar.code, 1);
+}
