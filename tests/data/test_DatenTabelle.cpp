@@ -95,17 +95,17 @@ TEST_F(DatenTabelleTest, CopyStopsWhenCancelled)
 // that round up into a new digit.
 TEST_F(DatenTabelleTest, CopiedCellsAreTheTableCells)
 {
-    Messdaten d;
+    Messdaten daten;
     constexpr int32_t N = 400;
-    d.Anlegen(2, N);
+    daten.Anlegen(2, N);
     for (int32_t i = 1; i <= N; ++i) {
-        d.Daten_T(i) = i == 7 ? std::numeric_limits<double>::quiet_NaN() : 36886.99 + i * 1.7 / 86400.0 + 3e-9 * i;
-        d.Daten_Y(1, i) = (i - 200) * 0.0999;
-        d.Daten_Y(2, i) = i % 2 ? 9.9999 * i : -0.00049 * i;
+        daten.Daten_T(i) = i == 7 ? std::numeric_limits<double>::quiet_NaN() : 36886.99 + i * 1.7 / 86400.0 + 3e-9 * i;
+        daten.Daten_Y(1, i) = (i - 200) * 0.0999;
+        daten.Daten_Y(2, i) = i % 2 ? 9.9999 * i : -0.00049 * i;
     }
-    BerechneDezimalFormate(d);
+    BerechneDezimalFormate(daten);
     DatenTabelle t;
-    t.Setzen(&d);
+    t.Setzen(&daten);
     const QStringList zeilen = ZwischenablageText(t, 1, N).split(QLatin1Char('\r'));
     ASSERT_EQ(zeilen.size(), 2 + N);
     for (int32_t i = 1; i <= N; ++i) {

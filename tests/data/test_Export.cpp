@@ -244,20 +244,20 @@ TEST_F(ExportTest, UserTextsCannotBecomeFormulas)
 // and pieces that split the days and the seconds anywhere.
 TEST_F(ExportTest, PiecesOnTwoThreadsGiveTheSerialBytes)
 {
-    Messdaten d;
+    Messdaten daten;
     constexpr int32_t N = 2000;
-    d.Anlegen(3, N);
-    d.DatenMessart = {QStringLiteral("1: pH"), QStringLiteral("2: \"T\""), QString()};
-    d.ZusLoggerKanaele = 1;
-    d.LoggerLIDZahl = 2;
-    d.LIDTexte = {QStringLiteral("=Inlet"), QStringLiteral("  ")};
+    daten.Anlegen(3, N);
+    daten.DatenMessart = {QStringLiteral("1: pH"), QStringLiteral("2: \"T\""), QString()};
+    daten.ZusLoggerKanaele = 1;
+    daten.LoggerLIDZahl = 2;
+    daten.LIDTexte = {QStringLiteral("=Inlet"), QStringLiteral("  ")};
     for (int32_t i = 1; i <= N; ++i) {
-        d.Daten_T(i) = i % 977 == 0 ? std::numeric_limits<double>::quiet_NaN() : 45000.99 + i * 7.3 / 86400.0;
-        d.Daten_Y(1, i) = i % 101 == 0 ? kFehler : i % 211 == 0 ? 1e300 : (i - 700) * 0.0137;
-        d.Daten_Y(2, i) = i % 307 == 0 ? -std::numeric_limits<double>::infinity() : -i / 3.0;
-        d.Daten_Y(3, i) = i % 3;
+        daten.Daten_T(i) = i % 977 == 0 ? std::numeric_limits<double>::quiet_NaN() : 45000.99 + i * 7.3 / 86400.0;
+        daten.Daten_Y(1, i) = i % 101 == 0 ? kFehler : i % 211 == 0 ? 1e300 : (i - 700) * 0.0137;
+        daten.Daten_Y(2, i) = i % 307 == 0 ? -std::numeric_limits<double>::infinity() : -i / 3.0;
+        daten.Daten_Y(3, i) = i % 3;
     }
-    const Exportquelle quelle = Quelle(d, QStringLiteral("note"));
+    const Exportquelle quelle = Quelle(daten, QStringLiteral("note"));
     const auto text = [&](const Exportformat& format, Exportaufteilung aufteilung) {
         QByteArray ganz;
         int stuecke = 0;
@@ -328,9 +328,9 @@ TEST_F(ExportTest, StreamOfAGrowingSetGivesTheWholeFile)
 // A writer that gives up stops the export on both threads.
 TEST_F(ExportTest, PiecesStopWhenTheWriterGivesUp)
 {
-    const Messdaten d = Beispiel();
+    const Messdaten daten = Beispiel();
     int gesehen = 0;
-    EXPECT_FALSE(ExportErzeugen(Quelle(d), Exportformat{}, [&](QByteArrayView) { return ++gesehen < 2; }, {}, {1, 2}));
+    EXPECT_FALSE(ExportErzeugen(Quelle(daten), Exportformat{}, [&](QByteArrayView) { return ++gesehen < 2; }, {}, {1, 2}));
     EXPECT_EQ(gesehen, 2) << "the head, then the first piece, and nothing after";
 }
 

@@ -132,23 +132,23 @@ protected:
         Geraetebeschreibung g;
         g.IDNummer = 0x00312AB5;
         g.kanaele.resize(3);
-        Messdaten d;
-        d.Anlegen(3, n);
-        d.DatenMessart = {QStringLiteral("Temperature"), QStringLiteral("rel. humidity"), QStringLiteral("Pressure")};
-        d.DatenEinheit = {QStringLiteral("°C"), QStringLiteral("%"), QStringLiteral("hPa")};
-        d.DezimalFormat = {QStringLiteral("0.0"), QStringLiteral("0.00"), QStringLiteral("0")};
+        Messdaten daten;
+        daten.Anlegen(3, n);
+        daten.DatenMessart = {QStringLiteral("Temperature"), QStringLiteral("rel. humidity"), QStringLiteral("Pressure")};
+        daten.DatenEinheit = {QStringLiteral("°C"), QStringLiteral("%"), QStringLiteral("hPa")};
+        daten.DezimalFormat = {QStringLiteral("0.0"), QStringLiteral("0.00"), QStringLiteral("0")};
         for (int32_t i = 1; i <= n; ++i) {
-            d.Daten_T(i) = 46082.0 + i / 86400.0;
-            d.Daten_Y(1, i) = 20 + (i % 100) / 10.0;
-            d.Daten_Y(2, i) = 40 + (i % 1000) / 100.0;
-            d.Daten_Y(3, i) = i % 7 == 0 ? 100000001.0 : 1000 + i % 50;
+            daten.Daten_T(i) = 46082.0 + i / 86400.0;
+            daten.Daten_Y(1, i) = 20 + (i % 100) / 10.0;
+            daten.Daten_Y(2, i) = 40 + (i % 1000) / 100.0;
+            daten.Daten_Y(3, i) = i % 7 == 0 ? 100000001.0 : 1000 + i % 50;
         }
-        d.DatenZyklisch = true;
-        d.DatenZykluszeit = 1;
-        d.LoggerdatenStart = d.Daten_T(1);
-        d.LoggerdatenStopp = d.Daten_T(n);
+        daten.DatenZyklisch = true;
+        daten.DatenZykluszeit = 1;
+        daten.LoggerdatenStart = daten.Daten_T(1);
+        daten.LoggerdatenStopp = daten.Daten_T(n);
         const QString pfad = m_ordner.filePath(QStringLiteral("data%1.bmd").arg(n));
-        EXPECT_EQ(bmd::Schreiben(pfad, g, d, QString()).nummer, 0);
+        EXPECT_EQ(bmd::Schreiben(pfad, g, daten, QString()).nummer, 0);
         return pfad;
     }
 
@@ -185,7 +185,7 @@ protected:
     int PruefeVollstaendig(const QString& datei, const std::vector<Empfangen>& empfangen)
     {
         const bmd::Leseergebnis r = bmd::Lesen(datei);
-        const Messdaten& d = r.inhalt.daten;
+        const Messdaten& daten = r.inhalt.daten;
         std::map<std::pair<QByteArray, QString>, double> gesehen;   // (topic, key) -> value
         int doppelt = 0;
         for (const Empfangen& e : empfangen) {
@@ -194,7 +194,7 @@ protected:
             if (!gesehen.emplace(schluessel, o.value(QLatin1String("value")).toDouble()).second)
                 ++doppelt;
         }
-        EXPECT_EQ(gesehen.size(), std::size_t(d.Datensaetze()) * 3u);
+        EXPECT_EQ(gesehen.size(), std::size_t(daten.Datensaetze()) * 3u);
         const QByteArray basis = "lab/st1/00312AB5/";
         const QByteArray themen[] = {basis + "1-Temperature", basis + "2-rel._humidity", basis + "3-Pressure"};
         int falsch = 0;
@@ -206,10 +206,10 @@ protected:
         }
         for (int k = 1; k <= 3; ++k) {
             const auto& werte = nachThema[themen[k - 1]];
-            EXPECT_EQ(werte.size(), std::size_t(d.Datensaetze())) << themen[k - 1].toStdString();
-            for (int32_t i = 1; i <= d.Datensaetze(); ++i) {
-                const auto it = werte.find(d.Daten_T(i));
-                if (it == werte.end() || it->second != d.Daten_Y(k, i))
+            EXPECT_EQ(werte.size(), std::size_t(daten.Datensaetze())) << themen[k - 1].toStdString();
+            for (int32_t i = 1; i <= daten.Datensaetze(); ++i) {
+                const auto it = werte.find(daten.Daten_T(i));
+                if (it == werte.end() || it->second != daten.Daten_Y(k, i))
                     ++falsch;
             }
         }

@@ -19,9 +19,9 @@ namespace {
 class ConfigBroker : public test::Testfall {
 protected:
     template <typename T>
-    T* Feld(frm_ConfigBroker& d, const char* name)
+    T* Feld(frm_ConfigBroker& fenster, const char* name)
     {
-        T* w = d.findChild<T*>(QLatin1String(name));
+        T* w = fenster.findChild<T*>(QLatin1String(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
