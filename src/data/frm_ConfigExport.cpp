@@ -67,7 +67,7 @@ frm_ConfigExport::frm_ConfigExport(QWidget* parent)
     m_cr->setObjectName(QStringLiteral("chk_ZE_CR"));
     m_lf = new QCheckBox(QStringLiteral("LF"), ze);
     m_lf->setObjectName(QStringLiteral("chk_ZE_LF"));
-    // Beside the code page of the design, the encoding today's tools expect.
+    // Beside the 8-bit code page of the files, the encoding today's tools expect.
     m_utf8 = new QCheckBox(QStringLiteral("UTF-8 (BOM)"), ze);
     m_utf8->setObjectName(QStringLiteral("chk_UTF8"));
     auto* zeLayout = new QVBoxLayout(ze);

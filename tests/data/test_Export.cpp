@@ -65,7 +65,7 @@ protected:
         return d;
     }
 
-    // Two plain channels: the design's example values, then a record just
+    // Two plain channels: the reference example values, then a record just
     // after midnight.
     static Messdaten ZweiKanaele()
     {
@@ -352,7 +352,7 @@ TEST_F(ExportTest, Utf8WithAByteOrderMarkKeepsWhatTheCodePageCannot)
 
     e.utf8 = 0;
     const QByteArray achtBit = ExportText(Quelle(daten, kommentar), ExportformatAus(e, kDeutsch));
-    EXPECT_FALSE(achtBit.startsWith("\xEF\xBB\xBF")) << "the design's format stays the default";
+    EXPECT_FALSE(achtBit.startsWith("\xEF\xBB\xBF")) << "the 8-bit format stays the default";
     EXPECT_TRUE(achtBit.contains("25 \xB0""C")) << "the degree sign in Windows-1252";
 }
 
