@@ -202,8 +202,8 @@ int main(int argc, char* argv[])
         datensaetze += in->daten.Datensaetze();
     std::printf("live day: %d instruments x 4 channels at 1 s, %d hours: %d records in %.1f s\n",
                 int(instrumente.size()), stunden, datensaetze, wand);
-    std::printf("live processor per hour of recording: mean %.3f s, most %.3f s (%.3f %% of a core)\n",
-                summe / stunden, hoechsteStunde, summe / stunden / 3600 * 100);
+    std::printf("live processor per hour of recording: mean %.3f s, most %.3f s (%.3f %% of a core)\n", summe / stunden,
+                hoechsteStunde, summe / stunden / 3600 * 100);
     std::printf("live longest second (4 readings, appending, recovery files): %.1f ms\n", laengsterSchritt);
     std::printf("live one second at the end of the day with a diagram following the last hour, redrawn: %.1f ms\n",
                 mitDiagramm / 60);

@@ -130,22 +130,23 @@ int AufzeichnenBefehl(const Aufzeichnungsvorgabe& v, CliDialoge& dialoge)
     };
     for (auto& in : instrumente) {
         Instrument* p = in.get();
-        QObject::connect(p->aufzeichnung.get(), &Liveaufzeichnung::datensatzAngehaengt, app, [&, p](int16_t, int32_t i) {
-            if (strom && zeilen && !ausgabeFehler) {
-                QByteArray zeile;
-                zeilen->Anhaengen(zeile, i);
-                ausgabeFehler = std::fwrite(zeile.constData(), 1, std::size_t(zeile.size()), stdout)
-                                    != std::size_t(zeile.size())
-                                || std::fflush(stdout) != 0;
-                if (ausgabeFehler)
-                    g_signal = SIGPIPE;
-            }
-            if (v.anzahl > 0 && p->aufzeichnung->Aufgenommen() >= v.anzahl)
-                p->aufzeichnung->Stoppen();
-            fortschritt();
-            if (fertig())
-                QTimer::singleShot(0, app, &QCoreApplication::quit);
-        });
+        QObject::connect(p->aufzeichnung.get(), &Liveaufzeichnung::datensatzAngehaengt, app,
+                         [&, p](int16_t, int32_t i) {
+                             if (strom && zeilen && !ausgabeFehler) {
+                                 QByteArray zeile;
+                                 zeilen->Anhaengen(zeile, i);
+                                 ausgabeFehler = std::fwrite(zeile.constData(), 1, std::size_t(zeile.size()), stdout)
+                                                     != std::size_t(zeile.size())
+                                                 || std::fflush(stdout) != 0;
+                                 if (ausgabeFehler)
+                                     g_signal = SIGPIPE;
+                             }
+                             if (v.anzahl > 0 && p->aufzeichnung->Aufgenommen() >= v.anzahl)
+                                 p->aufzeichnung->Stoppen();
+                             fortschritt();
+                             if (fertig())
+                                 QTimer::singleShot(0, app, &QCoreApplication::quit);
+                         });
         QObject::connect(p->aufzeichnung.get(), &Liveaufzeichnung::verloren, app, [&, p]() {
             p->verloren = true;
             if (fertig())
@@ -196,8 +197,8 @@ int AufzeichnenBefehl(const Aufzeichnungsvorgabe& v, CliDialoge& dialoge)
             ergebnis = kTeilweise;
         if (strom)
             continue;
-        const bmd::Schreibergebnis e =
-            bmd::Schreiben(in->datei, in->geraet.Beschreibung(), in->daten, in->daten.Kommentar);
+        const bmd::Schreibergebnis e = bmd::Schreiben(in->datei, in->geraet.Beschreibung(), in->daten,
+                                                      in->daten.Kommentar);
         if (e.nummer != 0) {
             Fehler(in->datei + QStringLiteral(": ") + e.beschreibung);
             ergebnis = kFehlgeschlagen;
@@ -205,9 +206,8 @@ int AufzeichnenBefehl(const Aufzeichnungsvorgabe& v, CliDialoge& dialoge)
         }
         if (terminal)
             std::fputc('\n', stderr);
-        std::fprintf(stderr, "%d records of %d channels written to %s (%d readings missed)\n",
-                     in->daten.Datensaetze(), in->daten.DatenKanalzahl(), qPrintable(in->datei),
-                     in->aufzeichnung->Verpasst());
+        std::fprintf(stderr, "%d records of %d channels written to %s (%d readings missed)\n", in->daten.Datensaetze(),
+                     in->daten.DatenKanalzahl(), qPrintable(in->datei), in->aufzeichnung->Verpasst());
     }
     quorlink::QLCloseCom();
     if (ausgabeFehler)

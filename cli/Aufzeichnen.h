@@ -10,12 +10,12 @@ namespace kovra::cli {
 class CliDialoge;
 
 struct Aufzeichnungsvorgabe {
-    QString port;               // number, COMn or device path
-    QList<int16_t> adressen;    // one recording each
-    int intervall = 0;          // seconds
-    int32_t anzahl = 0;         // records per instrument; 0: no limit
-    double dauer = 0;           // seconds; 0: no limit
-    QString ausgabe;            // .bmd file, or "-": CSV lines on standard output
+    QString port;            // number, COMn or device path
+    QList<int16_t> adressen; // one recording each
+    int intervall = 0;       // seconds
+    int32_t anzahl = 0;      // records per instrument; 0: no limit
+    double dauer = 0;        // seconds; 0: no limit
+    QString ausgabe;         // .bmd file, or "-": CSV lines on standard output
 };
 
 // The file of one address: the name as given for one address, else with

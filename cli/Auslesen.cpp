@@ -39,7 +39,8 @@ int AuslesenBefehl(const Auslesevorgabe& v, CliDialoge& dialoge)
     if (!geraet.IsLogger)
         return Fehler(geraet.Titel + QStringLiteral(": ") + LadeText(706));
     if (geraet.IsAktiv && !v.aufzeichnungStoppen)
-        return Fehler(geraet.Titel + QStringLiteral(": the logger is recording; --stop-recording stops it for the read-out"));
+        return Fehler(geraet.Titel
+                      + QStringLiteral(": the logger is recording; --stop-recording stops it for the read-out"));
     // The poll reads the record count of loggers that keep it apart.
     geraet.LeseEchtzeit();
     geraet.LeseEchtzeit();

@@ -9,7 +9,7 @@ namespace kovra::cli {
 class CliDialoge;
 
 struct Auslesevorgabe {
-    QString port;              // number, COMn or device path
+    QString port; // number, COMn or device path
     int16_t adresse = 0;
     int16_t aufzeichnung = -1; // -1: the latest
     QString ausgabe;           // .bmd file to write

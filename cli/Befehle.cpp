@@ -40,7 +40,8 @@ QString Optionsliste(const QCommandLineParser& parser)
 
 QCommandLineOption HilfeOption()
 {
-    return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
+    return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                              QStringLiteral("Show this help and exit."));
 }
 
 QCommandLineOption VersionOption()
@@ -60,20 +61,28 @@ QList<QCommandLineOption> AlleOptionen()
         Wertoption("count", "record: records per instrument, then stop.", "n"),
         Wertoption("duration", "record: how long to record: 90, 90s, 15m, 2h or 1d.", "time"),
         Wertoption("recording", "Recording to read (1 = the first; default the latest).", "recording"),
-        Wertoption("out", "read, record: measurement-data file to write (record: - streams CSV lines to standard "
-                          "output); plot: .png, .svg or .pdf.", "file"),
+        Wertoption("out",
+                   "read, record: measurement-data file to write (record: - streams CSV lines to standard "
+                   "output); plot: .png, .svg or .pdf.",
+                   "file"),
         Wertoption("comment-template", "Comment template to load.", "file"),
         Schalter("stop-recording", "Stop a recording logger so that it can be read."),
         Schalter("json", "Print one JSON object."),
         Wertoption("divider", "comma, tab, semicolon or space.", "divider"),
         Wertoption("decimal", "comma or point.", "decimal"),
-        Wertoption("eol", "none, cr, lf or crlf: the end of the head's lines and of the record lines; "
-                          "the channel list (and the column header of a file with L-Ids) always ends its lines "
-                          "with CR LF, as the format fixes it.", "eol"),
-        Wertoption("date", "text (dates as the system writes them), iso (yyyy-MM-dd hh:mm:ss; "
-                           "unix is the old name) or number (day numbers).", "date"),
-        Wertoption("encoding", "windows (the system's 8-bit code page, as the format has it) or utf8 "
-                               "(UTF-8 with a byte-order mark).", "encoding"),
+        Wertoption("eol",
+                   "none, cr, lf or crlf: the end of the head's lines and of the record lines; "
+                   "the channel list (and the column header of a file with L-Ids) always ends its lines "
+                   "with CR LF, as the format fixes it.",
+                   "eol"),
+        Wertoption("date",
+                   "text (dates as the system writes them), iso (yyyy-MM-dd hh:mm:ss; "
+                   "unix is the old name) or number (day numbers).",
+                   "date"),
+        Wertoption("encoding",
+                   "windows (the system's 8-bit code page, as the format has it) or utf8 "
+                   "(UTF-8 with a byte-order mark).",
+                   "encoding"),
         Wertoption("pdf", "The PDF file to write.", "file"),
         Wertoption("from", "First record's date and time; plot: start of the time axis.", "date time"),
         Wertoption("to", "Last record's date and time; plot: end of the time axis.", "date time"),
@@ -85,8 +94,10 @@ QList<QCommandLineOption> AlleOptionen()
         Wertoption("channels", "Channels to draw, 1,2,...", "list"),
         Wertoption("size", "Width x height in pixels (default 1200x800).", "WxH"),
         Wertoption("dpi", "Resolution of a PNG (default 96).", "dpi"),
-        Wertoption("mqtt", "The broker and the topic's first levels: mqtt[s]://[user@]host[:port]/PREFIX/STATION. "
-                           "The password comes from KOVRALOG_MQTT_PASSWORD or --password-file, never from here.", "URL"),
+        Wertoption("mqtt",
+                   "The broker and the topic's first levels: mqtt[s]://[user@]host[:port]/PREFIX/STATION. "
+                   "The password comes from KOVRALOG_MQTT_PASSWORD or --password-file, never from here.",
+                   "URL"),
         Wertoption("password-file", "File whose first line is the broker password.", "file"),
         Wertoption("ca-file", "mqtts: the CA certificate(s) to check the broker by (default: the system's).", "file"),
         Wertoption("cert", "mqtts: client certificate.", "file"),
@@ -97,22 +108,25 @@ QList<QCommandLineOption> AlleOptionen()
 
 const QList<Befehl>& AlleBefehle()
 {
-    static const QStringList druck = {QStringLiteral("pdf"), QStringLiteral("landscape"), QStringLiteral("margins"),
-                                      QStringLiteral("no-info"), QStringLiteral("no-remark"), QStringLiteral("no-date")};
+    static const QStringList druck = {QStringLiteral("pdf"),       QStringLiteral("landscape"),
+                                      QStringLiteral("margins"),   QStringLiteral("no-info"),
+                                      QStringLiteral("no-remark"), QStringLiteral("no-date")};
     static const QList<Befehl> befehle = {
-        {QStringLiteral("ports"), QStringLiteral("[--forget N]"),
+        {QStringLiteral("ports"),
+         QStringLiteral("[--forget N]"),
          QStringLiteral("Lists the ports with their device paths; remembered adapters that are not plugged in "
                         "are marked missing, and --forget removes one."),
          {QStringLiteral("forget")}},
-        {QStringLiteral("scan"), QStringLiteral("--port N|PATH"),
+        {QStringLiteral("scan"),
+         QStringLiteral("--port N|PATH"),
          QStringLiteral("Searches a bus and prints one line per instrument: address, ID (hex), type name. "
                         "Exits with 1 when no instrument answers."),
          {QStringLiteral("port"), QStringLiteral("echo")}},
-        {QStringLiteral("read"), QStringLiteral("--port N|PATH --address A --out FILE.bmd [options]"),
+        {QStringLiteral("read"),
+         QStringLiteral("--port N|PATH --address A --out FILE.bmd [options]"),
          QStringLiteral("Reads a logger into a measurement-data file."),
          {QStringLiteral("port"), QStringLiteral("echo"), QStringLiteral("address"), QStringLiteral("recording"),
-          QStringLiteral("out"),
-          QStringLiteral("comment-template"), QStringLiteral("stop-recording")}},
+          QStringLiteral("out"), QStringLiteral("comment-template"), QStringLiteral("stop-recording")}},
         {QStringLiteral("record"),
          QStringLiteral("--port N|PATH --address A[,B...] --interval S [--count N | --duration D] --out FILE.bmd|-"),
          QStringLiteral("Records the live values of instruments on the computer: a record every S seconds, each "
@@ -124,9 +138,12 @@ const QList<Befehl>& AlleBefehle()
                         "instrument was lost (what it recorded is written)."),
          {QStringLiteral("port"), QStringLiteral("echo"), QStringLiteral("address"), QStringLiteral("interval"),
           QStringLiteral("count"), QStringLiteral("duration"), QStringLiteral("out")}},
-        {QStringLiteral("info"), QStringLiteral("FILE.bmd [--json]"),
-         QStringLiteral("Shows what a measurement-data file holds."), {QStringLiteral("json")}},
-        {QStringLiteral("export"), QStringLiteral("FILE.bmd OUT.csv|- [options]"),
+        {QStringLiteral("info"),
+         QStringLiteral("FILE.bmd [--json]"),
+         QStringLiteral("Shows what a measurement-data file holds."),
+         {QStringLiteral("json")}},
+        {QStringLiteral("export"),
+         QStringLiteral("FILE.bmd OUT.csv|- [options]"),
          QStringLiteral("Writes delimited text as the export menu does; - writes to standard output. "
                         "Options left out come from the stored export settings."),
          {QStringLiteral("divider"), QStringLiteral("decimal"), QStringLiteral("eol"), QStringLiteral("date"),
@@ -138,14 +155,16 @@ const QList<Befehl>& AlleBefehle()
         {QStringLiteral("print-diagram"), QStringLiteral("FILE.bmd --pdf OUT.pdf [options]"),
          QStringLiteral("Prints the file's channels as one diagram report into a PDF."),
          druck + QStringList{QStringLiteral("channels")}},
-        {QStringLiteral("publish"), QStringLiteral("FILE.bmd --mqtt URL [options]"),
+        {QStringLiteral("publish"),
+         QStringLiteral("FILE.bmd --mqtt URL [options]"),
          QStringLiteral("Publishes every record of a measurement-data file to an MQTT broker: one JSON message per "
                         "record and channel on PREFIX/STATION/INSTRUMENT-ID/CHANNEL, QoS 1, the last record retained. "
                         "A lost connection is made again until the broker is back. --address puts the instrument's "
                         "bus address into the messages."),
          {QStringLiteral("mqtt"), QStringLiteral("password-file"), QStringLiteral("ca-file"), QStringLiteral("cert"),
           QStringLiteral("key"), QStringLiteral("wait"), QStringLiteral("address")}},
-        {QStringLiteral("plot"), QStringLiteral("FILE.bmd [FILE.bmd ...] --out OUT.png|OUT.svg|OUT.pdf [options]"),
+        {QStringLiteral("plot"),
+         QStringLiteral("FILE.bmd [FILE.bmd ...] --out OUT.png|OUT.svg|OUT.pdf [options]"),
          QStringLiteral("Draws the files' channels in one diagram, grouped by unit: a PNG of the given size and "
                         "resolution, SVG and PDF as vectors of that size. --from and --to limit the time axis."),
          {QStringLiteral("out"), QStringLiteral("channels"), QStringLiteral("size"), QStringLiteral("dpi"),

@@ -15,8 +15,8 @@ inline constexpr char kProgramm[] = "kovralog-cli";
 // reads. The overall help and each command's own help come from this table.
 struct Befehl {
     QString name;
-    QString aufruf;     // what follows the command's name in the usage line
-    QString zweck;      // one or more sentences for the command's help
+    QString aufruf; // what follows the command's name in the usage line
+    QString zweck;  // one or more sentences for the command's help
     QStringList optionen;
 };
 

@@ -15,8 +15,7 @@ std::optional<bmd::Leseergebnis> DateiLesen(const QString& pfad)
     bmd::Leseergebnis r = bmd::Lesen(pfad);
     const QString name = QDir::toNativeSeparators(pfad);
     switch (r.fehler) {
-    case bmd::Lesefehler::Keiner:
-        return r;
+    case bmd::Lesefehler::Keiner: return r;
     case bmd::Lesefehler::UnbekanntesFormat:
         std::fprintf(stderr, "%s: %s (%s)\n", qPrintable(name), qPrintable(LadeText(724)), qPrintable(r.beschreibung));
         break;

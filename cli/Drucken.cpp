@@ -38,7 +38,7 @@ std::optional<Druckoptionen> Optionen(const Druckvorgabe& v, bool& hochformat)
 {
     const Einstellungen::Druckeinstellungen e = Einstellungen::LeseDruckeinstellungen();
     QString raender[4] = {e.randOben, e.randUnten, e.randLinks, e.randRechts};
-    QLocale zahlen;   // the stored texts are in the system's number format, as the dialog reads them
+    QLocale zahlen; // the stored texts are in the system's number format, as the dialog reads them
     if (!v.raender.isEmpty()) {
         const QStringList teile = v.raender.split(QLatin1Char(','));
         if (teile.size() != 4) {
@@ -47,7 +47,7 @@ std::optional<Druckoptionen> Optionen(const Druckvorgabe& v, bool& hochformat)
         }
         for (int i = 0; i < 4; ++i)
             raender[i] = teile[i].trimmed();
-        zahlen = QLocale::c();   // comma-separated, so the point is the only decimal separator
+        zahlen = QLocale::c(); // comma-separated, so the point is the only decimal separator
     }
     hochformat = e.hochformat && !v.quer;
     const QPageSize a4(QPageSize::A4);
@@ -62,7 +62,7 @@ std::optional<Druckoptionen> Optionen(const Druckvorgabe& v, bool& hochformat)
               RandFuerLayout(raender[3])};
     o.druckdatum = e.druckdatum && !v.ohneDatum;
     o.bemerkung = e.bemerkung && !v.ohneBemerkung;
-    o.info = !v.ohneInfo;   // the dialog always starts with it checked
+    o.info = !v.ohneInfo; // the dialog always starts with it checked
     o.pfad = e.pfad;
     o.kopfbild = e.kopfbild;
     o.kopfbildDatei = e.kopfbildDatei;
@@ -128,7 +128,9 @@ std::optional<std::vector<int>> Kanalliste(const QStringList& angabe, const Mess
         bool ok = false;
         const int kanal = k.trimmed().toInt(&ok);
         if (!ok || kanal < 1 || kanal > daten.DatenKanalzahl()) {
-            Fehler(QStringLiteral("--channels: no channel %1 (the file has %2)").arg(k.trimmed()).arg(daten.DatenKanalzahl()));
+            Fehler(QStringLiteral("--channels: no channel %1 (the file has %2)")
+                       .arg(k.trimmed())
+                       .arg(daten.DatenKanalzahl()));
             return std::nullopt;
         }
         kanaele.push_back(kanal);
@@ -155,8 +157,9 @@ int TabelleDrucken(const Druckvorgabe& v)
         return kFalscheBenutzung;
     }
 
-    const Druckquelle quelle{Dateifenstertitel(v.eingabe), a.datei.inhalt.kommentar, true, geraet.IDNummer,
-                             geraet.P_LoggerTyp, geraet.P_ProgVersion, DatenAnzeigebereich(geraet, daten)};
+    const Druckquelle quelle{
+        Dateifenstertitel(v.eingabe), a.datei.inhalt.kommentar,          true, geraet.IDNummer, geraet.P_LoggerTyp,
+        geraet.P_ProgVersion,         DatenAnzeigebereich(geraet, daten)};
     QPdfWriter pdf(v.pdf);
     Seite(pdf, a.hochformat);
     return ReportTabelle(pdf, a.optionen, quelle, daten, bereich.startIndex, bereich.stopIndex) ? kErfolg
@@ -168,7 +171,7 @@ int DiagrammDrucken(const Druckvorgabe& v)
     Druckauftrag a;
     if (const std::optional<Ausgang> ausgang = Vorbereiten(v, a))
         return *ausgang;
-    a.optionen.pfad = false;   // diagrams print their name only
+    a.optionen.pfad = false; // diagrams print their name only
     const QDXGeraet& geraet = a.geraet;
     const Messdaten& daten = a.datei.inhalt.daten;
     if (daten.Leer()) {

@@ -11,14 +11,14 @@
 namespace kovra::cli {
 
 struct Druckvorgabe {
-    QString eingabe;       // .bmd file
-    QString pdf;           // PDF to write
+    QString eingabe; // .bmd file
+    QString pdf;     // PDF to write
     // Empty or unset: the stored print settings.
-    QString von, bis;      // "DATE TIME": the table range (default all records)
-    bool quer = false;     // landscape
-    QString raender;       // "T,B,L,R" in millimetres
+    QString von, bis;  // "DATE TIME": the table range (default all records)
+    bool quer = false; // landscape
+    QString raender;   // "T,B,L,R" in millimetres
     bool ohneInfo = false, ohneBemerkung = false, ohneDatum = false;
-    QStringList kanaele;   // diagram: channels to draw (default all but the L-Id)
+    QStringList kanaele; // diagram: channels to draw (default all but the L-Id)
 };
 
 // `kovralog-cli print-table FILE.bmd --pdf OUT.pdf ...`: the table report of

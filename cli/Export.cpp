@@ -65,7 +65,9 @@ int ExportBefehl(const Exportvorgabe& v)
         || !Waehle("decimal", v.dezimal, {{"comma", 1}, {"point", 2}}, e.dezimalzeichen)
         || !Waehle("eol", v.zeilenende, {{"none", 0}, {"cr", 1}, {"lf", 2}, {"crlf", 3}}, e.zeilenende)
         || !Waehle("date", v.datum,
-                   {{"iso", int(Exportdatum::Unix)}, {"text", int(Exportdatum::Text)}, {"number", int(Exportdatum::Zahl)},
+                   {{"iso", int(Exportdatum::Unix)},
+                    {"text", int(Exportdatum::Text)},
+                    {"number", int(Exportdatum::Zahl)},
                     {"unix", int(Exportdatum::Unix)}},
                    datum)
         || !Waehle("encoding", v.kodierung, {{"windows", 0}, {"utf8", -1}}, e.utf8))

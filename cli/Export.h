@@ -5,14 +5,14 @@
 namespace kovra::cli {
 
 struct Exportvorgabe {
-    QString eingabe;      // .bmd file
-    QString ausgabe;      // .csv file, "-" for standard output
+    QString eingabe; // .bmd file
+    QString ausgabe; // .csv file, "-" for standard output
     // Empty: the stored export settings, read as the export dialog shows them.
-    QString trenner;      // comma | tab | semicolon | space
-    QString dezimal;      // comma | point
-    QString zeilenende;   // none | cr | lf | crlf
-    QString datum;        // text | iso | number ("unix" is iso's old name)
-    QString kodierung;    // windows | utf8
+    QString trenner;    // comma | tab | semicolon | space
+    QString dezimal;    // comma | point
+    QString zeilenende; // none | cr | lf | crlf
+    QString datum;      // text | iso | number ("unix" is iso's old name)
+    QString kodierung;  // windows | utf8
 };
 
 // `kovralog-cli export FILE.bmd OUT.csv|- [--divider ...] [--decimal ...]

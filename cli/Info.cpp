@@ -84,11 +84,12 @@ QJsonObject AlsJson(const bmd::Inhalt& inhalt)
         {QStringLiteral("stop"), d.LoggerdatenStopp},
         {QStringLiteral("stop_iso"), Iso(d.LoggerdatenStopp)},
         {QStringLiteral("comment"), inhalt.kommentar},
-        {QStringLiteral("lid"), QJsonObject{
-                                    {QStringLiteral("count"), d.LoggerLIDZahl},
-                                    {QStringLiteral("length"), d.LoggerLIDLaenge},
-                                    {QStringLiteral("texts"), QJsonArray::fromStringList(d.LIDTexte)},
-                                }},
+        {QStringLiteral("lid"),
+         QJsonObject{
+             {QStringLiteral("count"), d.LoggerLIDZahl},
+             {QStringLiteral("length"), d.LoggerLIDLaenge},
+             {QStringLiteral("texts"), QJsonArray::fromStringList(d.LIDTexte)},
+         }},
     };
 }
 
@@ -103,7 +104,9 @@ QString AlsText(const QString& pfad, const bmd::Inhalt& inhalt)
     t += feld("Type:", Dateiart(d));
     t += feld("Version:", QString::number(inhalt.version));
     t += feld("Instrument channels:", QString::number(inhalt.geraet.kanaele.size()));
-    t += feld("ID:", QStringLiteral("%1 (0x%2)").arg(inhalt.geraet.IDNummer).arg(uint32_t(inhalt.geraet.IDNummer), 8, 16, QLatin1Char('0')));
+    t += feld("ID:", QStringLiteral("%1 (0x%2)")
+                         .arg(inhalt.geraet.IDNummer)
+                         .arg(uint32_t(inhalt.geraet.IDNummer), 8, 16, QLatin1Char('0')));
     t += feld("Type name:", quorlink::GeraeteTyp(inhalt.geraet.IDNummer));
     t += feld("Data channels:", QString::number(d.DatenKanalzahl()));
     for (int k = 1; k <= d.DatenKanalzahl(); ++k) {
@@ -113,7 +116,7 @@ QString AlsText(const QString& pfad, const bmd::Inhalt& inhalt)
                  .arg(d.DatenEinheitCode[std::size_t(k - 1)], 4)
                  .arg(einheit.isEmpty() ? QStringLiteral("-") : QLatin1Char('[') + einheit + QLatin1Char(']'), -8)
                  .arg(d.IstLIdKanal(k) && d.DatenMessart.value(k - 1).isEmpty() ? QStringLiteral("(L-Id)")
-                                                                                  : d.DatenMessart.value(k - 1));
+                                                                                : d.DatenMessart.value(k - 1));
     }
     t += feld("Records:", QString::number(d.Datensaetze()));
     t += feld("Cyclic:", d.DatenZyklisch ? QStringLiteral("yes") : QStringLiteral("no"));

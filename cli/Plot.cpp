@@ -30,8 +30,8 @@ std::optional<double> Zeitpunkt(const QString& text)
 {
     QString iso = text.trimmed();
     iso.replace(QLatin1Char(' '), QLatin1Char('T'));
-    for (const QString& form : {QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-MM-ddTHH:mm"),
-                                QStringLiteral("yyyy-MM-dd")}) {
+    for (const QString& form :
+         {QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-MM-ddTHH:mm"), QStringLiteral("yyyy-MM-dd")}) {
         QDateTime t = QDateTime::fromString(iso, form);
         if (t.isValid()) {
             t.setTimeSpec(Qt::UTC);
@@ -45,7 +45,8 @@ std::optional<Bildvorgabe> Vorgabe(const Plotvorgabe& v)
 {
     Bildvorgabe b;
     if (!v.groesse.isEmpty()) {
-        const auto m = QRegularExpression(QStringLiteral("^\\s*(\\d{1,6})\\s*[xX]\\s*(\\d{1,6})\\s*$")).match(v.groesse);
+        const auto m = QRegularExpression(QStringLiteral("^\\s*(\\d{1,6})\\s*[xX]\\s*(\\d{1,6})\\s*$"))
+                           .match(v.groesse);
         if (!m.hasMatch()) {
             Fehler(QStringLiteral("--size needs WIDTHxHEIGHT in pixels, e.g. 1200x800"));
             return std::nullopt;
@@ -85,7 +86,8 @@ int Plotten(const Plotvorgabe& v)
             continue;
         *ziel = Zeitpunkt(*text);
         if (!*ziel) {
-            Fehler(QStringLiteral("%1: \"%2\" is no date and time (yyyy-MM-dd HH:mm:ss)").arg(QLatin1String(name), *text));
+            Fehler(
+                QStringLiteral("%1: \"%2\" is no date and time (yyyy-MM-dd HH:mm:ss)").arg(QLatin1String(name), *text));
             return kFalscheBenutzung;
         }
     }
@@ -115,7 +117,9 @@ int Plotten(const Plotvorgabe& v)
         for (int k : *kanaele)
             if (!KanalHinzufuegen(chart, titel, modul, k, daten)) {
                 Fehler(QStringLiteral("%1, channel %2: a diagram holds at most %3 series")
-                           .arg(QDir::toNativeSeparators(datei)).arg(k).arg(Diagram::kMaxSerien));
+                           .arg(QDir::toNativeSeparators(datei))
+                           .arg(k)
+                           .arg(Diagram::kMaxSerien));
                 return kFalscheBenutzung;
             }
         namen << DateiNameAusPfad(titel);

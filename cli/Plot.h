@@ -6,12 +6,12 @@
 namespace kovra::cli {
 
 struct Plotvorgabe {
-    QStringList eingaben;   // .bmd files
-    QString ausgabe;        // .png, .svg or .pdf
-    QStringList kanaele;    // channels of every file (default all but the L-Id)
-    QString groesse;        // "WxH" in pixels; empty: 1200x800
-    QString dpi;            // PNG resolution; empty: 96
-    QString von, bis;       // "DATE TIME" or ISO; empty: the data's own range
+    QStringList eingaben; // .bmd files
+    QString ausgabe;      // .png, .svg or .pdf
+    QStringList kanaele;  // channels of every file (default all but the L-Id)
+    QString groesse;      // "WxH" in pixels; empty: 1200x800
+    QString dpi;          // PNG resolution; empty: 96
+    QString von, bis;     // "DATE TIME" or ISO; empty: the data's own range
 };
 
 // `kovralog-cli plot FILE.bmd [FILE.bmd ...] --out OUT.png|OUT.svg|OUT.pdf

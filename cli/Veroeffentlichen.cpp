@@ -85,10 +85,9 @@ int VeroeffentlichenBefehl(const Veroeffentlichungsvorgabe& v)
 
     QElapsedTimer uhr;
     uhr.start();
-    const Sendeergebnis e = DatensatzSenden(*ziel, passwort, instrument, r->inhalt.daten, wartezeit * 1000,
-                                            [](const QString& text) {
-                                                std::fprintf(stderr, "kovralog-cli: %s\n", qPrintable(text));
-                                            });
+    const Sendeergebnis e = DatensatzSenden(
+        *ziel, passwort, instrument, r->inhalt.daten, wartezeit * 1000,
+        [](const QString& text) { std::fprintf(stderr, "kovralog-cli: %s\n", qPrintable(text)); });
     passwort.fill('\0');
     const Messdaten& d = r->inhalt.daten;
     if (!e.ok) {

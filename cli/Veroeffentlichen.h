@@ -6,12 +6,12 @@ namespace kovra::cli {
 
 // What `kovralog-cli publish` was asked.
 struct Veroeffentlichungsvorgabe {
-    QString datei;           // the .bmd file
-    QString url;             // mqtt[s]://[user@]host[:port]/PREFIX/STATION
-    QString passwortDatei;   // its first line is the password
+    QString datei;         // the .bmd file
+    QString url;           // mqtt[s]://[user@]host[:port]/PREFIX/STATION
+    QString passwortDatei; // its first line is the password
     QString caDatei, zertifikat, schluessel;
-    QString adresse;         // the instrument's bus address for the messages
-    QString wartezeit;       // seconds without progress before giving up
+    QString adresse;   // the instrument's bus address for the messages
+    QString wartezeit; // seconds without progress before giving up
 };
 
 // The password's environment variable.

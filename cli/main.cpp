@@ -59,7 +59,8 @@ int Ports(const QString& vergessen)
         return FalscheBenutzung(vergessen + QStringLiteral(": no remembered port that is missing"));
     }
     for (const quorlink::Portinfo& port : quorlink::BekanntePorts()) {
-        QString zeile = QStringLiteral("COM%1\t%2").arg(port.nummer).arg(port.simuliert ? QStringLiteral("-") : port.geraetepfad);
+        QString zeile =
+            QStringLiteral("COM%1\t%2").arg(port.nummer).arg(port.simuliert ? QStringLiteral("-") : port.geraetepfad);
         if (port.fehlt)
             zeile += QStringLiteral("\tmissing (ports --forget %1 removes it)").arg(port.nummer);
         else if (!port.beschreibung.isEmpty())
@@ -189,14 +190,16 @@ int main(int argc, char* argv[])
         bool ok = false;
         v.intervall = wert("interval").toInt(&ok);
         if (!ok || v.intervall < 1 || v.intervall > 3600)
-            return FalscheBenutzung(QStringLiteral("--interval must be 1 to 3600 seconds, not %1").arg(wert("interval")));
+            return FalscheBenutzung(
+                QStringLiteral("--interval must be 1 to 3600 seconds, not %1").arg(wert("interval")));
         if (gesetzt("count")) {
             v.anzahl = wert("count").toInt(&ok);
             if (!ok || v.anzahl < 1)
                 return FalscheBenutzung(QStringLiteral("--count must be a positive number, not %1").arg(wert("count")));
         }
         if (gesetzt("duration") && (v.dauer = cli::DauerLesen(wert("duration"))) <= 0)
-            return FalscheBenutzung(QStringLiteral("--duration: %1 is no duration (90, 90s, 15m, 2h, 1d)").arg(wert("duration")));
+            return FalscheBenutzung(
+                QStringLiteral("--duration: %1 is no duration (90, 90s, 15m, 2h, 1d)").arg(wert("duration")));
         v.ausgabe = wert("out");
         if (v.ausgabe == QLatin1String("-") && v.adressen.size() > 1)
             return FalscheBenutzung(QStringLiteral("--out - streams one instrument; give one address"));
@@ -214,9 +217,10 @@ int main(int argc, char* argv[])
     }
     if (befehl.value(0) == QLatin1String("export")) {
         if (befehl.size() != 3)
-            return FalscheBenutzung(QStringLiteral("export needs a .bmd file and the file to write (- for standard output)"));
-        return cli::ExportBefehl({befehl.value(1), befehl.value(2), wert("divider"), wert("decimal"),
-                                  wert("eol"), wert("date"), wert("encoding")});
+            return FalscheBenutzung(
+                QStringLiteral("export needs a .bmd file and the file to write (- for standard output)"));
+        return cli::ExportBefehl({befehl.value(1), befehl.value(2), wert("divider"), wert("decimal"), wert("eol"),
+                                  wert("date"), wert("encoding")});
     }
     if (befehl.value(0) == QLatin1String("print-table") || befehl.value(0) == QLatin1String("print-diagram")) {
         const bool tabelle = befehl.value(0) == QLatin1String("print-table");

@@ -87,18 +87,14 @@ bool Luegen(const std::vector<Luege>& luegen, rahmen::Antwort& a, QByteArray& ko
         if (l.funktion != a.funktion)
             continue;
         switch (l.art) {
-        case Luege::R:
-            a.r = uint32_t(int64_t(l.wert));
-            break;
+        case Luege::R: a.r = uint32_t(int64_t(l.wert)); break;
         case Luege::B0:
             a.werte.alsBytes = false;
             if (a.werte.zahlen.empty())
                 a.werte.zahlen.resize(1);
             a.werte.zahlen[0] = l.wert;
             break;
-        case Luege::OhneWerte:
-            a.werte = {};
-            break;
+        case Luege::OhneWerte: a.werte = {}; break;
         case Luege::KeineZahl:
             for (double& v : a.werte.zahlen)
                 v = std::numeric_limits<double>::quiet_NaN();

@@ -45,8 +45,7 @@ public:
 private:
     void Bearbeite(const quorlink::rahmen::Anfrage& anfrage, qsizetype laenge, std::vector<Sendung>& aus);
     bool Antwortet(const quorlink::rahmen::Anfrage& anfrage, int basisadresse);
-    void Sende(const quorlink::rahmen::Antwort& echt, std::vector<Sendung>& aus, int schlitz,
-               qsizetype anfrageBytes);
+    void Sende(const quorlink::rahmen::Antwort& echt, std::vector<Sendung>& aus, int schlitz, qsizetype anfrageBytes);
 
     Simulator& m_sim;
     Stoerungen m_st;

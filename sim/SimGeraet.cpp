@@ -57,44 +57,28 @@ void SimGeraet::Bearbeite(const Anfrage& an, double s, Antwort& a)
     int16_t rc = R_Erfolg;
 
     switch (an.funktion) {
-    case F_Messwert:
-        rc = Messwert(kanal, s, a);
-        break;
-    case F_ID:
-        a.r = m_v.id;
-        break;
+    case F_Messwert: rc = Messwert(kanal, s, a); break;
+    case F_ID: a.r = m_v.id; break;
     case F_Firmware:
         a.werte.zahlen = {double(m_v.firmware)};
         a.r = uint32_t(m_v.kennung);
         break;
-    case F_Kanalzahl:
-        a.r = uint32_t(Kanalzahl());
-        break;
-    case F_Messart:
-        a.r = uint32_t(k.messart);
-        break;
-    case F_Einheit:
-        a.r = uint32_t(k.einheit);
-        break;
-    case F_Nachkommastellen:
-        a.r = uint32_t(k.nachkommastellen);
-        break;
-    case F_BereichMin:
-        a.werte.zahlen = {k.min};
-        break;
-    case F_BereichMax:
-        a.werte.zahlen = {k.max};
-        break;
+    case F_Kanalzahl: a.r = uint32_t(Kanalzahl()); break;
+    case F_Messart: a.r = uint32_t(k.messart); break;
+    case F_Einheit: a.r = uint32_t(k.einheit); break;
+    case F_Nachkommastellen: a.r = uint32_t(k.nachkommastellen); break;
+    case F_BereichMin: a.werte.zahlen = {k.min}; break;
+    case F_BereichMax: a.werte.zahlen = {k.max}; break;
     case F_ParameterLesen: {
         int64_t p = 0;
         rc = HatB0(an) && GanzeZahl(B0(an), 0, 32767, p) ? ParameterLesen(kanal, int(p), a)
-                                                        : int16_t(R_ParameterUngueltig);
+                                                         : int16_t(R_ParameterUngueltig);
         break;
     }
     case F_ParameterSchreiben: {
         int64_t p = 0;
         rc = HatB0(an) && GanzeZahl(B0(an), 0, 32767, p) ? ParameterSchreiben(kanal, int(p), int32_t(an.r), s)
-                                                        : int16_t(R_ParameterUngueltig);
+                                                         : int16_t(R_ParameterUngueltig);
         break;
     }
     case F_AlarmMin:
@@ -102,9 +86,7 @@ void SimGeraet::Bearbeite(const Anfrage& an, double s, Antwort& a)
     case F_AlarmVerzoegerung:
     case F_AlarmMinSchreiben:
     case F_AlarmMaxSchreiben:
-    case F_AlarmVerzoegerungSchreiben:
-        rc = Alarmgrenze(kanal, an.funktion, an, a);
-        break;
+    case F_AlarmVerzoegerungSchreiben: rc = Alarmgrenze(kanal, an.funktion, an, a); break;
     case F_UhrLesen:
         if (!m_v.uhrStart)
             rc = R_NichtAngeboten;
@@ -119,14 +101,10 @@ void SimGeraet::Bearbeite(const Anfrage& an, double s, Antwort& a)
         else
             m_uhrNull = std::floor(B0(an) * 86400.0 + 1e-6) / 86400.0 - std::floor(s) / 86400.0;
         break;
-    case F_Kalibrierung:
-        rc = Kalibrierung(an, a);
-        break;
+    case F_Kalibrierung: rc = Kalibrierung(an, a); break;
     case F_LIdTexte:
     case F_LIdAnzahl:
-    case F_LIdLaenge:
-        rc = LIdFunktion(an, a);
-        break;
+    case F_LIdLaenge: rc = LIdFunktion(an, a); break;
     case F_LoggerBlock:
     case F_ZyklusLesen:
     case F_ZyklusSchreiben:
@@ -141,12 +119,8 @@ void SimGeraet::Bearbeite(const Anfrage& an, double s, Antwort& a)
     case F_Datensatz:
     case F_SpeicherFrei:
     case F_AufzeichnungenFrei:
-    case F_Kanaldaten:
-        rc = Loggerfunktion(kanal, an, s, a);
-        break;
-    default:
-        rc = R_NichtAngeboten;
-        break;
+    case F_Kanaldaten: rc = Loggerfunktion(kanal, an, s, a); break;
+    default: rc = R_NichtAngeboten; break;
     }
 
     a.rueckgabe = rc;
@@ -197,8 +171,7 @@ int16_t SimGeraet::ParameterLesen(int kanal, int parameter, Antwort& a)
             return R_NichtAngeboten;
         a.r = m_logger->zyklisch ? 1 : 0;
         return R_Erfolg;
-    default:
-        return R_NichtAngeboten;
+    default: return R_NichtAngeboten;
     }
 }
 
@@ -245,8 +218,7 @@ int16_t SimGeraet::ParameterSchreiben(int kanal, int parameter, int32_t wert, do
         m_logger->zyklisch = zyklisch;
         return R_Erfolg;
     }
-    default:
-        return R_NichtAngeboten;
+    default: return R_NichtAngeboten;
     }
 }
 
@@ -297,8 +269,7 @@ int16_t SimGeraet::Alarmgrenze(int kanal, int funktion, const Anfrage& an, Antwo
         a.r = uint32_t(neu);
         return neu == gesendet ? R_Erfolg : R_WertAngepasst;
     }
-    default:
-        return R_NichtAngeboten;
+    default: return R_NichtAngeboten;
     }
 }
 
@@ -366,9 +337,7 @@ int16_t SimGeraet::Loggerbefehl(int32_t befehl, double s)
         return R_LoggerBeschaeftigt;
     const int datenkanaele = Kanalzahl() + (l.lidTexte.empty() ? 0 : 1);
     switch (befehl) {
-    case LB_Stopp:
-        l.laeuft = false;
-        return R_Erfolg;
+    case LB_Stopp: l.laeuft = false; return R_Erfolg;
     case LB_Start:
         if (l.zyklisch) {
             if (l.laeuft)
@@ -391,7 +360,7 @@ int16_t SimGeraet::Loggerbefehl(int32_t befehl, double s)
                 a.kanaldaten.push_back({k.nachkommastellen, k.einheit, k.messart});
             l.aufzeichnungen.push_back(std::move(a));
             l.laeuft = true;
-            m_laufNull = std::floor(s);   // in step with the clock's whole seconds
+            m_laufNull = std::floor(s); // in step with the clock's whole seconds
             Nachfuehren(s);
             return R_Erfolg;
         }
@@ -428,8 +397,7 @@ int16_t SimGeraet::Loggerbefehl(int32_t befehl, double s)
             l.aufzeichnungen.clear();
         m_auswahl = -1;
         return R_Erfolg;
-    default:
-        return R_ParameterUngueltig;
+    default: return R_ParameterUngueltig;
     }
 }
 
@@ -455,9 +423,7 @@ int16_t SimGeraet::Loggerfunktion(int kanal, const Anfrage& an, double s, Antwor
         a.r = uint32_t(n);
         return R_Erfolg;
     }
-    case F_ZyklusLesen:
-        a.r = uint32_t(l.intervall);
-        return R_Erfolg;
+    case F_ZyklusLesen: a.r = uint32_t(l.intervall); return R_Erfolg;
     case F_ZyklusSchreiben: {
         if (l.laeuft)
             return R_LoggerBeschaeftigt;
@@ -474,8 +440,7 @@ int16_t SimGeraet::Loggerfunktion(int kanal, const Anfrage& an, double s, Antwor
         a.r = uint32_t(neu);
         return neu == rWert ? R_Erfolg : R_WertAngepasst;
     }
-    case F_LoggerBefehl:
-        return Loggerbefehl(rWert, s);
+    case F_LoggerBefehl: return Loggerbefehl(rWert, s);
     case F_Datensaetze:
         // A multi-recording logger counts the running recording; halted it reports 0
         // and tells its recordings through 237/239.
@@ -484,20 +449,14 @@ int16_t SimGeraet::Loggerfunktion(int kanal, const Anfrage& an, double s, Antwor
         else
             a.r = uint32_t(l.aufzeichnungen.empty() ? 0 : l.aufzeichnungen.front().Anzahl());
         return R_Erfolg;
-    case F_LoggerZustand:
-        a.r = l.laeuft ? 1 : (l.aktiviert && Belegt() > 0 ? 7 : 0);
-        return R_Erfolg;
+    case F_LoggerZustand: a.r = l.laeuft ? 1 : (l.aktiviert && Belegt() > 0 ? 7 : 0); return R_Erfolg;
     case F_LetzterDatensatz: {
         const Aufzeichnung* r = l.laeuft ? &l.aufzeichnungen.back() : Lesbare();
         a.werte.zahlen = {r ? r->LetzteZeit() : 0.0};
         return R_Erfolg;
     }
-    case F_Speichergroesse:
-        a.r = uint32_t(l.kapazitaet);
-        return R_Erfolg;
-    case F_SpeicherFrei:
-        a.r = uint32_t(l.kapazitaet - Belegt());
-        return R_Erfolg;
+    case F_Speichergroesse: a.r = uint32_t(l.kapazitaet); return R_Erfolg;
+    case F_SpeicherFrei: a.r = uint32_t(l.kapazitaet - Belegt()); return R_Erfolg;
     case F_Aufzeichnungen:
         if (!l.mehrfach)
             return R_NichtAngeboten;
@@ -550,8 +509,7 @@ int16_t SimGeraet::Loggerfunktion(int kanal, const Anfrage& an, double s, Antwor
         a.r = uint32_t(n);
         return R_Erfolg;
     }
-    default:
-        return R_NichtAngeboten;
+    default: return R_NichtAngeboten;
     }
 }
 
@@ -609,12 +567,8 @@ int16_t SimGeraet::LIdFunktion(const Anfrage& an, Antwort& a)
         return R_NichtAngeboten;
     const Loggervorgabe& l = *m_logger;
     switch (an.funktion) {
-    case F_LIdAnzahl:
-        a.r = uint32_t(l.lidTexte.size());
-        return R_Erfolg;
-    case F_LIdLaenge:
-        a.r = uint32_t(l.lidLaenge);
-        return R_Erfolg;
+    case F_LIdAnzahl: a.r = uint32_t(l.lidTexte.size()); return R_Erfolg;
+    case F_LIdLaenge: a.r = uint32_t(l.lidLaenge); return R_Erfolg;
     default: {
         const int32_t gewuenscht = int32_t(an.r);
         if (gewuenscht < 1)

@@ -54,12 +54,12 @@ private:
 
     Geraetevorgabe m_v;
     double m_uhrNull = 0.0;
-    std::optional<Loggervorgabe> m_logger;  // its mode, interval and memory change at run time
-    double m_laufNull = 0.0;   // simulated second of record 0 of the running recording
-    int m_auswahl = -1;        // recording selected by 238
-    int m_lidZeiger = 0;       // L-Id number (0-based) the next record gets
-    std::vector<std::optional<Alarmvorgabe>> m_alarme;  // per channel, as written
-    int m_kalibrierseite = 0;  // 0 interval, 2 history (item 256)
+    std::optional<Loggervorgabe> m_logger;             // its mode, interval and memory change at run time
+    double m_laufNull = 0.0;                           // simulated second of record 0 of the running recording
+    int m_auswahl = -1;                                // recording selected by 238
+    int m_lidZeiger = 0;                               // L-Id number (0-based) the next record gets
+    std::vector<std::optional<Alarmvorgabe>> m_alarme; // per channel, as written
+    int m_kalibrierseite = 0;                          // 0 interval, 2 history (item 256)
 };
 
 } // namespace kovra::sim

@@ -12,8 +12,7 @@ SimTransport::SimTransport(const Szenario& szenario, double jetzt)
 {
 }
 
-SimTransport::SimTransport(std::optional<Szenario> szenario, QString fehler, double jetzt)
-    : m_fehler(std::move(fehler))
+SimTransport::SimTransport(std::optional<Szenario> szenario, QString fehler, double jetzt) : m_fehler(std::move(fehler))
 {
     const Szenario leer;
     const Szenario& s = szenario ? *szenario : leer;
@@ -61,12 +60,9 @@ int16_t SimTransport::Austausch(const rahmen::Anfrage& anfrage, rahmen::Antwort&
         return R_KeineAntwort;
     qsizetype laenge = 0;
     switch (rahmen::Dekodieren(s.bytes, antwort, laenge)) {
-    case rahmen::Lage::Gestoert:
-        return R_AntwortGestoert;
-    case rahmen::Lage::BrauchtMehr:
-        return R_AntwortUnvollstaendig;
-    case rahmen::Lage::Vollstaendig:
-        break;
+    case rahmen::Lage::Gestoert: return R_AntwortGestoert;
+    case rahmen::Lage::BrauchtMehr: return R_AntwortUnvollstaendig;
+    case rahmen::Lage::Vollstaendig: break;
     }
     if (antwort.adresse != anfrage.adresse || antwort.funktion != anfrage.funktion || antwort.param != anfrage.param)
         return R_FalscheAntwort;

@@ -54,8 +54,7 @@ double Wertgeber::Wert(double datum) const
     const double sek = datum * 86400.0;
     double v = wert;
     switch (art) {
-    case Art::Konstant:
-        break;
+    case Art::Konstant: break;
     case Art::Sinus:
         if (periode > 0)
             v += amplitude * std::sin(2.0 * std::numbers::pi * sek / periode);
@@ -160,8 +159,8 @@ int64_t Ganz(const QJsonValue& v, const QString& pfad, int64_t min, int64_t max)
     return int64_t(d);
 }
 
-double ZahlOder(const QJsonObject& o, const char* k, const QString& pfad, double vorgabe,
-                double min = -1e300, double max = 1e300)
+double ZahlOder(const QJsonObject& o, const char* k, const QString& pfad, double vorgabe, double min = -1e300,
+                double max = 1e300)
 {
     return o.contains(k) ? Zahl(o[k], Unter(pfad, k), min, max) : vorgabe;
 }
@@ -332,7 +331,7 @@ Kanalvorgabe LeseKanal(const QJsonValue& v, const QString& pfad, double jetzt, u
 }
 
 struct Fehlerregel {
-    int kanal = 0;       // 0-based data channel
+    int kanal = 0; // 0-based data channel
     qsizetype datensatz = -1;
     qsizetype jeder = 0;
     int32_t code = 0;
@@ -352,7 +351,8 @@ Aufzeichnung LeseAufzeichnung(const QJsonValue& v, const QString& pfad, const Lo
                               const std::vector<Kanalvorgabe>& kanaele, double jetzt, uint64_t saat)
 {
     const QJsonObject o = Objekt(v, pfad);
-    NurBekannte(o, pfad, {"interval", "end", "first", "spacing", "count", "records", "generators", "errors", "channelData"});
+    NurBekannte(o, pfad,
+                {"interval", "end", "first", "spacing", "count", "records", "generators", "errors", "channelData"});
     const qsizetype kanalzahl = qsizetype(kanaele.size());
     const qsizetype datenkanaele = kanalzahl + (l.lidTexte.empty() ? 0 : 1);
     Aufzeichnung a;
@@ -397,7 +397,8 @@ Aufzeichnung LeseAufzeichnung(const QJsonValue& v, const QString& pfad, const Lo
                 NurBekannte(r, pi, {"time", "values", "lid"});
                 werte = Feld(r["values"], Unter(pi, "values"));
                 if (a.zyklisch && r.contains("time"))
-                    Wirf(Unter(pi, "time"), "records of a cyclic recording take their time from \"end\" and \"interval\"");
+                    Wirf(Unter(pi, "time"),
+                         "records of a cyclic recording take their time from \"end\" and \"interval\"");
                 if (!a.zyklisch) {
                     if (!r.contains("time"))
                         Wirf(pi, "a manual record needs \"time\"");
@@ -422,7 +423,8 @@ Aufzeichnung LeseAufzeichnung(const QJsonValue& v, const QString& pfad, const Lo
     const qsizetype n = gelistet ? a.Anzahl() : qsizetype(Ganz(o["count"], Unter(pfad, "count"), 0, 10000000));
     if (a.zyklisch) {
         if (o.contains("first") || o.contains("spacing"))
-            Wirf(pfad, "\"first\" and \"spacing\" are for manual recordings; a cyclic one has \"end\" and \"interval\"");
+            Wirf(pfad,
+                 "\"first\" and \"spacing\" are for manual recordings; a cyclic one has \"end\" and \"interval\"");
         const double ende = o.contains("end") ? Zeitpunkt(o["end"], Unter(pfad, "end"), jetzt) : jetzt;
         a.ersterZeit = ende - double(std::max<qsizetype>(n - 1, 0)) * a.intervall / 86400.0;
     } else if (!gelistet) {
@@ -495,8 +497,9 @@ Loggervorgabe LeseLogger(const QJsonValue& v, const QString& pfad, const std::ve
                          double jetzt, uint64_t saat)
 {
     const QJsonObject o = Objekt(v, pfad);
-    NurBekannte(o, pfad, {"mode", "active", "recording", "interval", "intervalMin", "intervalMax", "intervalChoices",
-                          "capacity", "multi", "maxRecordings", "lid", "recordings"});
+    NurBekannte(o, pfad,
+                {"mode", "active", "recording", "interval", "intervalMin", "intervalMax", "intervalChoices", "capacity",
+                 "multi", "maxRecordings", "lid", "recordings"});
     Loggervorgabe l;
     const QString modus = o["mode"].toString("cyclic");
     if (modus != "cyclic" && modus != "manual")
@@ -505,8 +508,8 @@ Loggervorgabe LeseLogger(const QJsonValue& v, const QString& pfad, const std::ve
     l.aktiviert = WahrOder(o, "active", pfad, true);
     l.intervallMin = int32_t(GanzOder(o, "intervalMin", pfad, 1, 1, 86400 * 30));
     l.intervallMax = int32_t(GanzOder(o, "intervalMax", pfad, 86400, l.intervallMin, 86400 * 30));
-    l.intervall = int32_t(GanzOder(o, "interval", pfad, std::clamp(60, l.intervallMin, l.intervallMax),
-                                   l.intervallMin, l.intervallMax));
+    l.intervall = int32_t(
+        GanzOder(o, "interval", pfad, std::clamp(60, l.intervallMin, l.intervallMax), l.intervallMin, l.intervallMax));
     if (o.contains("intervalChoices")) {
         const QString p = Unter(pfad, "intervalChoices");
         const QJsonArray f = Feld(o["intervalChoices"], p);
@@ -547,15 +550,18 @@ Loggervorgabe LeseLogger(const QJsonValue& v, const QString& pfad, const std::ve
         const QString p = Unter(pfad, "recordings");
         const QJsonArray f = Feld(o["recordings"], p);
         for (qsizetype i = 0; i < f.size(); ++i)
-            l.aufzeichnungen.push_back(LeseAufzeichnung(f[i], Element(p, i), l, kanaele, jetzt, saat + uint64_t(i) * 101));
+            l.aufzeichnungen.push_back(
+                LeseAufzeichnung(f[i], Element(p, i), l, kanaele, jetzt, saat + uint64_t(i) * 101));
     }
     if (qsizetype(l.aufzeichnungen.size()) > l.maxAufzeichnungen)
-        Wirf(Unter(pfad, "recordings"), QString("holds more recordings than the logger keeps (%1)").arg(l.maxAufzeichnungen));
+        Wirf(Unter(pfad, "recordings"),
+             QString("holds more recordings than the logger keeps (%1)").arg(l.maxAufzeichnungen));
     qsizetype summe = 0;
     for (const Aufzeichnung& a : l.aufzeichnungen)
         summe += a.Anzahl();
     if (summe > l.kapazitaet)
-        Wirf(Unter(pfad, "recordings"), QString("hold %1 records, more than the capacity %2").arg(summe).arg(l.kapazitaet));
+        Wirf(Unter(pfad, "recordings"),
+             QString("hold %1 records, more than the capacity %2").arg(summe).arg(l.kapazitaet));
     l.laeuft = WahrOder(o, "recording", pfad, false);
     if (l.laeuft && (!l.zyklisch || !l.aktiviert))
         Wirf(Unter(pfad, "recording"), "only an active cyclic logger records");
@@ -589,7 +595,8 @@ Kalibriervorgabe LeseKalibrierung(const QJsonValue& v, const QString& pfad, doub
             if (roh.size() != 6)
                 Wirf(Unter(pi, "raw"), "expected the six raw items b+3 .. b+8");
             for (qsizetype j = 0; j < 6; ++j)
-                e.roh[std::size_t(j)] = int32_t(Ganz(roh[j], Element(Unter(pi, "raw"), j), -2147483648LL, 4294967295LL));
+                e.roh[std::size_t(j)] = int32_t(
+                    Ganz(roh[j], Element(Unter(pi, "raw"), j), -2147483648LL, 4294967295LL));
             k.eintraege.push_back(e);
         }
     }
@@ -601,7 +608,8 @@ uint32_t LeseId(const QJsonValue& v, const QString& pfad)
     if (v.isString()) {
         bool ok = false;
         const QString t = v.toString().trimmed();
-        const qulonglong id = t.startsWith("0x", Qt::CaseInsensitive) ? t.mid(2).toULongLong(&ok, 16) : t.toULongLong(&ok, 10);
+        const qulonglong id = t.startsWith("0x", Qt::CaseInsensitive) ? t.mid(2).toULongLong(&ok, 16)
+                                                                      : t.toULongLong(&ok, 10);
         if (!ok || id > 0xFFFFFFFFull)
             Wirf(pfad, "\"" + t + "\" is not a 32-bit ID");
         return uint32_t(id);
@@ -612,7 +620,8 @@ uint32_t LeseId(const QJsonValue& v, const QString& pfad)
 Geraetevorgabe LeseGeraet(const QJsonValue& v, const QString& pfad, double jetzt, uint64_t saat)
 {
     const QJsonObject o = Objekt(v, pfad);
-    NurBekannte(o, pfad, {"name", "address", "id", "firmware", "deviceCode", "clock", "channels", "logger", "calibration"});
+    NurBekannte(o, pfad,
+                {"name", "address", "id", "firmware", "deviceCode", "clock", "channels", "logger", "calibration"});
     Geraetevorgabe g;
     g.name = o["name"].toString();
     if (!o.contains("address") || !o.contains("id"))
@@ -700,8 +709,11 @@ Szenario LeseWurzel(const QJsonObject& o, double jetzt)
         const Geraetevorgabe& b = s.geraete[i];
         if (a.basisadresse + int(a.kanaele.size()) > b.basisadresse)
             Wirf("devices", QString("the addresses of \"%1\" (%2..%3) overlap those of \"%4\" (from %5)")
-                                .arg(a.name).arg(a.basisadresse).arg(a.basisadresse + int(a.kanaele.size()) - 1)
-                                .arg(b.name).arg(b.basisadresse));
+                                .arg(a.name)
+                                .arg(a.basisadresse)
+                                .arg(a.basisadresse + int(a.kanaele.size()) - 1)
+                                .arg(b.name)
+                                .arg(b.basisadresse));
     }
     if (o.contains("faults"))
         s.stoerungen = LeseStoerungen(o["faults"], "faults");
@@ -750,7 +762,8 @@ std::optional<Szenario> LeseSzenario(QByteArrayView json, QString& fehler, doubl
         const QByteArray davor = bytes.left(pe.offset);
         const qsizetype zeile = davor.count('\n') + 1;
         const qsizetype spalte = pe.offset - (davor.lastIndexOf('\n') + 1) + 1;
-        fehler = QString("scenario is not valid JSON (line %1, column %2): %3").arg(zeile).arg(spalte).arg(pe.errorString());
+        fehler =
+            QString("scenario is not valid JSON (line %1, column %2): %3").arg(zeile).arg(spalte).arg(pe.errorString());
         return std::nullopt;
     }
     if (!doc.isObject()) {

@@ -27,7 +27,7 @@ struct Wertgeber {
     double schritt = 60.0;   // walk: seconds between two knots
     double rauschen = 0.0;   // +- noise added to every value
     uint64_t saat = 1;
-    double bezug = 0.0;      // ramp start (day number)
+    double bezug = 0.0; // ramp start (day number)
 
     double Wert(double datum) const;
 };
@@ -36,9 +36,9 @@ struct Alarmvorgabe {
     std::optional<bool> an;
     std::optional<double> min;
     std::optional<double> max;
-    std::optional<int32_t> verzoegerung;  // minutes
+    std::optional<int32_t> verzoegerung; // minutes
     std::optional<bool> hupe;
-    double grenzeUnten = 0.0;             // limits outside are clamped (-44)
+    double grenzeUnten = 0.0; // limits outside are clamped (-44)
     double grenzeOben = 0.0;
     int32_t verzoegerungUnten = 0;
     int32_t verzoegerungOben = 99;
@@ -53,8 +53,8 @@ struct Kanalvorgabe {
     double min = 0.0;
     double max = 0.0;
     Wertgeber live;
-    std::optional<int32_t> sensorfehler;  // live value is 100,000,000 + code
-    bool ungueltig = false;               // live value comes with -36
+    std::optional<int32_t> sensorfehler; // live value is 100,000,000 + code
+    bool ungueltig = false;              // live value comes with -36
     std::optional<Alarmvorgabe> alarm;
 };
 
@@ -69,9 +69,9 @@ struct Kanaldaten {
 // L-Id channel last), so a block of one channel is a plain copy.
 struct Aufzeichnung {
     bool zyklisch = true;
-    int32_t intervall = 0;          // seconds, cyclic only
-    double ersterZeit = 0.0;        // cyclic: time of record 0
-    std::vector<double> zeiten;     // manual: time of every record
+    int32_t intervall = 0;      // seconds, cyclic only
+    double ersterZeit = 0.0;    // cyclic: time of record 0
+    std::vector<double> zeiten; // manual: time of every record
     std::vector<std::vector<double>> werte;
     std::vector<Kanaldaten> kanaldaten;
 
@@ -86,11 +86,11 @@ struct Aufzeichnung {
 struct Loggervorgabe {
     bool aktiviert = true;
     bool zyklisch = true;
-    bool laeuft = false;             // the last recording is still running
+    bool laeuft = false; // the last recording is still running
     int32_t intervall = 60;
     int32_t intervallMin = 1;
     int32_t intervallMax = 86400;
-    std::vector<int32_t> intervallWahl;  // only these intervals, when given
+    std::vector<int32_t> intervallWahl; // only these intervals, when given
     int32_t kapazitaet = 4000;
     bool mehrfach = false;
     int32_t maxAufzeichnungen = 1;
@@ -100,15 +100,15 @@ struct Loggervorgabe {
 };
 
 struct Kalibriereintrag {
-    int32_t datum = 0;     // yyyymmdd
-    int32_t sekunden = 0;  // since midnight
-    std::array<int32_t, 6> roh{};  // items b + 3 .. b + 8
+    int32_t datum = 0;            // yyyymmdd
+    int32_t sekunden = 0;         // since midnight
+    std::array<int32_t, 6> roh{}; // items b + 3 .. b + 8
 };
 
 struct Kalibriervorgabe {
-    int32_t intervall = 7;       // days
+    int32_t intervall = 7; // days
     int32_t intervallMax = 366;
-    int32_t zusatzwert = 16;     // item 2 of the history page
+    int32_t zusatzwert = 16; // item 2 of the history page
     std::vector<Kalibriereintrag> eintraege;
 };
 
@@ -118,7 +118,7 @@ struct Geraetevorgabe {
     uint32_t id = 0;
     int32_t firmware = 10;
     int32_t kennung = 0;
-    std::optional<double> uhrStart;   // no clock: -38 on 233 and 234
+    std::optional<double> uhrStart; // no clock: -38 on 233 and 234
     std::vector<Kanalvorgabe> kanaele;
     std::optional<Loggervorgabe> logger;
     std::optional<Kalibriervorgabe> kalibrierung;
@@ -126,19 +126,19 @@ struct Geraetevorgabe {
 
 struct Verschwinden {
     int adresse = 0;
-    int nachAnfragen = -1;   // silent after this many requests (-1: never)
-    int nachBloecken = -1;   // silent after this many logger blocks (224, 260)
+    int nachAnfragen = -1; // silent after this many requests (-1: never)
+    int nachBloecken = -1; // silent after this many logger blocks (224, 260)
 };
 
 // A device that lies: every answer to one function is rewritten, with a
 // valid checksum, the way a broken or hostile device would send it.
 struct Luege {
     enum Art {
-        R,            // r becomes `wert`
-        B0,           // b(0) becomes `wert`
-        OhneWerte,    // the values are left out, r stays
-        KeineZahl,    // every value becomes NaN
-        Kopf4096,     // a header announcing 4096 doubles, then nothing
+        R,         // r becomes `wert`
+        B0,        // b(0) becomes `wert`
+        OhneWerte, // the values are left out, r stays
+        KeineZahl, // every value becomes NaN
+        Kopf4096,  // a header announcing 4096 doubles, then nothing
     };
     int funktion = 0;
     Art art = R;
@@ -150,20 +150,20 @@ struct Luege {
 std::optional<Luege> LeseLuege(const QString& text, QString& fehler);
 
 struct Stoerungen {
-    double verwerfen = 0.0;       // probability that an answer is lost
-    double verfaelschen = 0.0;    // ... that one byte of it is flipped
-    double kuerzen = 0.0;         // ... that it is cut short
-    double fremdadresse = 0.0;    // ... that it comes with another address
-    int langsamMs = 0;            // every answer comes this late
+    double verwerfen = 0.0;    // probability that an answer is lost
+    double verfaelschen = 0.0; // ... that one byte of it is flipped
+    double kuerzen = 0.0;      // ... that it is cut short
+    double fremdadresse = 0.0; // ... that it comes with another address
+    int langsamMs = 0;         // every answer comes this late
     std::vector<Verschwinden> verschwinden;
     std::vector<Luege> luegen;
-    bool geschwaetz = false;      // noise instead of answers, never quiet (served by qdxsim)
+    bool geschwaetz = false; // noise instead of answers, never quiet (served by qdxsim)
 };
 
 struct Szenario {
     QString name;
-    int leitung = 8;          // line setting the bus expects (8 or 10)
-    double zeitraffer = 1.0;  // simulated seconds per real second
+    int leitung = 8;         // line setting the bus expects (8 or 10)
+    double zeitraffer = 1.0; // simulated seconds per real second
     uint64_t saat = 1;
     std::vector<Geraetevorgabe> geraete;
     Stoerungen stoerungen;

@@ -35,39 +35,38 @@ void BeiSignal(int)
     g_ende = 1;
 }
 
-const char* const kHilfe =
-    "usage: qdxsim [--scenario FILE] --pty [options]\n"
-    "\n"
-    "Serves a simulated QUORLINK instrument bus on a pseudo-terminal and prints\n"
-    "the terminal's path. Runs until SIGINT or SIGTERM.\n"
-    "\n"
-    "  --scenario FILE   scenario file (JSON); without it, or with \"demo\", the\n"
-    "                    built-in demo bus\n"
-    "  --pty             serve on a new pseudo-terminal (required)\n"
-    "  --link PATH       also make PATH a symbolic link to it (removed on exit)\n"
-    "  --baud N          pace the line like one of N baud (10 bits per byte): an\n"
-    "                    answer begins after the request's wire time\n"
-    "  --speed FACTOR    simulated seconds per real second (logger time lapse)\n"
-    "  --seed N          seed of the fault generator\n"
-    "  --drop P          probability that an answer is lost\n"
-    "  --garble P        probability that one byte of an answer is flipped\n"
-    "  --truncate P      probability that an answer is cut short\n"
-    "  --wrong P         probability that an answer carries another address\n"
-    "  --slow MS         every answer comes MS milliseconds late\n"
-    "  --vanish ADDR:N   the device at base address ADDR falls silent after N\n"
-    "                    requests to it (repeatable)\n"
-    "  --vanish-blocks ADDR:N\n"
-    "                    ... after N logger blocks (224, 260), i.e. in a read-out\n"
-    "  --lie F:WHAT      every answer to function F lies, with a valid checksum:\n"
-    "                    novalues (values left out), nan, header4096 (a header\n"
-    "                    announcing 4096 values, then silence), r=N, b0=X\n"
-    "                    (repeatable)\n"
-    "  --echo            hand every received byte back at once, like an RS-485\n"
-    "                    adapter that hears its own transmission\n"
-    "  --babble          the line never goes quiet and carries no answer, like\n"
-    "                    another kind of device talking on the port\n"
-    "  --help            this text\n"
-    "  --version         the version\n";
+const char* const kHilfe = "usage: qdxsim [--scenario FILE] --pty [options]\n"
+                           "\n"
+                           "Serves a simulated QUORLINK instrument bus on a pseudo-terminal and prints\n"
+                           "the terminal's path. Runs until SIGINT or SIGTERM.\n"
+                           "\n"
+                           "  --scenario FILE   scenario file (JSON); without it, or with \"demo\", the\n"
+                           "                    built-in demo bus\n"
+                           "  --pty             serve on a new pseudo-terminal (required)\n"
+                           "  --link PATH       also make PATH a symbolic link to it (removed on exit)\n"
+                           "  --baud N          pace the line like one of N baud (10 bits per byte): an\n"
+                           "                    answer begins after the request's wire time\n"
+                           "  --speed FACTOR    simulated seconds per real second (logger time lapse)\n"
+                           "  --seed N          seed of the fault generator\n"
+                           "  --drop P          probability that an answer is lost\n"
+                           "  --garble P        probability that one byte of an answer is flipped\n"
+                           "  --truncate P      probability that an answer is cut short\n"
+                           "  --wrong P         probability that an answer carries another address\n"
+                           "  --slow MS         every answer comes MS milliseconds late\n"
+                           "  --vanish ADDR:N   the device at base address ADDR falls silent after N\n"
+                           "                    requests to it (repeatable)\n"
+                           "  --vanish-blocks ADDR:N\n"
+                           "                    ... after N logger blocks (224, 260), i.e. in a read-out\n"
+                           "  --lie F:WHAT      every answer to function F lies, with a valid checksum:\n"
+                           "                    novalues (values left out), nan, header4096 (a header\n"
+                           "                    announcing 4096 values, then silence), r=N, b0=X\n"
+                           "                    (repeatable)\n"
+                           "  --echo            hand every received byte back at once, like an RS-485\n"
+                           "                    adapter that hears its own transmission\n"
+                           "  --babble          the line never goes quiet and carries no answer, like\n"
+                           "                    another kind of device talking on the port\n"
+                           "  --help            this text\n"
+                           "  --version         the version\n";
 
 [[noreturn]] void Abbruch(const std::string& text)
 {
@@ -80,8 +79,7 @@ double Zahl(const char* name, const char* text, double min, double max)
     char* ende = nullptr;
     errno = 0;
     const double d = std::strtod(text, &ende);
-    if (errno || ende == text || *ende || !(d >= min && d <= max))
-    {
+    if (errno || ende == text || *ende || !(d >= min && d <= max)) {
         char bereich[64];
         std::snprintf(bereich, sizeof bereich, "%g..%g", min, max);
         Abbruch(std::string(name) + ": \"" + text + "\" is not a number in " + bereich);
@@ -128,7 +126,7 @@ bool SchreibeGetaktet(int fd, const QByteArray& bytes, int baud)
         return SchreibeAlles(fd, bytes.constData(), std::size_t(bytes.size()));
     using Uhr = std::chrono::steady_clock;
     const auto start = Uhr::now();
-    const qsizetype stueck = std::max<qsizetype>(1, baud / 1000);  // about 10 ms of line time
+    const qsizetype stueck = std::max<qsizetype>(1, baud / 1000); // about 10 ms of line time
     for (qsizetype pos = 0; pos < bytes.size(); pos += stueck) {
         const qsizetype n = std::min(stueck, bytes.size() - pos);
         // A byte is there once the line has carried all its bits.
@@ -151,8 +149,9 @@ std::chrono::steady_clock::time_point Sendezeit(std::chrono::steady_clock::time_
         ms += double(s.anfrageBytes) * 10.0 * 1000.0 / baud;
     if (s.schlitz >= 0)
         ms += (s.schlitz + 1) * quorlink::rahmen::ScanSchlitzMs(baud > 0 ? baud : 38400);
-    return ankunft + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                         std::chrono::duration<double, std::milli>(ms));
+    return ankunft
+           + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+               std::chrono::duration<double, std::milli>(ms));
 }
 
 } // namespace
@@ -302,8 +301,8 @@ int main(int argc, char** argv)
 
     std::printf("%s\n", slave.c_str());
     std::fflush(stdout);
-    std::fprintf(stderr, "qdxsim: %zu device(s), line setting %d, serving on %s\n", sim.Geraete().size(),
-                 sim.Leitung(), slave.c_str());
+    std::fprintf(stderr, "qdxsim: %zu device(s), line setting %d, serving on %s\n", sim.Geraete().size(), sim.Leitung(),
+                 slave.c_str());
 
     // A frame that stops arriving for this long is noise, not a request.
     constexpr int kRuheMs = 100;

@@ -49,24 +49,23 @@ QStringList BefehlszeilenDateien(const QString& befehlszeile)
 
 QString StartHilfe()
 {
-    return QStringLiteral(
-        "Usage: kovralog [--demo] [FILE.bmd|FILE.kaf]...\n"
-        "\n"
-        "Data logger software for QDX measuring instruments: finds the instruments on a\n"
-        "QUORLINK bus, runs and reads their data loggers, shows the data as tables and\n"
-        "diagrams, exports and prints them.\n"
-        "\n"
-        "Each measurement-data file (.bmd) named opens in a window of its own; a view\n"
-        "file (.kaf) restores its workspace. When the program is already running, it\n"
-        "opens the files and this start ends.\n"
-        "\n"
-        "Options:\n"
-        "  --demo          use a simulated bus of QDX instruments (port COM99)\n"
-        "  -h, --help      show this help and exit\n"
-        "  -v, --version   show the version and exit\n"
-        "Qt's own options (-platform, -style, ...) are understood too.\n"
-        "\n"
-        "User guide: /usr/share/doc/kovralog/user-guide.md (F1 in the program).\n");
+    return QStringLiteral("Usage: kovralog [--demo] [FILE.bmd|FILE.kaf]...\n"
+                          "\n"
+                          "Data logger software for QDX measuring instruments: finds the instruments on a\n"
+                          "QUORLINK bus, runs and reads their data loggers, shows the data as tables and\n"
+                          "diagrams, exports and prints them.\n"
+                          "\n"
+                          "Each measurement-data file (.bmd) named opens in a window of its own; a view\n"
+                          "file (.kaf) restores its workspace. When the program is already running, it\n"
+                          "opens the files and this start ends.\n"
+                          "\n"
+                          "Options:\n"
+                          "  --demo          use a simulated bus of QDX instruments (port COM99)\n"
+                          "  -h, --help      show this help and exit\n"
+                          "  -v, --version   show the version and exit\n"
+                          "Qt's own options (-platform, -style, ...) are understood too.\n"
+                          "\n"
+                          "User guide: /usr/share/doc/kovralog/user-guide.md (F1 in the program).\n");
 }
 
 } // namespace kovra

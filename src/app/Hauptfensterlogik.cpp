@@ -2,7 +2,6 @@
 
 #include "state/Programmzustand.h"
 
-
 namespace kovra {
 
 void QDXButtonsAus(const Fensterregister& reg, Werkzeugschalter& leiste)
@@ -53,7 +52,8 @@ bool LoggerLoeschenMoeglich(const Fensterregister& reg)
 
 void TimerTick(Fensterregister& reg, const TimerAktionen& aktionen)
 {
-    if (Zustand().LoggerDialogOffen || Zustand().SuchDialogOffen || Zustand().QDXLaedt || Zustand().AnsichtLaedt || Zustand().QDX_Aktiv == 0)
+    if (Zustand().LoggerDialogOffen || Zustand().SuchDialogOffen || Zustand().QDXLaedt || Zustand().AnsichtLaedt
+        || Zustand().QDX_Aktiv == 0)
         return;
     try {
         // A window closed here frees its slot; the loop reads the registry afresh.

@@ -13,8 +13,8 @@ namespace kovra {
 // word that selects its action.
 struct Werkzeugknopf {
     int index;
-    const char* befehlswort;   // nullptr for a separator
-    int tooltipText;           // 0: no tooltip
+    const char* befehlswort; // nullptr for a separator
+    int tooltipText;         // 0: no tooltip
     bool aktivBeimStart;
     bool sichtbarBeimStart;
 };
@@ -29,7 +29,7 @@ inline constexpr std::array<Werkzeugknopf, 17> kWerkzeugleiste = {{
     {7, "start", 319, false, true},
     {8, "stop", 318, false, true},
     {9, "read", 313, false, true},
-    {10, "read_add", 0, true, false},   // no action: hidden, not a dead button
+    {10, "read_add", 0, true, false}, // no action: hidden, not a dead button
     {11, "clear", 322, false, true},
     {12, nullptr, 0, true, true},
     {13, "diagram", 321, true, true},

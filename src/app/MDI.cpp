@@ -34,8 +34,7 @@
 
 namespace kovra {
 
-MDI::MDI(QWidget* parent)
-    : Hauptfenster(parent)
+MDI::MDI(QWidget* parent) : Hauptfenster(parent)
 {
     setObjectName(QStringLiteral("MDI"));
     m_flaeche = new QMdiArea(this);
@@ -388,7 +387,8 @@ void MDI::closeEvent(QCloseEvent* event)
     Fensterregister& reg = Register();
     // A running read-out needs its port, its window and the diagrams it fills.
     for (int16_t slot = 1; slot < reg.QDXAnzahlPlaetze(); ++slot) {
-        if (QDXKindfenster* fenster = reg.QDXFenster[slot]; fenster && reg.QDXInBenutzung(slot) && fenster->LiestLogger()) {
+        if (QDXKindfenster* fenster = reg.QDXFenster[slot];
+            fenster && reg.QDXInBenutzung(slot) && fenster->LiestLogger()) {
             Dialoge().Signalton();
             event->ignore();
             return;

@@ -52,11 +52,12 @@ void BefehleVerdrahten(MDI& mdi)
         QObject::connect(fenster, &frm_QDX::datenErneuert, fenster, [fenster] {
             SerienAktualisieren(fenster->MyIndex(), fenster->Geraet().GeraeteKanalzahl, fenster->Daten());
         });
-        QObject::connect(fenster, &frm_QDX::datensaetzeAngehaengt, fenster, [fenster](int32_t ab) {
-            SerienFortsetzen(fenster->MyIndex(), fenster->Daten(), ab);
-        });
+        QObject::connect(fenster, &frm_QDX::datensaetzeAngehaengt, fenster,
+                         [fenster](int32_t ab) { SerienFortsetzen(fenster->MyIndex(), fenster->Daten(), ab); });
         QObject::connect(fenster, &frm_QDX::schliesst, fenster, [fenster] { SerienEntfernen(fenster->MyIndex()); });
-        fenster->setWindowTitle(gewuenscht > 0 ? text : adresse == 0 ? Dateifenstertitel(text) : PfadGekuerzt(text, 100));
+        fenster->setWindowTitle(gewuenscht > 0 ? text
+                                : adresse == 0 ? Dateifenstertitel(text)
+                                               : PfadGekuerzt(text, 100));
         QMdiSubWindow* sub = mdi.Arbeitsflaeche()->addSubWindow(fenster);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->show();
@@ -84,10 +85,22 @@ void BefehleVerdrahten(MDI& mdi)
     // Language and about stay usable while a read-out runs.
     // Each dialog is made afresh, so its list follows the windows open now.
     mdi.SetzeLoggerdialoge({
-        [&mdi] { frm_QDXLoggerStarten dialog(&mdi); dialog.Oeffnen(); },
-        [&mdi] { frm_QDXLoggerStoppen dialog(&mdi); dialog.Oeffnen(); },
-        [&mdi] { frm_QDXLoggerLesen dialog(&mdi); dialog.Oeffnen(); },
-        [&mdi] { frm_QDXLoggerLoeschen dialog(&mdi); dialog.Oeffnen(); },
+        [&mdi] {
+            frm_QDXLoggerStarten dialog(&mdi);
+            dialog.Oeffnen();
+        },
+        [&mdi] {
+            frm_QDXLoggerStoppen dialog(&mdi);
+            dialog.Oeffnen();
+        },
+        [&mdi] {
+            frm_QDXLoggerLesen dialog(&mdi);
+            dialog.Oeffnen();
+        },
+        [&mdi] {
+            frm_QDXLoggerLoeschen dialog(&mdi);
+            dialog.Oeffnen();
+        },
     });
     mdi.SetzeLoggerdialogeSchliessen(&Loggerform::AlleAbbrechen);
     // Data files open in a window; a view file (double-clicked, or handed
@@ -129,14 +142,20 @@ void BefehleVerdrahten(MDI& mdi)
     });
     mdi.Befehle().Registriere(Befehle::AnsichtOeffnen, [&mdi] { AnsichtOeffnen(mdi); });
     mdi.Befehle().Registriere(Befehle::AnsichtSpeichern, [&mdi] { AnsichtSpeichern(mdi); });
-    mdi.Befehle().Registriere(Befehle::Info, [&mdi] {
-        frm_SoftInfo info(&mdi);
-        info.exec();
-    }, true);
-    mdi.Befehle().Registriere(Befehle::Sprache, [&mdi] {
-        frm_ConfigSprache sprache(&mdi);
-        sprache.exec();
-    }, true);
+    mdi.Befehle().Registriere(
+        Befehle::Info,
+        [&mdi] {
+            frm_SoftInfo info(&mdi);
+            info.exec();
+        },
+        true);
+    mdi.Befehle().Registriere(
+        Befehle::Sprache,
+        [&mdi] {
+            frm_ConfigSprache sprache(&mdi);
+            sprache.exec();
+        },
+        true);
     mdi.Befehle().Registriere(Befehle::Schnittstelle, [&mdi] {
         frm_ConfigCom schnittstelle(&mdi);
         if (schnittstelle.exec() == QDialog::Accepted)
@@ -155,18 +174,20 @@ void BefehleVerdrahten(MDI& mdi)
         }
     };
     veroeffentlicherNeu();
-    mdi.Befehle().Registriere(Befehle::Broker, [&mdi, veroeffentlicherNeu] {
-        frm_ConfigBroker broker(&mdi);
-        if (broker.exec() == QDialog::Accepted)
-            veroeffentlicherNeu();
-    }, true);
+    mdi.Befehle().Registriere(
+        Befehle::Broker,
+        [&mdi, veroeffentlicherNeu] {
+            frm_ConfigBroker broker(&mdi);
+            if (broker.exec() == QDialog::Accepted)
+                veroeffentlicherNeu();
+        },
+        true);
     // The search dialog keeps its list between openings.
-    auto* suche = new frm_QDXOeffnen(
-        Instrumentoeffner{[&mdi](int16_t slot) { mdi.QDXFensterNachVorne(slot); },
-                          [&mdi](const QString& label, int16_t adresse) {
-                              return mdi.QDXFensterOeffnen(label, adresse);
-                          }},
-        &mdi);
+    auto* suche = new frm_QDXOeffnen(Instrumentoeffner{[&mdi](int16_t slot) { mdi.QDXFensterNachVorne(slot); },
+                                                       [&mdi](const QString& label, int16_t adresse) {
+                                                           return mdi.QDXFensterOeffnen(label, adresse);
+                                                       }},
+                                     &mdi);
     mdi.Befehle().Registriere(Befehle::Suchen, [&mdi, suche] {
         suche->Oeffnen();
         mdi.CheckSchnittstelle();

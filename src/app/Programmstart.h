@@ -5,8 +5,8 @@
 namespace kovra {
 
 struct Startdialoge {
-    std::function<void()> sprache;        // language dialog on first start
-    std::function<void()> schnittstelle;  // interface dialog when no port is stored
+    std::function<void()> sprache;       // language dialog on first start
+    std::function<void()> schnittstelle; // interface dialog when no port is stored
 };
 
 // Regional values, language (asking on first start), library language offset

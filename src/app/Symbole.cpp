@@ -79,19 +79,32 @@ QIcon Schnittstellensymbol()
 
 QIcon Symbol(const QString& wort, const QStyle* stil)
 {
-    if (wort == QLatin1String("open")) return stil->standardIcon(QStyle::SP_DialogOpenButton);
-    if (wort == QLatin1String("save")) return stil->standardIcon(QStyle::SP_DialogSaveButton);
-    if (wort == QLatin1String("print")) return Druckersymbol();
-    if (wort == QLatin1String("search")) return stil->standardIcon(QStyle::SP_FileDialogContentsView);
-    if (wort == QLatin1String("store")) return stil->standardIcon(QStyle::SP_DriveHDIcon);
-    if (wort == QLatin1String("start")) return stil->standardIcon(QStyle::SP_MediaPlay);
-    if (wort == QLatin1String("stop")) return stil->standardIcon(QStyle::SP_MediaStop);
-    if (wort == QLatin1String("read")) return Lesensymbol();
-    if (wort == QLatin1String("read_add")) return stil->standardIcon(QStyle::SP_FileDialogDetailedView);
-    if (wort == QLatin1String("clear")) return stil->standardIcon(QStyle::SP_TrashIcon);
-    if (wort == QLatin1String("diagram")) return Diagrammsymbol();
-    if (wort == QLatin1String("interface")) return Schnittstellensymbol();
-    if (wort == QLatin1String("info")) return stil->standardIcon(QStyle::SP_MessageBoxInformation);
+    if (wort == QLatin1String("open"))
+        return stil->standardIcon(QStyle::SP_DialogOpenButton);
+    if (wort == QLatin1String("save"))
+        return stil->standardIcon(QStyle::SP_DialogSaveButton);
+    if (wort == QLatin1String("print"))
+        return Druckersymbol();
+    if (wort == QLatin1String("search"))
+        return stil->standardIcon(QStyle::SP_FileDialogContentsView);
+    if (wort == QLatin1String("store"))
+        return stil->standardIcon(QStyle::SP_DriveHDIcon);
+    if (wort == QLatin1String("start"))
+        return stil->standardIcon(QStyle::SP_MediaPlay);
+    if (wort == QLatin1String("stop"))
+        return stil->standardIcon(QStyle::SP_MediaStop);
+    if (wort == QLatin1String("read"))
+        return Lesensymbol();
+    if (wort == QLatin1String("read_add"))
+        return stil->standardIcon(QStyle::SP_FileDialogDetailedView);
+    if (wort == QLatin1String("clear"))
+        return stil->standardIcon(QStyle::SP_TrashIcon);
+    if (wort == QLatin1String("diagram"))
+        return Diagrammsymbol();
+    if (wort == QLatin1String("interface"))
+        return Schnittstellensymbol();
+    if (wort == QLatin1String("info"))
+        return stil->standardIcon(QStyle::SP_MessageBoxInformation);
     return {};
 }
 

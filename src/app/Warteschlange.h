@@ -13,10 +13,7 @@ namespace kovra {
 // the waiting ones first.
 class Warteschlange {
 public:
-    explicit Warteschlange(std::function<void(const QString&)> zustellen)
-        : m_zustellen(std::move(zustellen))
-    {
-    }
+    explicit Warteschlange(std::function<void(const QString&)> zustellen) : m_zustellen(std::move(zustellen)) {}
 
     void Annehmen(const QString& zeile)
     {

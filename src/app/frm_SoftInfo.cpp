@@ -17,8 +17,7 @@
 
 namespace kovra {
 
-frm_SoftInfo::frm_SoftInfo(QWidget* parent)
-    : QDialog(parent, kDialogOhneSchliessfeld)
+frm_SoftInfo::frm_SoftInfo(QWidget* parent) : QDialog(parent, kDialogOhneSchliessfeld)
 {
     setObjectName(QStringLiteral("frm_SoftInfo"));
     setWindowTitle(LadeText(199).remove(QLatin1Char('&')));

@@ -90,10 +90,9 @@ int main(int argc, char* argv[])
     QtBenutzerdialoge dialoge;
     SetzeDialoge(&dialoge);
 
-    Startdialoge startdialoge{[] { frm_ConfigSprache(nullptr).exec(); },
-                                             [] { frm_ConfigCom(nullptr).exec(); }};
+    Startdialoge startdialoge{[] { frm_ConfigSprache(nullptr).exec(); }, [] { frm_ConfigCom(nullptr).exec(); }};
     if (demo)
-        startdialoge.schnittstelle = nullptr;   // the demo brings its own port
+        startdialoge.schnittstelle = nullptr; // the demo brings its own port
     LeseStarteinstellungen(startdialoge);
     QtTexteWaehlen(Zustand().SprachBasis);
     if (demo) {

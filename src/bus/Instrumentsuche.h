@@ -23,9 +23,9 @@ QString GeraeteLabel(int16_t adresse, int32_t id);
 QString SuchWarteText();
 
 enum class Suchergebnis {
-    Gelistet,        // instruments are listed
-    Fehlgeschlagen,  // reported; nothing listed, the dialog stays
-    NichtsGefunden,  // reported; the port is closed and the dialog closes
+    Gelistet,       // instruments are listed
+    Fehlgeschlagen, // reported; nothing listed, the dialog stays
+    NichtsGefunden, // reported; the port is closed and the dialog closes
 };
 
 // Searches the bus of ComPort; messages are titled `titel`.

@@ -25,9 +25,9 @@ class Schnittstellenwahl {
 public:
     struct Eintrag {
         int16_t port = 0;
-        QString text;         // "COM3: name"
-        QString geraetepfad;  // shown beside it; what it is for a simulated bus
-        bool fehlt = false;   // a remembered adapter that is not plugged in
+        QString text;        // "COM3: name"
+        QString geraetepfad; // shown beside it; what it is for a simulated bus
+        bool fehlt = false;  // a remembered adapter that is not plugged in
     };
 
     // Lists the ports, the remembered ones that are missing last, and
@@ -41,8 +41,8 @@ public:
     bool Echo(int index) const;
 
     const QList<Eintrag>& Eintraege() const { return m_eintraege; }
-    int Auswahl() const { return m_auswahl; }       // -1 with an empty list
-    QString Name(int index) const;                  // the port's stored name
+    int Auswahl() const { return m_auswahl; } // -1 with an empty list
+    QString Name(int index) const;            // the port's stored name
 
     // Tests the chosen port and stores it with its name and echo setting.
     // False (and an error box) when the port cannot be opened: the dialog stays.

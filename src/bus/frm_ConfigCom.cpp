@@ -15,8 +15,7 @@
 
 namespace kovra {
 
-frm_ConfigCom::frm_ConfigCom(QWidget* parent)
-    : QDialog(parent, kDialogOhneSchliessfeld)
+frm_ConfigCom::frm_ConfigCom(QWidget* parent) : QDialog(parent, kDialogOhneSchliessfeld)
 {
     setObjectName(QStringLiteral("frm_ConfigCom"));
     setWindowTitle(LadeText(1));

@@ -17,7 +17,7 @@ class frm_ConfigCom : public QDialog {
 public:
     explicit frm_ConfigCom(QWidget* parent = nullptr);
 
-    void reject() override;   // only the Cancel button ends it
+    void reject() override; // only the Cancel button ends it
 
 private:
     void AuswahlGeaendert(int index);

@@ -17,8 +17,7 @@
 namespace kovra {
 
 frm_QDXOeffnen::frm_QDXOeffnen(Instrumentoeffner oeffner, QWidget* parent)
-    : QDialog(parent, kDialogOhneSchliessfeld)
-    , m_oeffner(std::move(oeffner))
+    : QDialog(parent, kDialogOhneSchliessfeld), m_oeffner(std::move(oeffner))
 {
     setObjectName(QStringLiteral("frm_QDXOeffnen"));
     setWindowTitle(LadeText(3));

@@ -40,17 +40,17 @@ private:
     void Warten(bool an);
 
     Instrumentoeffner m_oeffner;
-    QWidget* m_liste = nullptr;          // pic_QDXs
+    QWidget* m_liste = nullptr; // pic_QDXs
     QVBoxLayout* m_listenLayout = nullptr;
-    QList<QCheckBox*> m_kaestchen;       // chk_QDX
+    QList<QCheckBox*> m_kaestchen; // chk_QDX
     QPushButton* m_suchen = nullptr;
-    QWidget* m_warten = nullptr;         // pic_Wait
+    QWidget* m_warten = nullptr; // pic_Wait
     QLabel* m_warteText = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_abbrechen = nullptr;
     bool m_ersteAktivierung = false;
     bool m_endeErlaubt = false;
-    std::optional<Merker> m_offen;   // SuchDialogOffen while the dialog is open
+    std::optional<Merker> m_offen; // SuchDialogOffen while the dialog is open
 };
 
 } // namespace kovra

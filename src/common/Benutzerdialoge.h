@@ -23,7 +23,9 @@ inline constexpr int kFehlerAbgebrochen = 32755;
 // A run-time failure as the user sees it: FehlerPraefix + number + ": " + text.
 struct Laufzeitfehler : std::runtime_error {
     Laufzeitfehler(int fehlernummer, const QString& text)
-        : std::runtime_error(text.toStdString()), nummer(fehlernummer), beschreibung(text) {}
+        : std::runtime_error(text.toStdString()), nummer(fehlernummer), beschreibung(text)
+    {
+    }
     int nummer;
     QString beschreibung;
 };
@@ -33,7 +35,7 @@ class Fortschritt {
 public:
     virtual ~Fortschritt() = default;
     virtual void SetzeTitel(const QString& titel) = 0;
-    virtual void SetzeWert(int prozent) = 0;      // 0..100
+    virtual void SetzeWert(int prozent) = 0; // 0..100
     virtual void ZeigeAbbrechen(bool sichtbar) = 0;
     // Lets the user's clicks through and tells whether Cancel was pressed.
     virtual bool CancelPressed() = 0;
@@ -43,7 +45,7 @@ struct Dateidialog {
     QString titel;
     // Filter in the table's form: "description|pattern|description|pattern".
     QString filter;
-    QString dateiname;   // proposed file or folder
+    QString dateiname; // proposed file or folder
 };
 
 class Benutzerdialoge {
@@ -51,8 +53,8 @@ public:
     virtual ~Benutzerdialoge() = default;
     // `vorgabe`: the button Enter presses, when it is not the first one (a
     // question that destroys data defaults to the safe answer).
-    virtual Antwort Meldung(Meldungsart art, const QString& titel, const QString& text,
-                            Knoepfe knoepfe = Knoepfe::Ok, std::optional<Antwort> vorgabe = std::nullopt) = 0;
+    virtual Antwort Meldung(Meldungsart art, const QString& titel, const QString& text, Knoepfe knoepfe = Knoepfe::Ok,
+                            std::optional<Antwort> vorgabe = std::nullopt) = 0;
     // The chosen path, or nothing when the user cancelled (error kFehlerAbgebrochen).
     virtual std::optional<QString> DateiOeffnen(const Dateidialog& dialog) = 0;
     virtual std::optional<QString> DateiSpeichern(const Dateidialog& dialog) = 0;

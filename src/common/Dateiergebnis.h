@@ -11,10 +11,10 @@ namespace kovra {
 // command line) already rely on these numbers, so they stay numbers; any
 // value not named here is the number of a run-time error that was reported.
 // Compare with these names, never with a bare number.
-inline constexpr int16_t kDateiErledigt = 0;       // saved, opened, or a failure already reported
-inline constexpr int16_t kDateiAbgebrochen = 2;    // the user cancelled a save dialog
-inline constexpr int16_t kDateiFehlt = -1;         // DateiOeffnen: the file does not exist
-inline constexpr int16_t kAnsichtAbgelehnt = -1;   // AnsichtOeffnen: the view file's version was refused
+inline constexpr int16_t kDateiErledigt = 0;     // saved, opened, or a failure already reported
+inline constexpr int16_t kDateiAbgebrochen = 2;  // the user cancelled a save dialog
+inline constexpr int16_t kDateiFehlt = -1;       // DateiOeffnen: the file does not exist
+inline constexpr int16_t kAnsichtAbgelehnt = -1; // AnsichtOeffnen: the view file's version was refused
 // AnsichtOeffnen answers a cancelled file dialog with kFehlerAbgebrochen
 // (common/Benutzerdialoge.h), the number a cancelled dialog raises.
 

@@ -37,8 +37,8 @@ QChar SystemDezimalzeichen()
 QString GanzeZahl(double ganz)
 {
     char puffer[400];
-    const auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, std::fabs(ganz),
-                                              std::chars_format::fixed, 0);
+    const auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, std::fabs(ganz), std::chars_format::fixed,
+                                              0);
     return QString::fromLatin1(puffer, fehler == std::errc() ? ende - puffer : 0);
 }
 
@@ -151,9 +151,7 @@ std::optional<double> DatumZeitLesen(const QString& text)
     const QString t = text.trimmed();
     const QStringList datumsformate = {KurzesDatumsformat(locale), locale.dateFormat(QLocale::ShortFormat)};
     const QStringList zeitformate = {LangesZeitformat(locale), locale.timeFormat(QLocale::ShortFormat)};
-    const auto tag = [](const QDate& d, const QTime& z) {
-        return Datum::AusQDateTime(QDateTime(d, z, Qt::UTC));
-    };
+    const auto tag = [](const QDate& d, const QTime& z) { return Datum::AusQDateTime(QDateTime(d, z, Qt::UTC)); };
     for (const QString& df : datumsformate) {
         for (const QString& zf : zeitformate) {
             const QDateTime dt = locale.toDateTime(t, df + QLatin1Char(' ') + zf);
@@ -172,8 +170,7 @@ std::optional<double> DatumZeitLesen(const QString& text)
 
 void FormatDezimalAnhaengen(QString& ziel, double wert, int32_t nachkommastellen)
 {
-    const int n = (nachkommastellen == 0 || nachkommastellen == 2 || nachkommastellen == 3
-                   || nachkommastellen == 4)
+    const int n = (nachkommastellen == 0 || nachkommastellen == 2 || nachkommastellen == 3 || nachkommastellen == 4)
                       ? nachkommastellen
                       : 1;
     if (!std::isfinite(wert)) {

@@ -10,7 +10,10 @@
 namespace kovra {
 namespace {
 
-bool IstLeer(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool IstLeer(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 
 QStringView Getrimmt(QStringView text)
 {
@@ -167,6 +170,9 @@ void Initialisierungsdatei::Schreibe(const QString& sektion, const QString& schl
     Setzen(Anlegen(sektion), schluessel, Einzeilig(wert));
 }
 
-bool Initialisierungsdatei::HatSektion(const QString& sektion) const { return Finde(sektion) != nullptr; }
+bool Initialisierungsdatei::HatSektion(const QString& sektion) const
+{
+    return Finde(sektion) != nullptr;
+}
 
 } // namespace kovra

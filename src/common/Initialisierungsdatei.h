@@ -61,7 +61,7 @@ private:
     struct Sektion {
         QString name;
         std::vector<Eintrag> eintraege;
-        QHash<QString, int> index;   // lower-case key -> first entry
+        QHash<QString, int> index; // lower-case key -> first entry
     };
 
     const Sektion* Finde(const QString& sektion) const;
@@ -69,7 +69,7 @@ private:
     static void Setzen(Sektion& s, const QString& schluessel, const QString& wert);
 
     std::vector<Sektion> m_sektionen;
-    QHash<QString, int> m_index;   // lower-case section name -> first section
+    QHash<QString, int> m_index; // lower-case section name -> first section
 };
 
 // The leading number of a text as the reader takes it: optional minus and

@@ -58,8 +58,8 @@ std::unique_ptr<QMessageBox> Meldungsfenster(QWidget* eltern, Meldungsart art, c
     return box;
 }
 
-Antwort QtBenutzerdialoge::Meldung(Meldungsart art, const QString& titel, const QString& text,
-                                   Knoepfe knoepfe, std::optional<Antwort> vorgabe)
+Antwort QtBenutzerdialoge::Meldung(Meldungsart art, const QString& titel, const QString& text, Knoepfe knoepfe,
+                                   std::optional<Antwort> vorgabe)
 {
     const std::unique_ptr<QMessageBox> box = Meldungsfenster(m_eltern, art, titel, text, knoepfe, vorgabe);
     switch (box->exec()) {
@@ -87,7 +87,7 @@ std::optional<QString> Dateiwahl(QWidget* eltern, const Dateidialog& dialog, QFi
     // A name typed without extension would not be listed by Open later.
     dateidialog.setDefaultSuffix(endung);
     const QString start = Startpfad(dialog, Einstellungen::Lese(kOrdnerAbschnitt, schluessel),
-                                   QDir(dokumente).exists() ? dokumente : QDir::homePath());
+                                    QDir(dokumente).exists() ? dokumente : QDir::homePath());
     if (QFileInfo(start).isDir()) {
         dateidialog.setDirectory(start);
     } else {

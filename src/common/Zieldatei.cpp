@@ -6,8 +6,7 @@
 
 namespace kovra {
 
-Zieldatei::Zieldatei(const QString& pfad)
-    : m_pfad(pfad)
+Zieldatei::Zieldatei(const QString& pfad) : m_pfad(pfad)
 {
 }
 

@@ -10,8 +10,7 @@
 
 namespace kovra {
 
-frm_ConfigSprache::frm_ConfigSprache(QWidget* parent)
-    : QDialog(parent, kDialogOhneSchliessfeld)
+frm_ConfigSprache::frm_ConfigSprache(QWidget* parent) : QDialog(parent, kDialogOhneSchliessfeld)
 {
     setObjectName(QStringLiteral("frm_ConfigSprache"));
     setWindowTitle(LadeText(0));

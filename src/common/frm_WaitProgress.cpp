@@ -10,8 +10,7 @@
 
 namespace kovra {
 
-frm_WaitProgress::frm_WaitProgress(QWidget* parent)
-    : QDialog(parent, kDialogOhneSchliessfeld)
+frm_WaitProgress::frm_WaitProgress(QWidget* parent) : QDialog(parent, kDialogOhneSchliessfeld)
 {
     setObjectName(QStringLiteral("frm_WaitProgress"));
     auto* layout = new QVBoxLayout(this);

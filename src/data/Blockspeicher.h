@@ -24,7 +24,9 @@ public:
 
     Blockspeicher() = default;
     template <typename U>
-    Blockspeicher(const Blockspeicher<U>&) noexcept {}
+    Blockspeicher(const Blockspeicher<U>&) noexcept
+    {
+    }
 
     T* allocate(std::size_t n)
     {
@@ -71,13 +73,19 @@ public:
         ::new (static_cast<void*>(p)) U(std::forward<A>(werte)...);
     }
 
-    friend bool operator==(const Blockspeicher&, const Blockspeicher&) { return true; }
+    friend bool operator==(const Blockspeicher&, const Blockspeicher&)
+    {
+        return true;
+    }
 
 private:
     static constexpr std::size_t kSeite = std::size_t(2) << 20;
 
     // The size in whole pages.
-    static std::size_t Gerundet(std::size_t n) { return (n * sizeof(T) + kSeite - 1) & ~(kSeite - 1); }
+    static std::size_t Gerundet(std::size_t n)
+    {
+        return (n * sizeof(T) + kSeite - 1) & ~(kSeite - 1);
+    }
 };
 
 // A block of values that sizing leaves unset.

@@ -125,8 +125,8 @@ qsizetype Werte(const Messdaten& daten)
 // Emits the file in pieces, so that saving never holds a second copy of
 // the values. `senke` returns false to stop.
 template <typename Senke>
-bool Ausgeben(const Geraetebeschreibung& geraet, const Messdaten& daten, const QByteArray& kommentar,
-              Senke&& senke, const Fortschritt& fortschritt)
+bool Ausgeben(const Geraetebeschreibung& geraet, const Messdaten& daten, const QByteArray& kommentar, Senke&& senke,
+              const Fortschritt& fortschritt)
 {
     const bool lid = daten.ZusLoggerKanaele != 0;
     const int K = daten.DatenKanalzahl();
@@ -162,8 +162,10 @@ bool Ausgeben(const Geraetebeschreibung& geraet, const Messdaten& daten, const Q
         char* p = h + kOffDatenkanaele + kDatenkanalGroesse * k;
         // After a cyclic read-out the descriptions stop before the L-Id
         // channel; it is written as code 0 with a blank caption.
-        Schreibe<int32_t>(p, std::size_t(k) < daten.DatenEinheitCode.size() ? daten.DatenEinheitCode[std::size_t(k)] : 0);
-        TextFeld(p + 4, k < daten.DatenMessart.size() ? QStringView(daten.DatenMessart[k]) : QStringView(), kBeschriftung);
+        Schreibe<int32_t>(p,
+                          std::size_t(k) < daten.DatenEinheitCode.size() ? daten.DatenEinheitCode[std::size_t(k)] : 0);
+        TextFeld(p + 4, k < daten.DatenMessart.size() ? QStringView(daten.DatenMessart[k]) : QStringView(),
+                 kBeschriftung);
     }
     Schreibe<double>(h + kOffStart, daten.LoggerdatenStart);
     if (!senke(QByteArrayView(kopf)))
@@ -233,7 +235,8 @@ Schreibergebnis Pruefen(const Geraetebeschreibung& geraet, const Messdaten& date
     if (daten.ZusLoggerKanaele != 0 && (daten.LoggerLIDZahl < 0 || daten.LoggerLIDLaenge < 0))
         return grenze(LadeText(1006).arg(daten.LoggerLIDZahl).arg(daten.LoggerLIDLaenge));
     // A '?' in place of a character would be lost for good.
-    const QString zeichen = ZeichenPruefen(daten.DatenMessart.join(QString()) + daten.LIDTexte.join(QString()) + kommentar);
+    const QString zeichen = ZeichenPruefen(daten.DatenMessart.join(QString()) + daten.LIDTexte.join(QString())
+                                           + kommentar);
     if (!zeichen.isEmpty())
         return {kFehlerZeichen, zeichen};
     return {};
@@ -247,10 +250,12 @@ QByteArray Kodieren(const Geraetebeschreibung& geraet, const Messdaten& daten, c
     QByteArray datei;
     datei.reserve(kOffWerte + 8 * Werte(daten) + text.size()
                   + (daten.ZusLoggerKanaele ? kLidKopf + qsizetype(daten.LoggerLIDZahl) * daten.LoggerLIDLaenge : 0));
-    Ausgeben(geraet, daten, text, [&](QByteArrayView teil) {
-        datei.append(teil);
-        return true;
-    }, {});
+    Ausgeben(geraet, daten, text,
+             [&](QByteArrayView teil) {
+                 datei.append(teil);
+                 return true;
+             },
+             {});
     return datei;
 }
 
@@ -274,9 +279,9 @@ Schreibergebnis Schreiben(const QString& pfad, const Geraetebeschreibung& geraet
     };
     if (!datei.open(QIODevice::WriteOnly))
         return fehler();
-    const bool geschrieben = Ausgeben(geraet, daten, text, [&](QByteArrayView teil) {
-        return datei.write(teil.data(), teil.size()) == teil.size();
-    }, fortschritt);
+    const bool geschrieben = Ausgeben(
+        geraet, daten, text, [&](QByteArrayView teil) { return datei.write(teil.data(), teil.size()) == teil.size(); },
+        fortschritt);
     if (!geschrieben) {
         const Schreibergebnis ergebnis = fehler();
         datei.cancelWriting();
@@ -345,16 +350,16 @@ private:
 // the file's size before anything is made from it.
 struct Aufbau {
     qsizetype groesse = 0;
-    bool lid = false;           // the type text of a logger with L-Ids
+    bool lid = false; // the type text of a logger with L-Ids
     int32_t version = 0;
-    int32_t n = 0;              // instrument channels
-    int16_t K = 0;              // data channels
-    int32_t N = 0;              // records
+    int32_t n = 0; // instrument channels
+    int16_t K = 0; // data channels
+    int32_t N = 0; // records
     bool zyklisch = false;
     qsizetype proDatensatz = 0; // values per record
     qsizetype werteEnde = 0;
     qsizetype kommentarStart = 0, kommentarEnde = 0, kommentarGelesen = 0;
-    bool lidBlock = false;      // the L-Id block is there behind the comment
+    bool lidBlock = false; // the L-Id block is there behind the comment
     int16_t lidZahl = 0, lidLaenge = 0;
 };
 
@@ -395,8 +400,7 @@ Abbruch MengenPruefen(const char* b, Aufbau& a)
     a.proDatensatz = a.K + (a.zyklisch ? 0 : 1);
     a.werteEnde = kOffWerte + 8 * a.proDatensatz * qsizetype(a.N);
     if (a.werteEnde > a.groesse)
-        return Beschaedigt(kFehlerDateiende,
-                           LadeText(1020).arg(a.groesse).arg(a.N).arg(a.K).arg(a.werteEnde));
+        return Beschaedigt(kFehlerDateiende, LadeText(1020).arg(a.groesse).arg(a.N).arg(a.K).arg(a.werteEnde));
     return std::nullopt;
 }
 
@@ -416,8 +420,8 @@ Abbruch KommentarPruefen(const char* b, Aufbau& a)
     // The comment is read up to the end of the file: a file cut short inside
     // it keeps its values and what it holds of the comment, and has no room
     // left for L-Id texts.
-    a.kommentarGelesen =
-        std::clamp<qsizetype>(std::min(a.groesse, a.kommentarEnde) - a.kommentarStart, 0, kMaxKommentar);
+    a.kommentarGelesen = std::clamp<qsizetype>(std::min(a.groesse, a.kommentarEnde) - a.kommentarStart, 0,
+                                               kMaxKommentar);
     a.lidBlock = a.lid && a.kommentarEnde <= a.groesse;
     return std::nullopt;
 }
@@ -490,7 +494,7 @@ Abbruch WerteLesen(Quelle& quelle, const Aufbau& a, Inhalt& inhalt, const Fortsc
     for (int k = 0; k < K; ++k) {
         kanal[k] = daten.Kanal(k + 1);
         v1Grenze[k] = a.version == 1 && k < a.n ? std::max(inhalt.geraet.kanaele[std::size_t(k)].max, kV1FehlerAb)
-                                            : std::numeric_limits<double>::infinity();
+                                                : std::numeric_limits<double>::infinity();
     }
     double* zeiten = daten.Zeiten().data();
     const double startSekunden = daten.LoggerdatenStart * kSekundenProTag;

@@ -16,7 +16,7 @@ namespace kovra {
 // docs/bmd-format.md gives the layout field by field.
 namespace bmd {
 
-inline constexpr char kTypText[] = "Carvendale binaere Messdaten-Datei";          // 34 characters
+inline constexpr char kTypText[] = "Carvendale binaere Messdaten-Datei";            // 34 characters
 inline constexpr char kTypTextLid[] = "Carvendale binaere Messdaten-Datei mit LID"; // 42
 
 // The version this program writes; it reads 1 to 3.

@@ -39,7 +39,8 @@ public:
         QDate tag;
         int ms = 0;
         if (!Datum::Zerlegen(m_tabelle.Daten()->Daten_T(datensatz), tag, ms)) {
-            text += m_tabelle.Zelle(datensatz, 1) + QLatin1Char('\t') + m_tabelle.Zelle(datensatz, 2) + QLatin1Char('\t');
+            text += m_tabelle.Zelle(datensatz, 1) + QLatin1Char('\t') + m_tabelle.Zelle(datensatz, 2)
+                    + QLatin1Char('\t');
             return;
         }
         if (tag != m_tag || m_tagText.isNull()) {
@@ -68,8 +69,7 @@ private:
 
 } // namespace
 
-DatenTabelle::DatenTabelle(QObject* parent)
-    : QAbstractTableModel(parent)
+DatenTabelle::DatenTabelle(QObject* parent) : QAbstractTableModel(parent)
 {
     m_datumsformat = KurzesDatumsformat(m_locale);
     m_zeitformat = LangesZeitformat(m_locale);
@@ -124,7 +124,8 @@ QString DatenTabelle::Kopfzeile1(int spalte) const
     if (!m_daten || spalte < kFesteSpalten || k > m_daten->DatenKanalzahl() || m_daten->IstLIdKanal(k))
         return {};
     const QString einheit = m_daten->DatenEinheit.value(k - 1, QStringLiteral(" "));
-    return einheit == QLatin1String(" ") || einheit.isEmpty() ? QString() : QLatin1Char('[') + einheit + QLatin1Char(']');
+    return einheit == QLatin1String(" ") || einheit.isEmpty() ? QString()
+                                                              : QLatin1Char('[') + einheit + QLatin1Char(']');
 }
 
 QString DatenTabelle::Zelle(int32_t i, int spalte) const

@@ -44,7 +44,7 @@ public:
 
 private:
     const Messdaten* m_daten = nullptr;
-    int32_t m_zeilen = 0;   // rows the views know of
+    int32_t m_zeilen = 0; // rows the views know of
     QLocale m_locale = QLocale::system();
     QString m_datumsformat, m_zeitformat;
 };

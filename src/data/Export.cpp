@@ -58,13 +58,11 @@ QString DatumsBeispiel(Exportdatum art, double datum, const QLocale& locale)
     const QDateTime zeit = Datum::ZuQDateTime(datum);
     const QString q = QStringLiteral("\"");
     switch (art) {
-    case Exportdatum::Unix:
-        return q + zeit.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + q;
+    case Exportdatum::Unix: return q + zeit.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + q;
     case Exportdatum::Text:
         return q + locale.toString(zeit.date(), KurzesDatumsformat(locale)) + q + QLatin1Char(',') + q
                + locale.toString(zeit.time(), LangesZeitformat(locale)) + q;
-    case Exportdatum::Zahl:
-        break;
+    case Exportdatum::Zahl: break;
     }
     // Plain digits without grouping, with the system's decimal separator.
     return QString::number(datum, 'g', 15).replace(QLatin1Char('.'), locale.decimalPoint());
@@ -81,9 +79,7 @@ Exportformat ExportformatAus(const Exporteinstellungen& e, const QLocale& locale
         f.zeilenende += '\r';
     if (e.zeilenende & 2)
         f.zeilenende += '\n';
-    f.datum = e.datumsformat != 0 ? Exportdatum::Text
-              : e.datumsformatUnix != 0 ? Exportdatum::Unix
-                                        : Exportdatum::Zahl;
+    f.datum = e.datumsformat != 0 ? Exportdatum::Text : e.datumsformatUnix != 0 ? Exportdatum::Unix : Exportdatum::Zahl;
     f.locale = locale;
     f.utf8 = e.utf8 != 0;
     return f;
@@ -145,8 +141,8 @@ QByteArray ExportKopf(const Exportquelle& quelle, const Exportformat& format)
     kopf += Zitat(LadeText(900)) + E;
     for (int i = 1; i <= K; ++i) {
         kopf += D + Zitat(LadeText(911) + QLatin1Char(' ') + QString::number(i)) + D
-                + GeschuetztesZitat(d.DatenMessart.value(i - 1)) + D
-                + GeschuetztesZitat(d.DatenEinheit.value(i - 1)) + crlf;
+                + GeschuetztesZitat(d.DatenMessart.value(i - 1)) + D + GeschuetztesZitat(d.DatenEinheit.value(i - 1))
+                + crlf;
     }
     if (!quelle.kommentar.isEmpty()) {
         kopf += E + Zitat(LadeText(932)) + E;

@@ -62,10 +62,10 @@ QString FormelSicher(const QString& text);
 void ExportZahlAnhaengen(QByteArray& ziel, double wert, char dezimalzeichen);
 
 struct Exportquelle {
-    QString titel;                       // caption of the source window
+    QString titel; // caption of the source window
     const Geraetebeschreibung* geraet = nullptr;
     const Messdaten* daten = nullptr;
-    QString kommentar;                   // lines separated by CR LF
+    QString kommentar; // lines separated by CR LF
 };
 
 // The head of the file: everything before the first record line.
@@ -98,14 +98,13 @@ struct Exportaufteilung {
 // everything was handed over.
 bool ExportErzeugen(const Exportquelle& quelle, const Exportformat& format,
                     const std::function<bool(QByteArrayView)>& senke,
-                    const std::function<void(int prozent)>& fortschritt = {},
-                    const Exportaufteilung& aufteilung = {});
+                    const std::function<void(int prozent)>& fortschritt = {}, const Exportaufteilung& aufteilung = {});
 
 // The whole file in memory.
 QByteArray ExportText(const Exportquelle& quelle, const Exportformat& format);
 
 struct Exportergebnis {
-    int nummer = 0;   // 0 = written; else a run-time error number
+    int nummer = 0; // 0 = written; else a run-time error number
     QString beschreibung;
 };
 

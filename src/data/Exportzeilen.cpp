@@ -126,12 +126,12 @@ private:
 };
 
 Exportzeilen::Exportzeilen(const Messdaten& daten, const Exportformat& format, int K, bool lid)
-    : m_daten(daten),
-      m_format(format),
-      m_K(K),
-      m_lid(lid),
-      m_datumsformat(KurzesDatumsformat(format.locale)),
-      m_zeitformat(LangesZeitformat(format.locale))
+    : m_daten(daten)
+    , m_format(format)
+    , m_K(K)
+    , m_lid(lid)
+    , m_datumsformat(KurzesDatumsformat(format.locale))
+    , m_zeitformat(LangesZeitformat(format.locale))
 {
     m_kanaele.resize(std::size_t(std::max(K, 0)));
     // A time format without milliseconds shows whole seconds only.
@@ -225,8 +225,8 @@ void Exportzeilen::Datum(Stelle& s, double datum)
     if (m_sekundenGenau) {
         QByteArray& text = m_zeiten[std::size_t(ms / 1000)];
         if (text.isEmpty())
-            text = ExportKodiert(m_format, m_format.locale.toString(QTime::fromMSecsSinceStartOfDay(ms / 1000 * 1000),
-                                                                    m_zeitformat));
+            text = ExportKodiert(
+                m_format, m_format.locale.toString(QTime::fromMSecsSinceStartOfDay(ms / 1000 * 1000), m_zeitformat));
         s.Bytes(text);
     } else {
         s.Bytes(ExportKodiert(m_format, m_format.locale.toString(QTime::fromMSecsSinceStartOfDay(ms), m_zeitformat)));

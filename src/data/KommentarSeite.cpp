@@ -20,8 +20,7 @@
 
 namespace kovra {
 
-KommentarSeite::KommentarSeite(bool dateifenster, QWidget* parent)
-    : QWidget(parent)
+KommentarSeite::KommentarSeite(bool dateifenster, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     m_kommentar = new QPlainTextEdit(this);

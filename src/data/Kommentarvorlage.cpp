@@ -34,7 +34,7 @@ QStringList KommentarvorlageFelder(const QString& text)
             inZitat = warZitat = feldOffen = true;
         } else if (c == QLatin1Char(',')) {
             abschliessen();
-            feldOffen = true;   // a comma always opens the next field
+            feldOffen = true; // a comma always opens the next field
         } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
             if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
                 ++i;

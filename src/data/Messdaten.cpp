@@ -12,7 +12,6 @@ using wertkerne::Einfach;
 using wertkerne::Ganz;
 using wertkerne::RundeSingle;
 
-
 // The fewest decimals (1..4) that show v unchanged; 0 for whole numbers and
 // for values that need more than 4, which do not count.
 int Dezimalstellen(float v)
@@ -75,7 +74,8 @@ void Messdaten::Reservieren(int32_t datensaetze)
     Werteblock werte;
     werte.resize(std::size_t(m_kanaele) * std::size_t(datensaetze));
     for (int k = 1; k <= m_kanaele; ++k)
-        std::copy_n(Kanal(k), m_datensaetze, werte.begin() + std::ptrdiff_t(std::size_t(k - 1) * std::size_t(datensaetze)));
+        std::copy_n(Kanal(k), m_datensaetze,
+                    werte.begin() + std::ptrdiff_t(std::size_t(k - 1) * std::size_t(datensaetze)));
     m_werte = std::move(werte);
     m_zeiten.reserve(std::size_t(datensaetze));
     m_kapazitaet = datensaetze;

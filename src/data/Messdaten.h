@@ -23,7 +23,7 @@ struct Geraetekanal {
 // The identity part of an instrument that travels with its data.
 struct Geraetebeschreibung {
     int32_t IDNummer = 0;
-    std::vector<Geraetekanal> kanaele;   // GeraeteKanalzahl = size()
+    std::vector<Geraetekanal> kanaele; // GeraeteKanalzahl = size()
 };
 
 // The measurement data set of an instrument window: K channels of N records.
@@ -70,9 +70,9 @@ public:
     // --- Channel descriptions (1..K; the L-Id channel has none of its own) --
     std::vector<int32_t> DatenEinheitCode;
     std::vector<int32_t> DatenMessartCode;
-    QStringList DatenEinheit;    // " " = no unit
-    QStringList DatenMessart;    // caption, at most 40 characters
-    QStringList DezimalFormat;   // "0" .. "0.0000"
+    QStringList DatenEinheit;  // " " = no unit
+    QStringList DatenMessart;  // caption, at most 40 characters
+    QStringList DezimalFormat; // "0" .. "0.0000"
 
     // --- Time and kind -------------------------------------------------------
     double LoggerdatenStart = 0;

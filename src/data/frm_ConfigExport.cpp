@@ -38,8 +38,7 @@ QRadioButton* Option(QGroupBox* rahmen, QButtonGroup* gruppe, const QString& nam
 
 } // namespace
 
-frm_ConfigExport::frm_ConfigExport(QWidget* parent)
-    : QDialog(parent, kDialogOhneSchliessfeld)
+frm_ConfigExport::frm_ConfigExport(QWidget* parent) : QDialog(parent, kDialogOhneSchliessfeld)
 {
     setObjectName(QStringLiteral("frm_ConfigExport"));
     setModal(true);

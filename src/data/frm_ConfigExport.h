@@ -22,17 +22,17 @@ public:
     // The settings as the dialog holds them now.
     Exporteinstellungen Auswahl() const;
 
-    void reject() override;   // only the Cancel button ends it
+    void reject() override; // only the Cancel button ends it
 
 private:
     void OkGeklickt();
 
-    std::array<QRadioButton*, 3> m_dp{};      // opt_DP(1..2); 0 unused
-    std::array<QRadioButton*, 4> m_tz{};      // opt_TZ(0..3)
-    QCheckBox* m_cr = nullptr;                // chk_ZE_CR
-    QCheckBox* m_lf = nullptr;                // chk_ZE_LF
-    QCheckBox* m_utf8 = nullptr;              // chk_UTF8
-    std::array<QRadioButton*, 3> m_datum{};   // opt_Datum(0..2): Unix, text, number
+    std::array<QRadioButton*, 3> m_dp{};    // opt_DP(1..2); 0 unused
+    std::array<QRadioButton*, 4> m_tz{};    // opt_TZ(0..3)
+    QCheckBox* m_cr = nullptr;              // chk_ZE_CR
+    QCheckBox* m_lf = nullptr;              // chk_ZE_LF
+    QCheckBox* m_utf8 = nullptr;            // chk_UTF8
+    std::array<QRadioButton*, 3> m_datum{}; // opt_Datum(0..2): Unix, text, number
     bool m_bestaetigt = false;
     bool m_abbruchErlaubt = false;
 };

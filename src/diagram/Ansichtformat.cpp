@@ -40,8 +40,14 @@ constexpr double kVersion = 1.1;
 // Instrument slots a view can name (the writer's slot table).
 constexpr int kMaxInstrumentslots = 239;
 
-QString Nummer(int64_t zahl) { return QString::number(zahl); }
-QString Flagge(bool an) { return an ? QStringLiteral("-1") : QStringLiteral("0"); }
+QString Nummer(int64_t zahl)
+{
+    return QString::number(zahl);
+}
+QString Flagge(bool an)
+{
+    return an ? QStringLiteral("-1") : QStringLiteral("0");
+}
 
 [[noreturn]] void Ueberlauf()
 {
@@ -115,9 +121,15 @@ QString ZahlText(double wert)
     return text;
 }
 
-QMdiSubWindow* Rahmen(QWidget* fenster) { return qobject_cast<QMdiSubWindow*>(fenster->parentWidget()); }
+QMdiSubWindow* Rahmen(QWidget* fenster)
+{
+    return qobject_cast<QMdiSubWindow*>(fenster->parentWidget());
+}
 
-double Dpi(const Hauptfenster& mdi) { return mdi.screen() ? mdi.screen()->logicalDotsPerInch() : 96.0; }
+double Dpi(const Hauptfenster& mdi)
+{
+    return mdi.screen() ? mdi.screen()->logicalDotsPerInch() : 96.0;
+}
 
 // Window placement in twips: top, left, width, height.
 void PlatzSchreiben(Initialisierungsdatei& ini, const QString& sektion, const QRect& platz, double dpi)
@@ -337,8 +349,7 @@ void Ansichtleser::Instrumentfenster(int16_t j)
         if (!Zustand().SchnittstelleOffen) {
             const int16_t rc = SchnittstelleOeffnen(Zustand().ComPort);
             if (rc < 0) {
-                Dialoge().Meldung(Meldungsart::Fehler, programm,
-                                  LadeText(718) + QStringLiteral(": ") + FehlerText(rc));
+                Dialoge().Meldung(Meldungsart::Fehler, programm, LadeText(718) + QStringLiteral(": ") + FehlerText(rc));
                 return;
             }
             Zustand().SchnittstelleOffen = true;
@@ -350,8 +361,9 @@ void Ansichtleser::Instrumentfenster(int16_t j)
                               LadeText(729) + QStringLiteral(": ") + LadeText(2) + QLatin1Char(' ') + Nummer(adresse));
             return;
         }
-        const QString titel = LadeText(2) + QLatin1Char(' ') + QStringLiteral("%1").arg(adresse, 2, 10, QLatin1Char('0'))
-                              + QStringLiteral(": ") + quorlink::GeraeteTyp(block.RInt());
+        const QString titel = LadeText(2) + QLatin1Char(' ')
+                              + QStringLiteral("%1").arg(adresse, 2, 10, QLatin1Char('0')) + QStringLiteral(": ")
+                              + quorlink::GeraeteTyp(block.RInt());
         m_mdi.QDXFensterOeffnen(titel, adresse, index);
         frm_QDX* fenster = kovra::Instrumentfenster(index);
         if (!fenster)
@@ -581,8 +593,8 @@ int16_t AnsichtSchreiben(Hauptfenster& mdi, const QString& datei)
     QString fehler;
     if (!ini.Speichern(datei, &fehler)) {
         Dialoge().Meldung(Meldungsart::Warnung, LadeText(19),
-                          Zustand().FehlerPraefix + QStringLiteral("75: ") + LadeText(1035) + QStringLiteral(" (") + fehler
-                              + QLatin1Char(')'));
+                          Zustand().FehlerPraefix + QStringLiteral("75: ") + LadeText(1035) + QStringLiteral(" (")
+                              + fehler + QLatin1Char(')'));
         return 75;
     }
     return kDateiErledigt;
@@ -635,7 +647,8 @@ int16_t AnsichtOeffnen(Hauptfenster& mdi, const QString& datei)
     } catch (const Laufzeitfehler& fehler) {
         if (fehler.nummer != kFehlerAbgebrochen)
             Dialoge().Meldung(Meldungsart::Warnung, LadeText(18),
-                              Zustand().FehlerPraefix + Nummer(fehler.nummer) + QStringLiteral(": ") + fehler.beschreibung);
+                              Zustand().FehlerPraefix + Nummer(fehler.nummer) + QStringLiteral(": ")
+                                  + fehler.beschreibung);
         return int16_t(fehler.nummer);
     }
 }

@@ -40,9 +40,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Ten colours that stay apart on screen and on paper.
 const QColor kFarben[Diagram::kMaxSerien] = {
-    QColor(0, 90, 200),  QColor(210, 40, 40),  QColor(20, 150, 60), QColor(230, 140, 0),
-    QColor(130, 60, 170), QColor(0, 160, 170), QColor(150, 90, 40), QColor(220, 60, 160),
-    QColor(90, 90, 90),  QColor(140, 170, 0),
+    QColor(0, 90, 200),  QColor(210, 40, 40), QColor(20, 150, 60),  QColor(230, 140, 0), QColor(130, 60, 170),
+    QColor(0, 160, 170), QColor(150, 90, 40), QColor(220, 60, 160), QColor(90, 90, 90),  QColor(140, 170, 0),
 };
 
 QString Zahl(double wert)
@@ -226,9 +225,8 @@ int32_t Diagram::LabelPoint(int i) const
 // --- Series ----------------------------------------------------------------------
 
 bool Diagram::AddSeries(const QString& name, int kind, int module, int channel, int32_t count,
-                        std::span<const double> times, std::span<const double> values,
-                        const QString& unit, const QString& caption,
-                        bool eigeneGruppe, QRgb farbe, int linienbreite)
+                        std::span<const double> times, std::span<const double> values, const QString& unit,
+                        const QString& caption, bool eigeneGruppe, QRgb farbe, int linienbreite)
 {
     int gesamt = 0;
     for (const auto& g : m_gruppen)
@@ -263,7 +261,7 @@ bool Diagram::AddSeries(const QString& name, int kind, int module, int channel, 
         neu.eigene = eigeneGruppe;
         m_gruppen.push_back(std::move(neu));
         gruppe = m_gruppen.end() - 1;
-        m_verlauf.clear();   // its views know one group less
+        m_verlauf.clear(); // its views know one group less
     }
     gruppe->serien.push_back(std::move(s));
     m_schliessenGewuenscht = false;
@@ -273,8 +271,8 @@ bool Diagram::AddSeries(const QString& name, int kind, int module, int channel, 
     return true;
 }
 
-bool Diagram::UpdateSeries(int kind, int module, int channel, int32_t count,
-                           std::span<const double> times, std::span<const double> values)
+bool Diagram::UpdateSeries(int kind, int module, int channel, int32_t count, std::span<const double> times,
+                           std::span<const double> values)
 {
     if (count < 0 || channel < 1 || times.size() < std::size_t(count)
         || values.size() < std::size_t(channel) * std::size_t(count))
@@ -479,8 +477,8 @@ void Diagram::BereicheNachfuehren()
 
 bool Diagram::Zoom(int gruppe, double tmin, double tmax, double ymin, double ymax)
 {
-    if (gruppe < 1 || gruppe > NumGroups() || !std::isfinite(tmin) || !std::isfinite(tmax)
-        || !std::isfinite(ymin) || !std::isfinite(ymax) || !(tmin < tmax) || !(ymin < ymax))
+    if (gruppe < 1 || gruppe > NumGroups() || !std::isfinite(tmin) || !std::isfinite(tmax) || !std::isfinite(ymin)
+        || !std::isfinite(ymax) || !(tmin < tmax) || !(ymin < ymax))
         return false;
     Merken();
     m_tmin = tmin;
@@ -501,7 +499,7 @@ void Diagram::ZoomAll()
     for (const auto& g : m_gruppen)
         gezoomt = gezoomt || g.yGezoomt;
     if (gezoomt)
-        Merken();   // so Zoom Back returns to what was seen
+        Merken(); // so Zoom Back returns to what was seen
     m_zeitGezoomt = false;
     for (auto& g : m_gruppen)
         g.yGezoomt = false;
@@ -669,7 +667,8 @@ QString Diagram::CursorText(int gruppe) const
         if (i >= 0 && !std::isnan(wert)) {
             const double tag = Tag(*serie.punkte, i);
             const QDateTime zeit = Datum::ZuQDateTime(tag);
-            text += QStringLiteral("  (") + (std::floor(tag) == std::floor(m_cursorZeit) ? Zeitformat(zeit) : Zeitpunkt(tag))
+            text += QStringLiteral("  (")
+                    + (std::floor(tag) == std::floor(m_cursorZeit) ? Zeitformat(zeit) : Zeitpunkt(tag))
                     + QLatin1Char(')');
         }
         zeilen << text;
@@ -730,7 +729,7 @@ void Diagram::StatistikZeigen()
         for (int i = 1; i <= NumSeries(g); ++i) {
             const Serie& s = *SerieAn(g, i);
             if (!s.darstellung.texte.empty())
-                continue;   // numbered places have no mean
+                continue; // numbered places have no mean
             const Statistik st = SerienStatistik(g, i);
             const int n = s.darstellung.nachkommastellen;
             const auto zahl = [&](double wert, int mehr) {
@@ -738,7 +737,8 @@ void Diagram::StatistikZeigen()
                     return QStringLiteral("-");
                 return n >= 0 ? locale.toString(wert, 'f', n + mehr) : locale.toString(wert, 'g', 7);
             };
-            const QString einheit = s.einheit.isEmpty() ? QString() : QStringLiteral(" [") + s.einheit + QLatin1Char(']');
+            const QString einheit = s.einheit.isEmpty() ? QString()
+                                                        : QStringLiteral(" [") + s.einheit + QLatin1Char(']');
             zeilen.push_back({SerienText(s) + einheit, locale.toString(qlonglong(st.anzahl)), zahl(st.min, 0),
                               zahl(st.max, 0), zahl(st.mittel, 1), zahl(st.standardabweichung, 1)});
         }
@@ -773,7 +773,7 @@ void Diagram::Aufbauen()
         QCPAxis* x = rect->axis(QCPAxis::atBottom);
         QCPAxis* y = rect->axis(QCPAxis::atLeft);
         x->setTicker(ticker);
-        x->setTickLabels(i == rechtecke - 1);   // one time scale, under the lowest group
+        x->setTickLabels(i == rechtecke - 1); // one time scale, under the lowest group
         if (i >= NumGroups())
             continue;
 
@@ -786,9 +786,10 @@ void Diagram::Aufbauen()
         legende->setVisible(m_legende);
         legende->setBrush(QColor(255, 255, 255, 220));
         g.legende = legende;
-        if (g.serien.end() != std::find_if(g.serien.begin(), g.serien.end(),
-                                           [](const Serie& s) { return !s.darstellung.texte.empty(); }))
-            y->setTicker(QSharedPointer<QCPAxisTickerText>::create());   // named by AchsenAnpassen
+        if (g.serien.end() != std::find_if(g.serien.begin(), g.serien.end(), [](const Serie& s) {
+                return !s.darstellung.texte.empty();
+            }))
+            y->setTicker(QSharedPointer<QCPAxisTickerText>::create()); // named by AchsenAnpassen
         for (auto& s : g.serien) {
             auto* graph = new Kurve(x, y);
             if (!s.darstellung.texte.empty())
@@ -967,7 +968,7 @@ void Diagram::KaestenSetzen()
 {
     static const Qt::Alignment kEcken[4] = {Qt::AlignTop | Qt::AlignLeft, Qt::AlignTop | Qt::AlignRight,
                                             Qt::AlignBottom | Qt::AlignLeft, Qt::AlignBottom | Qt::AlignRight};
-    static const int kVorzug[4] = {1, 0, 3, 2};   // on a tie: top right, top left, bottom right, bottom left
+    static const int kVorzug[4] = {1, 0, 3, 2}; // on a tie: top right, top left, bottom right, bottom left
     for (auto& g : m_gruppen) {
         if (!g.rect || !g.legende || !g.cursorText)
             continue;
@@ -991,8 +992,9 @@ void Diagram::KaestenSetzen()
             const QSize groesse = g.legende->minimumOuterSizeHint();
             const QRect flaeche = g.rect->rect();
             einsatz->setInsetPlacement(0, QCPLayoutInset::ipFree);
-            einsatz->setInsetRect(0, QRectF(*g.legendeOrt, QSizeF(double(groesse.width()) / std::max(1, flaeche.width()),
-                                                                  double(groesse.height()) / std::max(1, flaeche.height()))));
+            einsatz->setInsetRect(
+                0, QRectF(*g.legendeOrt, QSizeF(double(groesse.width()) / std::max(1, flaeche.width()),
+                                                double(groesse.height()) / std::max(1, flaeche.height()))));
             legendeEcke = (g.legendeOrt->y() < 0.5 ? 0 : 2) + (g.legendeOrt->x() < 0.5 ? 0 : 1);
         } else if (m_legende) {
             legendeEcke = leerste(-1);
@@ -1012,7 +1014,7 @@ void Diagram::KaestenSetzen()
 // -1 outside.
 int Diagram::GruppeBei(const QPointF& pixel) const
 {
-    if (m_aufbauAusstehend)   // the areas on screen are not yet those of the groups
+    if (m_aufbauAusstehend) // the areas on screen are not yet those of the groups
         return -1;
     const QList<QCPAxisRect*> rechtecke = m_plot->axisRects();
     for (int i = 0; i < rechtecke.size(); ++i)
@@ -1045,7 +1047,8 @@ void Diagram::MausGedrueckt(QMouseEvent* ereignis)
         return;
     }
     if (m_cursor && gruppe >= 0)
-        SetzeCursorZeit(SekundenZuTag(m_plot->axisRect(0)->axis(QCPAxis::atBottom)->pixelToCoord(ereignis->position().x())));
+        SetzeCursorZeit(
+            SekundenZuTag(m_plot->axisRect(0)->axis(QCPAxis::atBottom)->pixelToCoord(ereignis->position().x())));
 }
 
 void Diagram::MausBewegt(QMouseEvent* ereignis)
@@ -1055,14 +1058,17 @@ void Diagram::MausBewegt(QMouseEvent* ereignis)
         const QRect flaeche = g.rect->rect();
         const QSize groesse = g.legende->outerRect().size();
         const QPointF links = ereignis->position() - m_ziehAbstand - QPointF(flaeche.topLeft());
-        g.legendeOrt = QPointF(std::clamp(links.x() / flaeche.width(), 0.0, std::max(0.0, 1.0 - double(groesse.width()) / flaeche.width())),
-                               std::clamp(links.y() / flaeche.height(), 0.0, std::max(0.0, 1.0 - double(groesse.height()) / flaeche.height())));
+        g.legendeOrt = QPointF(std::clamp(links.x() / flaeche.width(), 0.0,
+                                          std::max(0.0, 1.0 - double(groesse.width()) / flaeche.width())),
+                               std::clamp(links.y() / flaeche.height(), 0.0,
+                                          std::max(0.0, 1.0 - double(groesse.height()) / flaeche.height())));
         KaestenSetzen();
         m_plot->replot(QCustomPlot::rpQueuedReplot);
         return;
     }
     if (m_cursor && !m_labelWahl && (ereignis->buttons() & Qt::LeftButton) && GruppeBei(ereignis->position()) >= 0)
-        SetzeCursorZeit(SekundenZuTag(m_plot->axisRect(0)->axis(QCPAxis::atBottom)->pixelToCoord(ereignis->position().x())));
+        SetzeCursorZeit(
+            SekundenZuTag(m_plot->axisRect(0)->axis(QCPAxis::atBottom)->pixelToCoord(ereignis->position().x())));
 }
 
 void Diagram::MausLosgelassen(QMouseEvent*)
@@ -1175,7 +1181,8 @@ void Diagram::DeleteSeriesDialog()
     for (int g = 1; g <= NumGroups(); ++g)
         for (int s = 1; s <= NumSeries(g); ++s) {
             const Serie& serie = *SerieAn(g, s);
-            const QString einheit = serie.einheit.isEmpty() ? QString() : QStringLiteral(" [") + serie.einheit + QLatin1Char(']');
+            const QString einheit = serie.einheit.isEmpty() ? QString()
+                                                            : QStringLiteral(" [") + serie.einheit + QLatin1Char(']');
             eintraege.push_back({g, s, SerienText(serie) + einheit});
         }
     if (eintraege.empty())
@@ -1211,7 +1218,8 @@ void Diagram::ShowSettings()
         const QString achse = Achsentext(gruppe);
         gruppen.push_back({QStringLiteral("%1: %2").arg(g).arg(achse), gruppe.ymin, gruppe.ymax});
         for (const auto& s : gruppe.serien)
-            quellen << SerienText(s) + (s.einheit.isEmpty() ? QString() : QStringLiteral(" [") + s.einheit + QLatin1Char(']'));
+            quellen << SerienText(s)
+                           + (s.einheit.isEmpty() ? QString() : QStringLiteral(" [") + s.einheit + QLatin1Char(']'));
     }
     frm_DiagrammEinstellungen dialog(m_sprache, m_tmin, m_tmax, gruppen, quellen, this);
     if (Ausfuehren(dialog) != QDialog::Accepted)
@@ -1221,10 +1229,12 @@ void Diagram::ShowSettings()
         return;
     const Gruppe& g = m_gruppen[std::size_t(angabe->gruppe - 1)];
     // The time fields show whole seconds; unchanged fields must not count as a zoom.
-    const bool zeitGleich = std::fabs(angabe->tmin - m_tmin) * 86400 < 1 && std::fabs(angabe->tmax - m_tmax) * 86400 < 1;
+    const bool zeitGleich = std::fabs(angabe->tmin - m_tmin) * 86400 < 1
+                            && std::fabs(angabe->tmax - m_tmax) * 86400 < 1;
     if (zeitGleich && angabe->ymin == g.ymin && angabe->ymax == g.ymax)
         return;
-    Zoom(angabe->gruppe, zeitGleich ? m_tmin : angabe->tmin, zeitGleich ? m_tmax : angabe->tmax, angabe->ymin, angabe->ymax);
+    Zoom(angabe->gruppe, zeitGleich ? m_tmin : angabe->tmin, zeitGleich ? m_tmax : angabe->tmax, angabe->ymin,
+         angabe->ymax);
 }
 
 void Diagram::ExportDialog()
@@ -1232,11 +1242,12 @@ void Diagram::ExportDialog()
     if (m_gruppen.empty())
         return;
     const QString vorschlag = m_titel.trimmed().isEmpty() ? Text(10) : m_titel.trimmed();
-    const std::optional<QString> datei = Dialoge().DateiSpeichern({DialogTitel(Text(109)), Text(997), vorschlag + QStringLiteral(".png")});
+    const std::optional<QString> datei = Dialoge().DateiSpeichern(
+        {DialogTitel(Text(109)), Text(997), vorschlag + QStringLiteral(".png")});
     if (!datei)
         return;
     Bildvorgabe vorgabe;
-    vorgabe.groesse = m_plot->size();   // vectors of what is on screen
+    vorgabe.groesse = m_plot->size(); // vectors of what is on screen
     if (BildformatAus(*datei) == Bildformat::Png) {
         frm_Bildgroesse dialog(m_sprache, vorgabe.groesse, vorgabe.dpi, this);
         if (Ausfuehren(dialog) != QDialog::Accepted)
@@ -1264,7 +1275,8 @@ bool Diagram::PrintToDestination(QPainter& painter, double links, double oben, d
     const QRectF ziel(links / 25.4 * dpiX, oben / 25.4 * dpiY, breite / 25.4 * dpiX, hoehe / 25.4 * dpiY);
     // Laid out as on a 96-dpi screen of that size, so fonts, margins and
     // ticks keep the proportions the user knows.
-    const QSize layout(std::max(1, int(std::lround(breite / 25.4 * 96))), std::max(1, int(std::lround(hoehe / 25.4 * 96))));
+    const QSize layout(std::max(1, int(std::lround(breite / 25.4 * 96))),
+                       std::max(1, int(std::lround(hoehe / 25.4 * 96))));
     painter.save();
     painter.resetTransform();
     const bool gemalt = Malen(painter, ziel, layout);
@@ -1301,7 +1313,7 @@ bool Diagram::Malen(QPainter& maler, const QRectF& ziel, QSize layout)
                 ziel.height() / layout.height() * bild.logicalDpiY() / geraet->logicalDpiY());
     maler.drawPicture(QPointF(0, 0), bild);
     maler.restore();
-    m_plot->replot(QCustomPlot::rpQueuedReplot);   // back to the window's own layout
+    m_plot->replot(QCustomPlot::rpQueuedReplot); // back to the window's own layout
     return true;
 }
 

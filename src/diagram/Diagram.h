@@ -82,7 +82,7 @@ public:
     QString Titel() const { return m_titel; }
     void SetzeTitel(const QString& titel);
     int NumGroups() const { return int(m_gruppen.size()); }
-    int NumSeries(int gruppe) const;   // 0 for a group that does not exist
+    int NumSeries(int gruppe) const; // 0 for a group that does not exist
     int QuellFormArt(int gruppe, int serie) const;
     int QuellModul(int gruppe, int serie) const;
     int QuellKanal(int gruppe, int serie) const;
@@ -101,9 +101,8 @@ public:
     // 1e308 is a gap. The last three arguments: a group of its own even when
     // the unit matches one; the line colour (0: the next free colour); the
     // line width in pixels (0: 1). Refused beyond 10 series (text 723).
-    bool AddSeries(const QString& name, int kind, int module, int channel, int32_t count,
-                   std::span<const double> times, std::span<const double> values,
-                   const QString& unit, const QString& caption,
+    bool AddSeries(const QString& name, int kind, int module, int channel, int32_t count, std::span<const double> times,
+                   std::span<const double> values, const QString& unit, const QString& caption,
                    bool eigeneGruppe = false, QRgb farbe = 0, int linienbreite = 0);
     // How a series' values read: the decimals of the cursor read-out (-1:
     // as many as the value needs) and, for a channel of numbered texts (the
@@ -116,16 +115,14 @@ public:
     bool SetzeWertdarstellung(int gruppe, int serie, const Wertdarstellung& darstellung);
     // Every series of that source takes the new data. values is the whole
     // matrix, channel by channel, count values each (as Messdaten keeps it).
-    bool UpdateSeries(int kind, int module, int channel, int32_t count,
-                      std::span<const double> times, std::span<const double> values);
+    bool UpdateSeries(int kind, int module, int channel, int32_t count, std::span<const double> times,
+                      std::span<const double> values);
     bool UpdateSeries(int kind, int module, int channel, const Messdaten& daten);
     // The same with the channel's own values (one per time).
-    bool SerieErsetzen(int kind, int module, int channel, std::span<const double> times,
-                       std::span<const double> werte);
+    bool SerieErsetzen(int kind, int module, int channel, std::span<const double> times, std::span<const double> werte);
     // Every series of that source gets the samples later than its last one
     // (a recording that grows). Drawn at once, without building the chart anew.
-    bool AppendSeries(int kind, int module, int channel, std::span<const double> times,
-                      std::span<const double> values);
+    bool AppendSeries(int kind, int module, int channel, std::span<const double> times, std::span<const double> values);
     // Follow the newest data: the time axis shows the last `sekunden` up to
     // the newest sample, the value axes what lies in it. 0 shows all.
     void SetzeMitlauf(double sekunden);
@@ -244,7 +241,7 @@ private:
     Ansicht AktuelleAnsicht() const;
     void Merken(bool rad = false);
     void BereicheNachfuehren();
-    void Aendern(bool aufbauen);   // after a change of data, structure or ranges
+    void Aendern(bool aufbauen); // after a change of data, structure or ranges
     void Aufbauen();
     void BereicheSetzen();
     void CursorSetzen();
@@ -276,9 +273,9 @@ private:
     std::vector<Label> m_labels;
     double m_tmin = 0, m_tmax = 1;
     bool m_zeitGezoomt = false;
-    double m_mitlauf = 0;   // seconds of newest data shown; 0: all
+    double m_mitlauf = 0; // seconds of newest data shown; 0: all
     std::vector<Ansicht> m_verlauf;
-    bool m_letzterSchrittRad = false;   // wheel turns add one Zoom Back step, not one per notch
+    bool m_letzterSchrittRad = false; // wheel turns add one Zoom Back step, not one per notch
 
     bool m_toolbarSichtbar = true;
     bool m_symbole = false;
@@ -287,13 +284,13 @@ private:
     double m_cursorZeit = 0;
     bool m_labelWahl = false;
     bool m_interpolation = false;
-    int m_legendeGezogen = 0;   // group whose legend the user drags
-    QPointF m_ziehAbstand;      // from the legend's top left to the mouse
+    int m_legendeGezogen = 0; // group whose legend the user drags
+    QPointF m_ziehAbstand;    // from the legend's top left to the mouse
 
     bool m_batch = false;
     bool m_batchMeldungGezeigt = false;
     bool m_aufbauAusstehend = false;
-    bool m_anhaengenAusstehend = false;   // appended samples wait for their ranges
+    bool m_anhaengenAusstehend = false; // appended samples wait for their ranges
     bool m_schliessenGewuenscht = false;
     bool m_hostBereit = false;
     QString m_titel;

@@ -65,7 +65,7 @@ QDateTimeEdit* Zeitfeld(QWidget* eltern, const QString& name, double tag)
 {
     auto* feld = new QDateTimeEdit(eltern);
     feld->setObjectName(name);
-    feld->setTimeSpec(Qt::UTC);   // our dates carry no zone
+    feld->setTimeSpec(Qt::UTC); // our dates carry no zone
     feld->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     feld->setDateTime(Datum::ZuQDateTime(tag));
     return feld;
@@ -162,10 +162,10 @@ frm_DiagrammEinstellungen::frm_DiagrammEinstellungen(int16_t sprache, double tmi
     m_ymax->setObjectName(QStringLiteral("txb_Ymax"));
     auto* felder = new QFormLayout(zoom);
     felder->addRow(m_gruppe);
-    felder->addRow(Sprachtext(sprache, 904), m_tmin);   // first
-    felder->addRow(Sprachtext(sprache, 905), m_tmax);   // last
+    felder->addRow(Sprachtext(sprache, 904), m_tmin); // first
+    felder->addRow(Sprachtext(sprache, 905), m_tmax); // last
     felder->addRow(QStringLiteral("min."), m_ymin);
-    felder->addRow(Sprachtext(sprache, 936), m_ymax);   // max.
+    felder->addRow(Sprachtext(sprache, 936), m_ymax); // max.
 
     auto* quellenRahmen = new QGroupBox(Sprachtext(sprache, 917), this);
     auto* liste = new QListWidget(quellenRahmen);

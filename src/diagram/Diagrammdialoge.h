@@ -60,10 +60,9 @@ public:
     };
     struct Zoomangabe {
         int gruppe;
-        double tmin, tmax, ymin, ymax;   // times as day numbers
+        double tmin, tmax, ymin, ymax; // times as day numbers
     };
-    frm_DiagrammEinstellungen(int16_t sprache, double tmin, double tmax,
-                              const std::vector<Gruppenbereich>& gruppen,
+    frm_DiagrammEinstellungen(int16_t sprache, double tmin, double tmax, const std::vector<Gruppenbereich>& gruppen,
                               const QStringList& quellen, QWidget* parent = nullptr);
     // What the fields ask for; nothing when a number is unreadable or a
     // range is empty.

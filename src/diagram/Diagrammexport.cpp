@@ -20,9 +20,9 @@ namespace kovra {
 
 namespace {
 
-constexpr int kFehlerZugriff = 75;   // the file cannot be written
-constexpr int kFehlerPfad = 76;      // the folder does not exist
-constexpr int kFehlerGrenze = 9;     // a size the image cannot hold
+constexpr int kFehlerZugriff = 75; // the file cannot be written
+constexpr int kFehlerPfad = 76;    // the folder does not exist
+constexpr int kFehlerGrenze = 9;   // a size the image cannot hold
 
 QString Fehlertext(int nummer, const QString& text)
 {

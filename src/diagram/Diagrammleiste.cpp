@@ -67,27 +67,39 @@ Diagrammleiste::Diagrammleiste(QWidget* parent) : QToolBar(parent)
         p.drawLine(QPointF(3.5, 6), QPointF(5.5, 8));
     });
     addSeparator();
-    cursor = Knopf(this, "btn_Cursor", [](QPainter& p) {
-        p.drawLine(QPointF(8, 1), QPointF(8, 15));
-        p.drawLine(QPointF(5, 4), QPointF(11, 4));
-    }, true);
-    interpolation = Knopf(this, "btn_Interpolation", [](QPainter& p) {
-        p.drawLine(QPointF(2, 13), QPointF(14, 3));
-        for (QPointF punkt : {QPointF(2, 13), QPointF(14, 3)})
-            p.drawEllipse(punkt, 1.5, 1.5);
-        p.setPen(QPen(QColor(200, 0, 0), 1.3));
-        p.drawLine(QPointF(8, 2), QPointF(8, 14));
-    }, true);
-    legende = Knopf(this, "btn_Legende", [](QPainter& p) {
-        p.drawRect(QRectF(2, 3, 12, 10));
-        p.drawLine(QPointF(4, 6), QPointF(12, 6));
-        p.drawLine(QPointF(4, 10), QPointF(12, 10));
-    }, true);
-    symbole = Knopf(this, "btn_Symbole", [](QPainter& p) {
-        p.drawPolyline(QPolygonF{{1, 13}, {5, 6}, {10, 10}, {15, 3}});
-        for (QPointF punkt : {QPointF(5, 6), QPointF(10, 10)})
-            p.drawEllipse(punkt, 1.8, 1.8);
-    }, true);
+    cursor = Knopf(
+        this, "btn_Cursor",
+        [](QPainter& p) {
+            p.drawLine(QPointF(8, 1), QPointF(8, 15));
+            p.drawLine(QPointF(5, 4), QPointF(11, 4));
+        },
+        true);
+    interpolation = Knopf(
+        this, "btn_Interpolation",
+        [](QPainter& p) {
+            p.drawLine(QPointF(2, 13), QPointF(14, 3));
+            for (QPointF punkt : {QPointF(2, 13), QPointF(14, 3)})
+                p.drawEllipse(punkt, 1.5, 1.5);
+            p.setPen(QPen(QColor(200, 0, 0), 1.3));
+            p.drawLine(QPointF(8, 2), QPointF(8, 14));
+        },
+        true);
+    legende = Knopf(
+        this, "btn_Legende",
+        [](QPainter& p) {
+            p.drawRect(QRectF(2, 3, 12, 10));
+            p.drawLine(QPointF(4, 6), QPointF(12, 6));
+            p.drawLine(QPointF(4, 10), QPointF(12, 10));
+        },
+        true);
+    symbole = Knopf(
+        this, "btn_Symbole",
+        [](QPainter& p) {
+            p.drawPolyline(QPolygonF{{1, 13}, {5, 6}, {10, 10}, {15, 3}});
+            for (QPointF punkt : {QPointF(5, 6), QPointF(10, 10)})
+                p.drawEllipse(punkt, 1.8, 1.8);
+        },
+        true);
     addSeparator();
     labelHinzufuegen = Knopf(this, "btn_LabelHinzufuegen", [](QPainter& p) {
         p.drawRect(QRectF(2, 2, 12, 7));
@@ -116,11 +128,14 @@ Diagrammleiste::Diagrammleiste(QWidget* parent) : QToolBar(parent)
             p.restore();
         }
     });
-    statistik = Knopf(this, "btn_Statistik", [](QPainter& p) {
-        p.drawLine(QPointF(2, 14), QPointF(14, 14));
-        for (int i = 0; i < 3; ++i)
-            p.drawRect(QRectF(3 + 4 * i, 12 - 3 * (i + 1), 2.5, 3 * (i + 1)));
-    }, true);
+    statistik = Knopf(
+        this, "btn_Statistik",
+        [](QPainter& p) {
+            p.drawLine(QPointF(2, 14), QPointF(14, 14));
+            for (int i = 0; i < 3; ++i)
+                p.drawRect(QRectF(3 + 4 * i, 12 - 3 * (i + 1), 2.5, 3 * (i + 1)));
+        },
+        true);
     addSeparator();
     mitlauf = new QComboBox(this);
     mitlauf->setObjectName(QStringLiteral("cmb_Mitlauf"));
@@ -160,8 +175,9 @@ void Diagrammleiste::SetzeTexte(int16_t sprache)
     const auto relativ = [](int n) { return LadeText(n); };
     for (int i = 0; i < mitlauf->count(); ++i) {
         const int spanne = mitlauf->itemData(i).toInt();
-        mitlauf->setItemText(i, relativ(1618) + QLatin1Char(' ')
-                                    + (spanne == 0 ? relativ(1619) : relativ(1620).arg(IntervallText(spanne).trimmed())));
+        mitlauf->setItemText(i,
+                             relativ(1618) + QLatin1Char(' ')
+                                 + (spanne == 0 ? relativ(1619) : relativ(1620).arg(IntervallText(spanne).trimmed())));
     }
     mitlauf->setToolTip(relativ(1621));
 }

@@ -22,16 +22,16 @@ public:
     QAction* exportieren;
     QAction* zoomAlles;
     QAction* zoomZurueck;
-    QAction* cursor;      // checkable
-    QAction* interpolation;   // checkable: the cursor reads between samples
-    QAction* legende;     // checkable
-    QAction* symbole;     // checkable
+    QAction* cursor;        // checkable
+    QAction* interpolation; // checkable: the cursor reads between samples
+    QAction* legende;       // checkable
+    QAction* symbole;       // checkable
     QAction* labelHinzufuegen;
     QAction* labelsLoeschen;
     QAction* kurvenHinzufuegen;
     QAction* einstellungen;
-    QAction* statistik;   // checkable: the panel of statistics
-    QComboBox* mitlauf;   // cmb_Mitlauf: all data, or the newest minutes or hours
+    QAction* statistik; // checkable: the panel of statistics
+    QComboBox* mitlauf; // cmb_Mitlauf: all data, or the newest minutes or hours
 
     // The spans the chart can follow, in seconds; 0 is all data.
     static constexpr int kMitlaufSpannen[] = {0, 60, 600, 3600, 8 * 3600, 86400};

@@ -16,7 +16,8 @@ QSharedPointer<Messpunkte> MesspunkteAus(std::span<const double> tage, std::span
     QVector<QCPGraphData> punkte(static_cast<qsizetype>(n));
     for (std::size_t i = 0; i < n; ++i) {
         const double w = werte[i];
-        punkte[qsizetype(i)] = QCPGraphData(TagZuSekunden(tage[i]), std::isfinite(w) && std::fabs(w) < kLuecke ? w : kNaN);
+        punkte[qsizetype(i)] = QCPGraphData(TagZuSekunden(tage[i]),
+                                            std::isfinite(w) && std::fabs(w) < kLuecke ? w : kNaN);
     }
     const auto frueher = [](const QCPGraphData& a, const QCPGraphData& b) { return a.key < b.key; };
     if (!std::is_sorted(punkte.cbegin(), punkte.cend(), frueher))
@@ -95,13 +96,13 @@ std::array<int64_t, 4> Eckenbelegung(const std::vector<const Messpunkte*>& reihe
                                      double ymin, double ymax)
 {
     constexpr double kAnteil = 0.4;
-    constexpr int kHoechstens = 4000;   // samples looked at per series and side
+    constexpr int kHoechstens = 4000; // samples looked at per series and side
     std::array<int64_t, 4> anzahl{};
     const double breite = TagZuSekunden(tmax) - TagZuSekunden(tmin);
     const double oben = ymax - (ymax - ymin) * kAnteil, unten = ymin + (ymax - ymin) * kAnteil;
     const auto frueher = [](const QCPGraphData& p, double k) { return p.key < k; };
     for (const Messpunkte* reihe : reihen) {
-        for (int seite = 0; seite < 2; ++seite) {   // 0 left, 1 right
+        for (int seite = 0; seite < 2; ++seite) { // 0 left, 1 right
             const double von = seite == 0 ? TagZuSekunden(tmin) : TagZuSekunden(tmax) - breite * kAnteil;
             const double bis = seite == 0 ? TagZuSekunden(tmin) + breite * kAnteil : TagZuSekunden(tmax);
             const auto a = std::lower_bound(reihe->constBegin(), reihe->constEnd(), von, frueher);

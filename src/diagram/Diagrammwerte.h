@@ -17,8 +17,14 @@ inline constexpr double kLuecke = 1e308;
 // Day numbers (days since 30 Dec 1899) against the seconds since
 // 1 Jan 1970 of the plot's date-time axis. Both sides are zone-free.
 inline constexpr double kTag1970 = 25569.0;
-inline double TagZuSekunden(double tag) { return (tag - kTag1970) * 86400.0; }
-inline double SekundenZuTag(double sekunden) { return sekunden / 86400.0 + kTag1970; }
+inline double TagZuSekunden(double tag)
+{
+    return (tag - kTag1970) * 86400.0;
+}
+inline double SekundenZuTag(double sekunden)
+{
+    return sekunden / 86400.0 + kTag1970;
+}
 
 // A series' samples as the plot draws them, and the only copy the chart
 // keeps: key in plot seconds, value NaN at a gap.
@@ -30,8 +36,14 @@ using Messpunkte = QCPGraphDataContainer;
 QSharedPointer<Messpunkte> MesspunkteAus(std::span<const double> tage, std::span<const double> werte);
 
 // Time (day number) and value of sample i, counted from 0.
-inline double Tag(const Messpunkte& p, int i) { return SekundenZuTag(p.at(i)->key); }
-inline double Wert(const Messpunkte& p, int i) { return p.at(i)->value; }
+inline double Tag(const Messpunkte& p, int i)
+{
+    return SekundenZuTag(p.at(i)->key);
+}
+inline double Wert(const Messpunkte& p, int i)
+{
+    return p.at(i)->value;
+}
 
 // Value at day t, linear between the neighbouring samples; NaN outside the
 // data, at a gap, or when a neighbour is a gap.

@@ -39,8 +39,9 @@ bool KanalHinzufuegen(Diagram& chart, const QString& quelle, int modul, int kana
     const bool lid = daten.IstLIdKanal(kanal);
     const std::vector<double> werte = lid ? std::vector<double>(roh.begin(), roh.end()) : MitFehlerluecken(roh);
     // The L-Id has no caption of its own; it is named as in the table.
-    const QString messart = lid && daten.DatenMessart.value(kanal - 1).trimmed().isEmpty() ? LadeText(956)
-                                                                                          : daten.DatenMessart.value(kanal - 1);
+    const QString messart = lid && daten.DatenMessart.value(kanal - 1).trimmed().isEmpty()
+                                ? LadeText(956)
+                                : daten.DatenMessart.value(kanal - 1);
     if (!chart.AddSeries(quelle, 0, modul, kanal, daten.Datensaetze(), daten.Zeiten(), werte,
                          daten.DatenEinheit.value(kanal - 1), messart, lid, 0, 0))
         return false;

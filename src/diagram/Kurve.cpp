@@ -51,7 +51,7 @@ QVector<QPointF> ImRechteck(const QVector<QPointF>& linie, const QRectF& rechtec
 {
     QVector<QPointF> ergebnis;
     ergebnis.reserve(linie.size());
-    bool offen = false;   // the last point written continues the line
+    bool offen = false; // the last point written continues the line
     const auto brechen = [&] {
         if (offen)
             ergebnis.append(QPointF(kNaN, kNaN));
@@ -70,7 +70,7 @@ QVector<QPointF> ImRechteck(const QVector<QPointF>& linie, const QRectF& rechtec
         ergebnis.append(a + (b - a) * t1);
         offen = true;
         if (t1 < 1)
-            brechen();   // it leaves the rectangle here
+            brechen(); // it leaves the rectangle here
     }
     if (!ergebnis.isEmpty() && !Gueltig(ergebnis.constLast()))
         ergebnis.removeLast();

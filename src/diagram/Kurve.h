@@ -14,7 +14,8 @@ public:
 
 protected:
     void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& linien) const override;
-    void drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& punkte, const QCPScatterStyle& stil) const override;
+    void drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& punkte,
+                         const QCPScatterStyle& stil) const override;
 };
 
 // The parts of a polyline inside the rectangle, as one polyline with NaN

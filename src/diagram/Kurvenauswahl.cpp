@@ -67,8 +67,7 @@ void NachVorne(Hauptfenster& mdi, QWidget& fenster)
 } // namespace
 
 frm_DiagrammOeffnen::frm_DiagrammOeffnen(Hauptfenster& mdi, QWidget* parent)
-    : QDialog(parent, kDialogOhneSchliessfeld)
-    , m_mdi(mdi)
+    : QDialog(parent, kDialogOhneSchliessfeld), m_mdi(mdi)
 {
     setObjectName(QStringLiteral("frm_DiagrammOeffnen"));
     auto* layout = new QVBoxLayout(this);

@@ -30,7 +30,7 @@ public:
     void Oeffnen();
 
     Kurven& Kurven1() const { return *m_kurven; }
-    QLineEdit& Name() const { return *m_name; }   // txb_Name
+    QLineEdit& Name() const { return *m_name; } // txb_Name
     void OkGeklickt();
 
     // How the dialog is run once filled; tests answer it here instead of

@@ -20,7 +20,7 @@ namespace kovra {
 namespace {
 
 constexpr int kSpalteName = 0, kSpalteLinie = 1, kSpalteKanal = 2;
-constexpr int kLinienbreite = 24;   // room for the connector lines between the columns
+constexpr int kLinienbreite = 24; // room for the connector lines between the columns
 
 QLabel* Kopf(QWidget* eltern, const char* name)
 {
@@ -69,7 +69,7 @@ Kurven::Kurven(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_alle);
     layout->addWidget(m_keine);
     SetLanguage(Zustand().SprachBasis);
-    Clear();   // lays out the empty list
+    Clear(); // lays out the empty list
 }
 
 void Kurven::Init(int16_t lan, const QString& eintraege, const QString& kanaele)

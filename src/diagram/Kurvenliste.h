@@ -73,12 +73,12 @@ private:
 
     std::vector<Eintrag> m_eintraege;
     bool m_einzeln = false;
-    QLabel* m_kopfEintraege = nullptr;   // Kurven
-    QLabel* m_kopfKanaele = nullptr;     // lbl_Bezeichner
-    QScrollArea* m_bereich = nullptr;    // frm_Logger(1) with VScroll
+    QLabel* m_kopfEintraege = nullptr; // Kurven
+    QLabel* m_kopfKanaele = nullptr;   // lbl_Bezeichner
+    QScrollArea* m_bereich = nullptr;  // frm_Logger(1) with VScroll
     QWidget* m_liste = nullptr;
-    QPushButton* m_alle = nullptr;       // btn_all
-    QPushButton* m_keine = nullptr;      // btn_none
+    QPushButton* m_alle = nullptr;  // btn_all
+    QPushButton* m_keine = nullptr; // btn_none
 };
 
 } // namespace kovra

@@ -15,9 +15,9 @@ namespace kovra {
 
 namespace {
 // Symbols a scientist reads in any language.
-const QStringList kKoepfe = {QString(), QStringLiteral("n"), QStringLiteral("min"), QStringLiteral("max"),
+const QStringList kKoepfe = {QString(),           QStringLiteral("n"), QStringLiteral("min"), QStringLiteral("max"),
                              QStringLiteral("x̄"), QStringLiteral("s")};
-}
+} // namespace
 
 Statistikfeld::Statistikfeld(QWidget* parent) : QWidget(parent)
 {

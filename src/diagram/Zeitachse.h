@@ -18,9 +18,9 @@ protected:
     QString getTickLabel(double tick, const QLocale& locale, QChar formatzeichen, int genauigkeit) override;
 
 private:
-    QVector<double> m_ticks;   // of the last layout, in order
+    QVector<double> m_ticks; // of the last layout, in order
     double m_schritt = 0;
-    double m_anfang = 0;       // lower end of the range
+    double m_anfang = 0; // lower end of the range
 };
 
 } // namespace kovra

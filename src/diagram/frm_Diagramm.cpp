@@ -30,9 +30,7 @@
 namespace kovra {
 
 frm_Diagramm::frm_Diagramm(Hauptfenster& mdi, int16_t slot, const QString& name, QWidget* parent)
-    : QWidget(parent)
-    , m_mdi(mdi)
-    , m_slot(slot)
+    : QWidget(parent), m_mdi(mdi), m_slot(slot)
 {
     setObjectName(QStringLiteral("frm_Diagramm"));
     setProperty("Tag", QString::number(slot));
@@ -57,12 +55,10 @@ frm_Diagramm::frm_Diagramm(Hauptfenster& mdi, int16_t slot, const QString& name,
 
     connect(m_diagramm, &Diagram::AddSeriesRequest, this, [this] { KurvenHinzufuegen(); });
     connect(m_diagramm, &Diagram::StateChanged, this, &frm_Diagramm::CheckMenues);
-    connect(m_diagramm, &Diagram::CursorChanged, this,
-            [this] { Haken("mnu_DCursor", m_diagramm->CursorVisible()); });
+    connect(m_diagramm, &Diagram::CursorChanged, this, [this] { Haken("mnu_DCursor", m_diagramm->CursorVisible()); });
     connect(m_diagramm, &Diagram::SymbolsChanged, this,
             [this] { Haken("mnu_DSymbole", m_diagramm->SymbolsVisible()); });
-    connect(m_diagramm, &Diagram::LegendChanged, this,
-            [this] { Haken("mnu_DLegende", m_diagramm->LegendVisible()); });
+    connect(m_diagramm, &Diagram::LegendChanged, this, [this] { Haken("mnu_DLegende", m_diagramm->LegendVisible()); });
 }
 
 void frm_Diagramm::MenuesBauen()
@@ -144,17 +140,50 @@ void frm_Diagramm::KurvenHinzufuegen()
         SerienauswahlOeffnen(m_mdi, false, m_slot, this);
 }
 
-QString frm_Diagramm::MyName() const { return m_diagramm->Titel(); }
-int frm_Diagramm::NumGroups() const { return m_diagramm->NumGroups(); }
-int frm_Diagramm::NumSeries(int gruppe) const { return m_diagramm->NumSeries(gruppe); }
-int frm_Diagramm::QuellFormArt(int g, int s) const { return m_diagramm->QuellFormArt(g, s); }
-int frm_Diagramm::QuellModul(int g, int s) const { return m_diagramm->QuellModul(g, s); }
-int frm_Diagramm::QuellKanal(int g, int s) const { return m_diagramm->QuellKanal(g, s); }
-bool frm_Diagramm::Zoomed(int gruppe) const { return m_diagramm->Zoomed(gruppe) > 0; }
-double frm_Diagramm::Tmin() const { return m_diagramm->Tmin(); }
-double frm_Diagramm::Tmax() const { return m_diagramm->Tmax(); }
-double frm_Diagramm::Ymin(int gruppe) const { return m_diagramm->Ymin(gruppe); }
-double frm_Diagramm::Ymax(int gruppe) const { return m_diagramm->Ymax(gruppe); }
+QString frm_Diagramm::MyName() const
+{
+    return m_diagramm->Titel();
+}
+int frm_Diagramm::NumGroups() const
+{
+    return m_diagramm->NumGroups();
+}
+int frm_Diagramm::NumSeries(int gruppe) const
+{
+    return m_diagramm->NumSeries(gruppe);
+}
+int frm_Diagramm::QuellFormArt(int g, int s) const
+{
+    return m_diagramm->QuellFormArt(g, s);
+}
+int frm_Diagramm::QuellModul(int g, int s) const
+{
+    return m_diagramm->QuellModul(g, s);
+}
+int frm_Diagramm::QuellKanal(int g, int s) const
+{
+    return m_diagramm->QuellKanal(g, s);
+}
+bool frm_Diagramm::Zoomed(int gruppe) const
+{
+    return m_diagramm->Zoomed(gruppe) > 0;
+}
+double frm_Diagramm::Tmin() const
+{
+    return m_diagramm->Tmin();
+}
+double frm_Diagramm::Tmax() const
+{
+    return m_diagramm->Tmax();
+}
+double frm_Diagramm::Ymin(int gruppe) const
+{
+    return m_diagramm->Ymin(gruppe);
+}
+double frm_Diagramm::Ymax(int gruppe) const
+{
+    return m_diagramm->Ymax(gruppe);
+}
 
 bool frm_Diagramm::Zoom(int gruppe, double tmin, double tmax, double ymin, double ymax)
 {

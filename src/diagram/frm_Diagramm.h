@@ -69,7 +69,7 @@ private:
 
     Hauptfenster& m_mdi;
     int16_t m_slot;
-    Diagram* m_diagramm = nullptr;   // Diagram1
+    Diagram* m_diagramm = nullptr; // Diagram1
     Menueleiste* m_menues = nullptr;
     bool m_geschlossen = false;
 };

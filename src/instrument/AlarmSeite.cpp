@@ -24,9 +24,7 @@ QString Name(const char* element, int p)
 
 } // namespace
 
-AlarmSeite::AlarmSeite(const QDXGeraet& geraet, QWidget* parent)
-    : QWidget(parent)
-    , m_alarme(geraet)
+AlarmSeite::AlarmSeite(const QDXGeraet& geraet, QWidget* parent) : QWidget(parent), m_alarme(geraet)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -142,17 +140,20 @@ void AlarmSeite::PanelZeigen(int p)
     e.an->setVisible(a.schalterSichtbar);
     e.an->setEnabled(a.schalterAktiv);
     e.an->setChecked(a.schalterAn);
-    for (QWidget* w : {static_cast<QWidget*>(e.maxLabel), static_cast<QWidget*>(e.max), static_cast<QWidget*>(e.einheit1)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(e.maxLabel), static_cast<QWidget*>(e.max), static_cast<QWidget*>(e.einheit1)})
         w->setVisible(a.maxSichtbar);
     e.max->setEnabled(a.maxAktiv);
     e.max->setText(a.maxText);
     e.einheit1->setText(a.maxEinheit);
-    for (QWidget* w : {static_cast<QWidget*>(e.minLabel), static_cast<QWidget*>(e.min), static_cast<QWidget*>(e.einheit2)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(e.minLabel), static_cast<QWidget*>(e.min), static_cast<QWidget*>(e.einheit2)})
         w->setVisible(a.minSichtbar);
     e.min->setEnabled(a.minAktiv);
     e.min->setText(a.minText);
     e.einheit2->setText(a.minEinheit);
-    for (QWidget* w : {static_cast<QWidget*>(e.verzLabel), static_cast<QWidget*>(e.verz), static_cast<QWidget*>(e.minute)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(e.verzLabel), static_cast<QWidget*>(e.verz), static_cast<QWidget*>(e.minute)})
         w->setVisible(a.verzoegerungSichtbar);
     e.verz->setEnabled(a.verzoegerungAktiv);
     e.verz->setText(a.verzoegerungText);

@@ -34,19 +34,19 @@ private:
     // The thirteen elements of one panel.
     struct Elemente {
         QWidget* rahmen = nullptr;
-        QLabel* titel = nullptr;        // lbl_AlarmKanal
-        QCheckBox* an = nullptr;        // chk_AlarmAn
-        QLabel* maxLabel = nullptr;     // lbl_AlarmMax
-        QLineEdit* max = nullptr;       // txb_MaxAlarm
-        QLabel* einheit1 = nullptr;     // lbl_Unit1
-        QLabel* minLabel = nullptr;     // lbl_AlarmMin
-        QLineEdit* min = nullptr;       // txb_MinAlarm
-        QLabel* einheit2 = nullptr;     // lbl_Unit2
-        QLabel* verzLabel = nullptr;    // lbl_AlarmDelay
-        QLineEdit* verz = nullptr;      // txb_AlarmDelay
-        QLabel* minute = nullptr;       // lbl_minute
-        QLabel* hupeLabel = nullptr;    // lbl_AlarmHupe
-        QCheckBox* hupe = nullptr;      // chk_AlarmHupe
+        QLabel* titel = nullptr;     // lbl_AlarmKanal
+        QCheckBox* an = nullptr;     // chk_AlarmAn
+        QLabel* maxLabel = nullptr;  // lbl_AlarmMax
+        QLineEdit* max = nullptr;    // txb_MaxAlarm
+        QLabel* einheit1 = nullptr;  // lbl_Unit1
+        QLabel* minLabel = nullptr;  // lbl_AlarmMin
+        QLineEdit* min = nullptr;    // txb_MinAlarm
+        QLabel* einheit2 = nullptr;  // lbl_Unit2
+        QLabel* verzLabel = nullptr; // lbl_AlarmDelay
+        QLineEdit* verz = nullptr;   // txb_AlarmDelay
+        QLabel* minute = nullptr;    // lbl_minute
+        QLabel* hupeLabel = nullptr; // lbl_AlarmHupe
+        QCheckBox* hupe = nullptr;   // chk_AlarmHupe
     };
 
     Elemente PanelErzeugen(int p);
@@ -57,7 +57,7 @@ private:
 
     Alarme m_alarme;
     QWidget* m_flaeche = nullptr;
-    std::vector<Elemente> m_panels;   // panel p is element p - 1
+    std::vector<Elemente> m_panels; // panel p is element p - 1
     bool m_schreibt = false;
 };
 

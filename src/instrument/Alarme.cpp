@@ -39,8 +39,7 @@ private:
 
 } // namespace
 
-Alarme::Alarme(const QDXGeraet& geraet)
-    : m_geraet(geraet)
+Alarme::Alarme(const QDXGeraet& geraet) : m_geraet(geraet)
 {
 }
 
@@ -219,8 +218,9 @@ bool Alarme::AlarmGrenzenSchreiben(int p, const QString& minText, const QString&
     // the new pair whatever the old one was.
     double egal = 0;
     const bool aufsteigend = kanalMin <= kanalMax;
-    for (const auto& [funktion, wert] : {std::pair{aufsteigend ? F_AlarmMinSchreiben : F_AlarmMaxSchreiben, kanalMin},
-                                         std::pair{aufsteigend ? F_AlarmMaxSchreiben : F_AlarmMinSchreiben, kanalMax}}) {
+    for (const auto& [funktion, wert] :
+         {std::pair{aufsteigend ? F_AlarmMinSchreiben : F_AlarmMaxSchreiben, kanalMin},
+          std::pair{aufsteigend ? F_AlarmMaxSchreiben : F_AlarmMinSchreiben, kanalMax}}) {
         const int16_t rc = GrenzeSchreiben(p, funktion, wert, egal);
         if (rc < 0 && rc != R_WertAngepasst) {
             Melden(rc);
@@ -236,8 +236,8 @@ bool Alarme::AlarmGrenzenSchreiben(int p, const QString& minText, const QString&
     };
     // The upper limit first: the range is open, so the new upper one cannot
     // fall below the old lower one.
-    for (const Schritt& s : {Schritt{F_AlarmMaxSchreiben, oben, Feld::Max, 735},
-                             Schritt{F_AlarmMinSchreiben, unten, Feld::Min, 736}}) {
+    for (const Schritt& s :
+         {Schritt{F_AlarmMaxSchreiben, oben, Feld::Max, 735}, Schritt{F_AlarmMinSchreiben, unten, Feld::Min, 736}}) {
         double ergebnis = 0;
         const int16_t rc = GrenzeSchreiben(p, s.funktion, s.wert, ergebnis);
         if (rc == R_WertAngepasst) {
@@ -271,8 +271,8 @@ void Alarme::AlarmVerzoegerungSchreiben(int p, const QString& text)
         return;
     }
     const double gerundet = std::nearbyint(*zahl);
-    const int32_t wert = int32_t(std::clamp<double>(gerundet, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    const int32_t wert = int32_t(
+        std::clamp<double>(gerundet, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     if (wert == panel.verzoegerungGesendet)
         return;
     Austauschblock block;
@@ -312,7 +312,7 @@ void Alarme::HupeGeklickt(int p, bool an)
     const int16_t rc = Senden(Adresse(p), F_ParameterSchreiben, block, P_Hupe, an ? 1 : 0);
     if (rc < 0) {
         Melden(rc);
-        AlarmLesen(p);   // show the instrument's real state again
+        AlarmLesen(p); // show the instrument's real state again
         return;
     }
     m_panels[std::size_t(p - 1)].hupeAn = an;

@@ -20,8 +20,8 @@ public:
     // What panel p shows. Items the instrument does not offer stay hidden;
     // items it shows but will not take are disabled.
     struct Panel {
-        int16_t kanal = 0;               // instrument channel, 1-based
-        bool gezeigt = false;            // AlarmLesen has shown something
+        int16_t kanal = 0;    // instrument channel, 1-based
+        bool gezeigt = false; // AlarmLesen has shown something
         QString titel;
         bool schalterSichtbar = false, schalterAktiv = false, schalterAn = false;
         bool maxSichtbar = false, maxAktiv = false;

@@ -24,8 +24,7 @@ constexpr int kFesteSpalten = 3;
 
 } // namespace
 
-DatenSeite::DatenSeite(QWidget* parent)
-    : QWidget(parent)
+DatenSeite::DatenSeite(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QGridLayout(this);
     const auto zeile = [&](int spalte, int text, const char* name) {
@@ -105,7 +104,8 @@ void DatenSeite::Fortsetzen()
     BerechneDezimalFormate(*m_daten);
     m_modell.Angehaengt(m_modell.rowCount());
     if (m_daten->DezimalFormat != vorher)
-        emit m_modell.dataChanged(m_modell.index(0, 0), m_modell.index(m_modell.rowCount() - 1, m_modell.columnCount() - 1));
+        emit m_modell.dataChanged(m_modell.index(0, 0),
+                                  m_modell.index(m_modell.rowCount() - 1, m_modell.columnCount() - 1));
     m_anzahl->setText(QString::number(m_daten->Datensaetze()));
     m_letzter->setText(DatumUndZeit(m_daten->LoggerdatenStopp));
     if (amEnde)

@@ -49,8 +49,8 @@ private:
     QLabel* m_anzahl = nullptr;
     QLabel* m_erster = nullptr;
     QLabel* m_letzter = nullptr;
-    QLabel* m_hinweis = nullptr;           // lbl_Hinweis
-    QLineEdit* m_beschriftung = nullptr;   // txb_MessartEdit
+    QLabel* m_hinweis = nullptr;         // lbl_Hinweis
+    QLineEdit* m_beschriftung = nullptr; // txb_MessartEdit
     bool m_kopiertGerade = false;
 };
 

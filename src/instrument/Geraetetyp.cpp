@@ -48,8 +48,8 @@ Kalibrierseite KalibrierseiteFuer(int32_t id)
     switch (art) {
     case Kalibrierart::Leitfaehigkeit:
     case Kalibrierart::Zellkorrektur:
-        s.spalten = {LadeText(908), LadeText(909),
-                     LadeText(art == Kalibrierart::Zellkorrektur ? 983 : 981), LadeText(982)};
+        s.spalten = {LadeText(908), LadeText(909), LadeText(art == Kalibrierart::Zellkorrektur ? 983 : 981),
+                     LadeText(982)};
         s.breitenTwips = {300, 1700, 2000, 1450};
         break;
     case Kalibrierart::GeloesterSauerstoff:
@@ -62,8 +62,7 @@ Kalibrierseite KalibrierseiteFuer(int32_t id)
         s.breitenTwips[3] = 1900;
         s.breitenTwips[4] = 1900;
         break;
-    default:
-        break;
+    default: break;
     }
     return s;
 }

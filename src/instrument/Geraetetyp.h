@@ -15,10 +15,10 @@ inline uint32_t Typgruppe(int32_t id)
 
 // Which calibration history an instrument keeps, by its type group.
 enum class Kalibrierart {
-    Keine,            // no calibration tab
+    Keine, // no calibration tab
     pH,
-    Leitfaehigkeit,   // reports a cell constant
-    Zellkorrektur,    // conductivity reporting a cell correction
+    Leitfaehigkeit, // reports a cell constant
+    Zellkorrektur,  // conductivity reporting a cell correction
     GeloesterSauerstoff,
     Sauerstoff,
 };

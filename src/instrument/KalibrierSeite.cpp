@@ -12,9 +12,7 @@
 
 namespace kovra {
 
-KalibrierSeite::KalibrierSeite(const QDXGeraet& geraet, QWidget* parent)
-    : QWidget(parent)
-    , m_kalibrierung(geraet)
+KalibrierSeite::KalibrierSeite(const QDXGeraet& geraet, QWidget* parent) : QWidget(parent), m_kalibrierung(geraet)
 {
     setObjectName(QStringLiteral("frm_KalData"));
     auto* layout = new QGridLayout(this);

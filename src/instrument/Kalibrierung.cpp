@@ -30,9 +30,9 @@ using namespace quorlink;
 namespace {
 
 constexpr int kDruckzone = 14;
-constexpr int kFehlerZugriff = 75;   // the file cannot be written
-constexpr int kFehlerPfad = 76;      // the folder does not exist
-constexpr int kFehlerZeichen = 5;    // a text the code page cannot hold
+constexpr int kFehlerZugriff = 75; // the file cannot be written
+constexpr int kFehlerPfad = 76;    // the folder does not exist
+constexpr int kFehlerZeichen = 5;  // a text the code page cannot hold
 
 QChar Dezimalzeichen()
 {
@@ -106,7 +106,9 @@ void Programmfehler(const QString& titel, int16_t rc)
 
 QStringList KalibrierwerteFormatieren(Kalibrierart art, const Kalibrierrohwerte& roh)
 {
-    const auto zelle = [&](int i, auto format) { return roh[std::size_t(i)] ? format(*roh[std::size_t(i)]) : QString(); };
+    const auto zelle = [&](int i, auto format) {
+        return roh[std::size_t(i)] ? format(*roh[std::size_t(i)]) : QString();
+    };
     switch (art) {
     case Kalibrierart::Leitfaehigkeit:
     case Kalibrierart::Zellkorrektur: {
@@ -133,7 +135,7 @@ QStringList KalibrierwerteFormatieren(Kalibrierart art, const Kalibrierrohwerte&
                 const char* einheit;
             };
             static constexpr Bereich bereiche[] = {
-                {10.0f, 1, " mS/cm"}, {1.0f, 0, " mS/cm"}, {0.1f, 1, " mS/cm"}, {0.01f, 2, " mS/cm"},
+                {10.0f, 1, " mS/cm"}, {1.0f, 0, " mS/cm"}, {0.1f, 1, " mS/cm"},  {0.01f, 2, " mS/cm"},
                 {1.0f, 0, " µS/cm"},  {0.1f, 1, " µS/cm"}, {0.01f, 2, " µS/cm"}, {0.001f, 3, " µS/cm"},
             };
             const int32_t k = *roh[3];
@@ -148,13 +150,13 @@ QStringList KalibrierwerteFormatieren(Kalibrierart art, const Kalibrierrohwerte&
     case Kalibrierart::Sauerstoff:
         return {zelle(0, [](int32_t z) { return QString::number(MitVorzeichen(z)); }),
                 zelle(1, [](int32_t s) { return Festkomma(float(s) / 1000.0f, 3); }),
-                zelle(2, [](int32_t s) { return Festkomma(float(s) / 1000.0f, 3); }),
-                zelle(3, Bewertung)};
+                zelle(2, [](int32_t s) { return Festkomma(float(s) / 1000.0f, 3); }), zelle(3, Bewertung)};
     default:
-        return {zelle(0, [](int32_t a) { return Festkomma(float(MitVorzeichen(a)) / 20.0f, 2) + QStringLiteral(" mV"); }),
-                zelle(1, [](int32_t s) { return Festkomma(-(float(s) / 1000.0f), 3) + QStringLiteral(" mV/pH"); }),
-                zelle(2, [](int32_t s) { return Festkomma(-(float(s) / 1000.0f), 3) + QStringLiteral(" mV/pH"); }),
-                zelle(3, Bewertung)};
+        return {
+            zelle(0, [](int32_t a) { return Festkomma(float(MitVorzeichen(a)) / 20.0f, 2) + QStringLiteral(" mV"); }),
+            zelle(1, [](int32_t s) { return Festkomma(-(float(s) / 1000.0f), 3) + QStringLiteral(" mV/pH"); }),
+            zelle(2, [](int32_t s) { return Festkomma(-(float(s) / 1000.0f), 3) + QStringLiteral(" mV/pH"); }),
+            zelle(3, Bewertung)};
     }
 }
 
@@ -184,8 +186,7 @@ QString Druckzonenzeile(const QStringList& zellen)
     return zeile;
 }
 
-Kalibrierung::Kalibrierung(const QDXGeraet& geraet)
-    : m_geraet(geraet)
+Kalibrierung::Kalibrierung(const QDXGeraet& geraet) : m_geraet(geraet)
 {
 }
 
@@ -221,7 +222,7 @@ void Kalibrierung::Laden()
 
     rc = Punkt(a, 1, 0, block);
     KalAnzahl = rc < 0 ? 0 : block.RInt();
-    Punkt(a, 2, 0, block);   // a further value the history page offers; not shown
+    Punkt(a, 2, 0, block); // a further value the history page offers; not shown
     if (KalAnzahl < 1) {
         m_dateiSpeichernAktiv = false;
         return;

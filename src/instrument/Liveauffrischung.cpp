@@ -24,10 +24,7 @@ bool IstStufe(int sekunden)
 } // namespace
 
 Liveauffrischung::Liveauffrischung(QDXGeraet& geraet, const Liveaufzeichnung& aufzeichnung, QObject* parent)
-    : QObject(parent)
-    , m_geraet(geraet)
-    , m_aufzeichnung(aufzeichnung)
-    , m_uhr(Datum::Jetzt)
+    : QObject(parent), m_geraet(geraet), m_aufzeichnung(aufzeichnung), m_uhr(Datum::Jetzt)
 {
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &Liveauffrischung::Takt);

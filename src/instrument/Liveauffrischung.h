@@ -20,7 +20,7 @@ class Liveauffrischung : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kStufen[] = {0, 1, 2, 5, 10};   // seconds; 0 is off
+    static constexpr int kStufen[] = {0, 1, 2, 5, 10}; // seconds; 0 is off
     static constexpr int kVorgabe = 2;
 
     Liveauffrischung(QDXGeraet& geraet, const Liveaufzeichnung& aufzeichnung, QObject* parent = nullptr);

@@ -18,10 +18,7 @@
 namespace kovra {
 
 Liveaufzeichnung::Liveaufzeichnung(QDXGeraet& geraet, Messdaten& daten, QObject* parent)
-    : QObject(parent)
-    , m_geraet(geraet)
-    , m_daten(daten)
-    , m_uhr(Datum::Jetzt)
+    : QObject(parent), m_geraet(geraet), m_daten(daten), m_uhr(Datum::Jetzt)
 {
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
@@ -196,7 +193,7 @@ Liveaufzeichnung::Ergebnis Liveaufzeichnung::Messen()
         return Ergebnis::Belegt;
     }
     const QDXGeraet::Ablesung ablesung = m_geraet.Basisadresse != 0 ? m_geraet.LeseLivewerte(m_uhr())
-                                                                     : QDXGeraet::Ablesung{0, {}, 0, true};
+                                                                    : QDXGeraet::Ablesung{0, {}, 0, true};
     m_letzteAblesung = ablesung.zeit;
     if (ablesung.stumm) {
         if (++m_stumm < kStummBisVerloren && m_geraet.Basisadresse != 0) {
@@ -253,10 +250,9 @@ QString Liveaufzeichnung::Statuszeile() const
         return {};
     QString zeile;
     const QLocale locale = QLocale::system();
-    const QString zuletzt = m_daten.Datensaetze() > 0
-                                ? locale.toString(Datum::ZuQDateTime(m_daten.LoggerdatenStopp).time(),
-                                                  LangesZeitformat(locale))
-                                : QStringLiteral("---");
+    const QString zuletzt = m_daten.Datensaetze() > 0 ? locale.toString(
+                                Datum::ZuQDateTime(m_daten.LoggerdatenStopp).time(), LangesZeitformat(locale))
+                                                      : QStringLiteral("---");
     switch (m_zustand) {
     case Zustand::Laeuft: zeile = LadeText(1611).arg(m_aufgenommen).arg(zuletzt); break;
     case Zustand::Pausiert: zeile = LadeText(1612).arg(m_aufgenommen); break;

@@ -119,7 +119,7 @@ private:
     std::function<double()> m_uhr;
     bool m_timerAn = true;
     QTimer* m_timer = nullptr;
-    qint64 m_faelligMs = 0;      // when the next reading is due, ms since 1970
+    qint64 m_faelligMs = 0; // when the next reading is due, ms since 1970
     // Readings start just after the second turns, not on its edge.
     static constexpr qint64 kVersatzMs = 5;
     int32_t m_aufgenommen = 0;
@@ -130,8 +130,8 @@ private:
 
     QString m_datei;
     int m_sicherungSekunden = kSicherungSekunden;
-    double m_gesichert = 0;      // day number of the last write of the recovery file
-    bool m_ungesichert = false;  // records since then
+    double m_gesichert = 0;     // day number of the last write of the recovery file
+    bool m_ungesichert = false; // records since then
     QString m_fehler;
 };
 

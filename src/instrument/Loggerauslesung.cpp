@@ -38,9 +38,7 @@ QString AllgemeinesDatum(double datum)
            + locale.toString(zeit.time(), LangesZeitformat(locale));
 }
 
-Loggerauslesung::Loggerauslesung(QDXGeraet& geraet, Messdaten& daten)
-    : m_geraet(geraet)
-    , m_daten(daten)
+Loggerauslesung::Loggerauslesung(QDXGeraet& geraet, Messdaten& daten) : m_geraet(geraet), m_daten(daten)
 {
 }
 
@@ -60,8 +58,7 @@ int16_t Loggerauslesung::LeseLoggerBlock(int16_t adresse, int32_t erster, int32_
 bool Loggerauslesung::Aufzeichnungsinfo(const Austauschblock& block, Info& info)
 {
     Plausibilitaet& p = m_geraet.Pruefung;
-    return p.Ganzzahl(Pruefgegenstand::Datensaetze, block.b[0], 0, m_geraet.HoechsteDatensatzzahl(),
-                      info.datensaetze)
+    return p.Ganzzahl(Pruefgegenstand::Datensaetze, block.b[0], 0, m_geraet.HoechsteDatensatzzahl(), info.datensaetze)
            && p.Datum(block.b[1], info.datensaetze == 0)
            && p.Ganzzahl(Pruefgegenstand::Intervall, block.b[2], 1, kMaxIntervall, info.intervall);
 }
@@ -172,7 +169,8 @@ bool Loggerauslesung::ZyklischLesen(uint16_t maske, int16_t K)
                         return true;
                     }
                     fortschritt.reset();
-                    Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel + QStringLiteral(": ") + LadeText(21), FehlerText(rc));
+                    Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel + QStringLiteral(": ") + LadeText(21),
+                                      FehlerText(rc));
                     return false;
                 }
                 double* kanal = m_daten.Kanal(j + 1);
@@ -312,8 +310,9 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
     if (mehrfach) {
         int32_t aufzeichnungen = 0;
         rc = QLTransmit(m_geraet.Basisadresse, F_Aufzeichnungen, block);
-        if (rc == 0 && !m_geraet.Pruefung.Ganzzahl(Pruefgegenstand::Aufzeichnungen, block.RInt(), 0,
-                                                   kMaxAufzeichnungen, aufzeichnungen)) {
+        if (rc == 0
+            && !m_geraet.Pruefung.Ganzzahl(Pruefgegenstand::Aufzeichnungen, block.RInt(), 0, kMaxAufzeichnungen,
+                                           aufzeichnungen)) {
             Dialoge().Meldung(Meldungsart::Warnung, LadeText(17) + QStringLiteral(", ") + m_geraet.Titel,
                               m_geraet.Pruefung.Text());
             return Ergebnis::Unveraendert;

@@ -25,9 +25,9 @@ public:
     Loggerauslesung(QDXGeraet& geraet, Messdaten& daten);
 
     enum class Ergebnis {
-        Unveraendert,  // nothing was read; the data set is as it was
-        Gelesen,       // the data set holds the read-out, maybe cut short
-        Geleert,       // the read-out failed: the data set is empty
+        Unveraendert, // nothing was read; the data set is as it was
+        Gelesen,      // the data set holds the read-out, maybe cut short
+        Geleert,      // the read-out failed: the data set is empty
     };
 
     // Reads recording `aufzeichnungNr` (-1: the latest; replaced by the one
@@ -68,7 +68,7 @@ private:
     struct LIds {
         int16_t kanaele = 0, zahl = 0, laenge = 0;
         QStringList texte;
-        bool unplausibel = false;   // count or length beyond what can be
+        bool unplausibel = false; // count or length beyond what can be
     };
     // Records, last date and interval of a recording (function 239).
     struct Info {

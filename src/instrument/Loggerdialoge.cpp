@@ -104,14 +104,10 @@ void Zustandsdurchgang(const Fensterregister& reg, const Loggerliste& liste, con
 QString LoggerdialogTitel(Loggerdialog art)
 {
     switch (art) {
-    case Loggerdialog::Starten:
-        return LadeText(16);
-    case Loggerdialog::Stoppen:
-        return LadeText(15);
-    case Loggerdialog::Lesen:
-        return LadeText(17);
-    case Loggerdialog::Loeschen:
-        return LadeText(36);
+    case Loggerdialog::Starten: return LadeText(16);
+    case Loggerdialog::Stoppen: return LadeText(15);
+    case Loggerdialog::Lesen: return LadeText(17);
+    case Loggerdialog::Loeschen: return LadeText(36);
     }
     return {};
 }
@@ -121,13 +117,10 @@ bool LoggerdialogListet(Loggerdialog art, const QDXKindfenster& fenster)
     if (!fenster.IsLogger())
         return false;
     switch (art) {
-    case Loggerdialog::Starten:
-        return true;
-    case Loggerdialog::Stoppen:
-        return fenster.IsAktiv();
+    case Loggerdialog::Starten: return true;
+    case Loggerdialog::Stoppen: return fenster.IsAktiv();
     case Loggerdialog::Lesen:
-    case Loggerdialog::Loeschen:
-        return fenster.LoggerHasData();
+    case Loggerdialog::Loeschen: return fenster.LoggerHasData();
     }
     return false;
 }
@@ -170,12 +163,9 @@ bool SofortOk(Loggerdialog art, const Loggerliste& liste)
         return false;
     switch (art) {
     case Loggerdialog::Stoppen:
-    case Loggerdialog::Loeschen:
-        return liste.Anzahl() == 1;
-    case Loggerdialog::Lesen:
-        return liste.auswahlen == 1;
-    case Loggerdialog::Starten:
-        return false;
+    case Loggerdialog::Loeschen: return liste.Anzahl() == 1;
+    case Loggerdialog::Lesen: return liste.auswahlen == 1;
+    case Loggerdialog::Starten: return false;
     }
     return false;
 }

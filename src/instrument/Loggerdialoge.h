@@ -72,7 +72,7 @@ enum Startoption : int { kManuell = 0, kZyklisch = 1, kDeaktivieren = 2 };
 
 struct Startvorgabe {
     int option = kManuell;
-    QString zykluszeit;       // "---" for the manual option
+    QString zykluszeit; // "---" for the manual option
 };
 // The option preset from the last listed instrument.
 Startvorgabe StartVorgabe(const Fensterregister& reg, const Loggerliste& liste);
@@ -85,7 +85,7 @@ std::optional<QString> ZyklischGewaehlt(const Fensterregister& reg, const Logger
 struct Startwahl {
     int option = kManuell;
     QString zykluszeit;
-    std::vector<bool> gewaehlt;   // boxes of instruments that do not answer are unchecked here
+    std::vector<bool> gewaehlt; // boxes of instruments that do not answer are unchecked here
 };
 
 // Step 1 of OK: the interval in seconds, 0 without the cyclic option; -1

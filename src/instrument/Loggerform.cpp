@@ -17,9 +17,7 @@
 
 namespace kovra {
 
-Loggerform::Loggerform(Loggerdialog art, QWidget* parent)
-    : QDialog(parent)
-    , m_art(art)
+Loggerform::Loggerform(Loggerdialog art, QWidget* parent) : QDialog(parent), m_art(art)
 {
     setWindowTitle(LoggerdialogTitel(art));
     setWindowModality(Qt::ApplicationModal);
@@ -105,7 +103,9 @@ void Loggerform::Laden()
     m_ok->setEnabled(m_liste.Anzahl() > 0);
 }
 
-void Loggerform::ZeileBauen(int, QDXKindfenster&, QCheckBox*) {}
+void Loggerform::ZeileBauen(int, QDXKindfenster&, QCheckBox*)
+{
+}
 
 void Loggerform::Oeffnen()
 {

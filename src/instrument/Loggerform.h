@@ -63,9 +63,9 @@ protected:
     Loggerdialog m_art;
     Loggerliste m_liste;
     QVBoxLayout* m_links = nullptr;
-    QWidget* m_loggers = nullptr;       // pic_Loggers
+    QWidget* m_loggers = nullptr; // pic_Loggers
     QGridLayout* m_zeilen = nullptr;
-    QList<QCheckBox*> m_kaestchen;      // chk_QDX
+    QList<QCheckBox*> m_kaestchen; // chk_QDX
     QPushButton* m_ok = nullptr;
     QPushButton* m_abbrechen = nullptr;
 
@@ -75,7 +75,7 @@ private:
 
     QEventLoop* m_schleife = nullptr;
     bool m_beendet = false;
-    std::optional<Merker> m_offen;   // LoggerDialogOffen while loaded, not for the start dialog
+    std::optional<Merker> m_offen; // LoggerDialogOffen while loaded, not for the start dialog
 };
 
 } // namespace kovra

@@ -11,12 +11,12 @@
 namespace kovra {
 
 inline constexpr int32_t kMaxGeraetekanaele = 99;
-inline constexpr int32_t kMaxSpeichergroesse = 10'000'000;   // records
-inline constexpr int32_t kMaxIntervall = 30 * 86400;         // seconds
+inline constexpr int32_t kMaxSpeichergroesse = 10'000'000; // records
+inline constexpr int32_t kMaxIntervall = 30 * 86400;       // seconds
 inline constexpr int32_t kMaxNachkommastellen = 9;
-inline constexpr int32_t kMaxLIdBytes = 4096;                // one text answer
+inline constexpr int32_t kMaxLIdBytes = 4096; // one text answer
 inline constexpr int32_t kMaxAufzeichnungen = 999;
-inline constexpr int32_t kMaxCode = 2047;                    // unit and kind codes
+inline constexpr int32_t kMaxCode = 2047; // unit and kind codes
 // The instrument clocks' range: 1 January 1980 to 31 December 2099.
 inline constexpr double kFruehestesDatum = 29221.0;
 inline constexpr double kSpaetestesDatum = 73051.0;

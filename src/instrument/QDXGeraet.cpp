@@ -48,15 +48,14 @@ QString DatenAnzeigebereich(const QDXGeraet& geraet, const Messdaten& daten)
     const auto zahl = [dezimal](double v) { return QString::number(v, 'g', 15).replace(QLatin1Char('.'), dezimal); };
     QStringList zeilen;
     for (int32_t i = 0; i < geraet.GeraeteKanalzahl && i < int32_t(geraet.KanalMin.size()); ++i) {
-        zeilen << QLatin1Char(' ') + LadeText(951) + QLatin1Char(' ') + daten.DatenMessart.value(i) + QStringLiteral(", ")
-                      + zahl(geraet.KanalMin[std::size_t(i)]) + QStringLiteral(" ... ") + zahl(geraet.KanalMax[std::size_t(i)])
-                      + QLatin1Char(' ') + daten.DatenEinheit.value(i);
+        zeilen << QLatin1Char(' ') + LadeText(951) + QLatin1Char(' ') + daten.DatenMessart.value(i)
+                      + QStringLiteral(", ") + zahl(geraet.KanalMin[std::size_t(i)]) + QStringLiteral(" ... ")
+                      + zahl(geraet.KanalMax[std::size_t(i)]) + QLatin1Char(' ') + daten.DatenEinheit.value(i);
     }
     return zeilen.join(QStringLiteral("\r\n"));
 }
 
-QDXGeraet::QDXGeraet(QObject* parent)
-    : QObject(parent)
+QDXGeraet::QDXGeraet(QObject* parent) : QObject(parent)
 {
 }
 
@@ -263,9 +262,9 @@ QDXGeraet::Ablesung QDXGeraet::LeseLivewerte(double zeit)
         // number are no reading.
         if ((rc == R_Erfolg || rc == R_WertUngueltig) && std::isfinite(wert)) {
             ablesung.werte[std::size_t(i)] = wert;
-            anzeige = IstFehlerwert(wert) ? GetErrorMessageFL(wert, Zustand().DLLSprache)
-                                          : FormatDezimal(wert, block.RInt()) + QLatin1Char(' ')
-                                                + KanalEinheit.value(i);
+            anzeige = IstFehlerwert(wert)
+                          ? GetErrorMessageFL(wert, Zustand().DLLSprache)
+                          : FormatDezimal(wert, block.RInt()) + QLatin1Char(' ') + KanalEinheit.value(i);
             continue;
         }
         ++ablesung.fehlend;
@@ -394,7 +393,7 @@ int32_t QDXGeraet::Fehleranzeige(int16_t rc)
 {
     ZustandFehler = true;
     m_logger.zustand = rc == R_AntwortUnpassend && Pruefung.Fehler() ? Pruefung.Text()
-                                                                       : Zustand().FehlerPraefix + QString::number(rc);
+                                                                     : Zustand().FehlerPraefix + QString::number(rc);
     m_logger.modus.clear();
     m_logger.start = m_logger.stopp = QStringLiteral("---");
     emit anzeigeGeaendert();
@@ -668,8 +667,8 @@ Geraetebeschreibung QDXGeraet::Beschreibung() const
     Geraetebeschreibung b;
     b.IDNummer = IDNummer;
     for (std::size_t i = 0; i < KanalMin.size(); ++i) {
-        b.kanaele.push_back(Geraetekanal{KanalEinheitCode[i], KanalMessartCode[i], KanalNachkommastellen[i],
-                                         KanalMin[i], KanalMax[i]});
+        b.kanaele.push_back(
+            Geraetekanal{KanalEinheitCode[i], KanalMessartCode[i], KanalNachkommastellen[i], KanalMin[i], KanalMax[i]});
     }
     return b;
 }
@@ -701,7 +700,8 @@ QString QDXGeraet::Messbereich(int kanal, int32_t einheitCode) const
         return {};
     const int32_t stellen = KanalNachkommastellen[kanal - 1];
     return FormatDezimal(KanalMin[kanal - 1], stellen) + QStringLiteral("..")
-           + FormatDezimal(KanalMax[kanal - 1], stellen) + QLatin1Char(' ') + GetUnit(einheitCode + Zustand().DLLSprache);
+           + FormatDezimal(KanalMax[kanal - 1], stellen) + QLatin1Char(' ')
+           + GetUnit(einheitCode + Zustand().DLLSprache);
 }
 
 } // namespace kovra

@@ -27,8 +27,8 @@ public:
     explicit QDXGeraet(QObject* parent = nullptr);
 
     // --- Set by the window -------------------------------------------------
-    QString Titel;                 // the window's caption, for message titles
-    int16_t Basisadresse = 0;      // 0: a file window, or the instrument was lost
+    QString Titel;            // the window's caption, for message titles
+    int16_t Basisadresse = 0; // 0: a file window, or the instrument was lost
 
     // --- Identity and channel table -------------------------------------------
     int32_t IDNummer = 0;
@@ -57,8 +57,8 @@ public:
     struct Ablesung {
         double zeit = 0;
         std::vector<double> werte;
-        int fehlend = 0;          // channels without a reading
-        bool stumm = false;       // no channel answered at all (line or instrument gone)
+        int fehlend = 0;    // channels without a reading
+        bool stumm = false; // no channel answered at all (line or instrument gone)
         bool Vollstaendig() const { return fehlend == 0 && !werte.empty(); }
     };
     // Reads the live values, stamped with `zeit` (day number), and shows them
@@ -99,10 +99,7 @@ public:
     bool LoggerDeaktiviert() const { return IsLogger && !LoggerAktiviert; }
     // The last state read failed (its error is in the state line).
     bool ZustandFehler = false;
-    bool LoggerHasData() const
-    {
-        return Info_Datensaetze != 0 || (LoggerMehrfachAufzeichnungen > 0 && LoggerMehrfach);
-    }
+    bool LoggerHasData() const { return Info_Datensaetze != 0 || (LoggerMehrfachAufzeichnungen > 0 && LoggerMehrfach); }
 
     struct Loggeranzeige {
         QString zustand, modus;
@@ -110,8 +107,8 @@ public:
         QString aufzeichnungen;
         QString datensaetze = QStringLiteral("---");
         QString start = QStringLiteral("---"), stopp = QStringLiteral("---");
-        bool aufzeichnungsregisterSichtbar = false;   // tab 1
-        bool aufzeichnungslisteSichtbar = false;      // grd_Aufzeichnungen
+        bool aufzeichnungsregisterSichtbar = false; // tab 1
+        bool aufzeichnungslisteSichtbar = false;    // grd_Aufzeichnungen
     };
     const Loggeranzeige& Logger() const { return m_logger; }
 

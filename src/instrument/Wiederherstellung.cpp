@@ -58,7 +58,8 @@ QStringList VerwaisteWiederherstellungen()
 {
     QDir ordner(WiederherstellungsOrdner());
     QStringList verwaist;
-    const QFileInfoList dateien = ordner.entryInfoList({QStringLiteral("live-*.bmd")}, QDir::Files, QDir::Time | QDir::Reversed);
+    const QFileInfoList dateien = ordner.entryInfoList({QStringLiteral("live-*.bmd")}, QDir::Files,
+                                                       QDir::Time | QDir::Reversed);
     for (const QFileInfo& info : dateien) {
         const QRegularExpressionMatch treffer = Dateimuster().match(info.fileName());
         if (!treffer.hasMatch())

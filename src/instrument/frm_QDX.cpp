@@ -75,10 +75,7 @@ QTableWidget* Raster(QWidget* eltern, const char* name)
 } // namespace
 
 frm_QDX::frm_QDX(Hauptfenster& mdi, int16_t slot, const QString& filename, QWidget* parent)
-    : QWidget(parent)
-    , Filename(filename)
-    , m_mdi(mdi)
-    , m_slot(slot)
+    : QWidget(parent), Filename(filename), m_mdi(mdi), m_slot(slot)
 {
     setObjectName(QStringLiteral("frm_QDX"));
     setProperty("Tag", QString::number(slot));
@@ -310,7 +307,8 @@ void frm_QDX::TexteSetzen()
     findChild<QLabel*>(QStringLiteral("lbl_Auffrischen"))->setText(LadeText(1600));
     for (int i = 0; i < m_auffrischen->count(); ++i) {
         const int sekunden = m_auffrischen->itemData(i).toInt();
-        m_auffrischen->setItemText(i, sekunden == 0 ? LadeText(1601) : LadeText(1602).arg(IntervallText(sekunden).trimmed()));
+        m_auffrischen->setItemText(i, sekunden == 0 ? LadeText(1601)
+                                                    : LadeText(1602).arg(IntervallText(sekunden).trimmed()));
     }
     m_liveRahmen->setTitle(LadeText(1605));
     findChild<QLabel*>(QStringLiteral("lbl_LiveIntervall"))->setText(LadeText(1610));
@@ -519,7 +517,8 @@ bool frm_QDX::DateiLesen(const QString& datei)
     }
     if (ergebnis.fehler == bmd::Lesefehler::Beschaedigt) {
         Dialoge().Meldung(Meldungsart::Fehler, LadeText(21),
-                          Zustand().FehlerPraefix + QString::number(ergebnis.nummer) + QStringLiteral(": ") + ergebnis.beschreibung);
+                          Zustand().FehlerPraefix + QString::number(ergebnis.nummer) + QStringLiteral(": ")
+                              + ergebnis.beschreibung);
         return false;
     }
     m_geraet.SetzeBeschreibung(ergebnis.inhalt.geraet);
@@ -552,7 +551,8 @@ int16_t frm_QDX::DateiSpeichern(const QString& datei)
     if (ergebnis.nummer != 0) {
         // The previous file is untouched and the data set stays unsaved.
         Dialoge().Meldung(Meldungsart::Fehler, LadeText(6),
-                          Zustand().FehlerPraefix + QString::number(ergebnis.nummer) + QStringLiteral(": ") + ergebnis.beschreibung);
+                          Zustand().FehlerPraefix + QString::number(ergebnis.nummer) + QStringLiteral(": ")
+                              + ergebnis.beschreibung);
         return int16_t(ergebnis.nummer);
     }
     Register().QDXStatus[m_slot].DatenGeaendert = 0;
@@ -612,16 +612,27 @@ void frm_QDX::Exportieren()
 
 void frm_QDX::mnu_DDrucken_Click()
 {
-    const Druckquelle quelle{windowTitle(), DatenKommentar(), true, m_geraet.IDNummer, m_geraet.P_LoggerTyp,
-                             m_geraet.P_ProgVersion, DatenAnzeigebereich(m_geraet, m_daten)};
+    const Druckquelle quelle{windowTitle(),
+                             DatenKommentar(),
+                             true,
+                             m_geraet.IDNummer,
+                             m_geraet.P_LoggerTyp,
+                             m_geraet.P_ProgVersion,
+                             DatenAnzeigebereich(m_geraet, m_daten)};
     frm_Print dialog(1, quelle, &m_daten, this);
     dialog.setWindowTitle(LadeText(4) + QStringLiteral(": ") + windowTitle());
     dialog.exec();
 }
 
-int frm_QDX::AktiverReiter() const { return m_register->currentIndex(); }
+int frm_QDX::AktiverReiter() const
+{
+    return m_register->currentIndex();
+}
 
-void frm_QDX::ReiterWaehlen(int reiter) { m_register->setCurrentIndex(reiter); }
+void frm_QDX::ReiterWaehlen(int reiter)
+{
+    m_register->setCurrentIndex(reiter);
+}
 
 void frm_QDX::mnu_DSpeichern_Click()
 {
@@ -692,7 +703,8 @@ bool frm_QDX::UngesicherteDatenAnbieten(bool* gespeichert)
 {
     if (Register().QDXStatus[m_slot].DatenGeaendert == 0)
         return true;
-    const Antwort antwort = Dialoge().Meldung(Meldungsart::Frage, windowTitle(), Speicherfrage(), Knoepfe::JaNeinAbbrechen);
+    const Antwort antwort = Dialoge().Meldung(Meldungsart::Frage, windowTitle(), Speicherfrage(),
+                                              Knoepfe::JaNeinAbbrechen);
     if (antwort == Antwort::Ja) {
         const int16_t ergebnis = m_geraet.Basisadresse != 0 ? DateiSpeichernUnter() : DateiSpeichern(Filename);
         if (ergebnis != kDateiErledigt)

@@ -145,32 +145,32 @@ private:
     Loggerauslesung m_auslesung{m_geraet, m_daten};
     Liveaufzeichnung m_live{m_geraet, m_daten};
     Liveauffrischung m_auffrischung{m_geraet, m_live};
-    int m_liveNummer = 0;   // recordings of this window, for their recovery file names
+    int m_liveNummer = 0; // recordings of this window, for their recovery file names
     bool m_datenVorhanden = false;
 
     Menueleiste* m_menues = nullptr;
 
-    QLabel* m_typ = nullptr;                 // lbl_Typ
-    QTabWidget* m_register = nullptr;        // Register
-    QTableWidget* m_messungen = nullptr;     // grd_Messungen
-    QPushButton* m_aktualisieren = nullptr;  // btn_Aktualisieren
-    QComboBox* m_auffrischen = nullptr;      // cmb_Auffrischen
-    QLabel* m_ablesezeit = nullptr;          // lbl_Ablesezeit
-    QGroupBox* m_liveRahmen = nullptr;       // pic_Live
-    QSpinBox* m_liveIntervall = nullptr;     // txb_LiveIntervall
-    QLabel* m_liveZustand = nullptr;         // lbl_LiveZustand
-    QToolBar* m_liveLeiste = nullptr;        // tlb_Live
-    QGroupBox* m_echtzeit = nullptr;         // pic_Echtzeit
-    QLabel* m_uhrzeit = nullptr;             // lbl_QDXZeit
-    QPushButton* m_gleichsetzen = nullptr;   // btn_Gleichsetzen
-    std::array<QLabel*, 2> m_zustand{};      // lbl_LoggerZustand(1..2)
+    QLabel* m_typ = nullptr;                // lbl_Typ
+    QTabWidget* m_register = nullptr;       // Register
+    QTableWidget* m_messungen = nullptr;    // grd_Messungen
+    QPushButton* m_aktualisieren = nullptr; // btn_Aktualisieren
+    QComboBox* m_auffrischen = nullptr;     // cmb_Auffrischen
+    QLabel* m_ablesezeit = nullptr;         // lbl_Ablesezeit
+    QGroupBox* m_liveRahmen = nullptr;      // pic_Live
+    QSpinBox* m_liveIntervall = nullptr;    // txb_LiveIntervall
+    QLabel* m_liveZustand = nullptr;        // lbl_LiveZustand
+    QToolBar* m_liveLeiste = nullptr;       // tlb_Live
+    QGroupBox* m_echtzeit = nullptr;        // pic_Echtzeit
+    QLabel* m_uhrzeit = nullptr;            // lbl_QDXZeit
+    QPushButton* m_gleichsetzen = nullptr;  // btn_Gleichsetzen
+    std::array<QLabel*, 2> m_zustand{};     // lbl_LoggerZustand(1..2)
     QLabel* m_cAufzeichnungen = nullptr;
     QLabel* m_aufzeichnungen = nullptr;
     QLabel* m_datensaetze = nullptr;
     QLabel* m_start = nullptr;
     QLabel* m_stopp = nullptr;
-    QTableWidget* m_kalibrierung = nullptr;  // grd_KalData
-    QTableWidget* m_aufzeichnungsliste = nullptr;  // grd_Aufzeichnungen
+    QTableWidget* m_kalibrierung = nullptr;       // grd_KalData
+    QTableWidget* m_aufzeichnungsliste = nullptr; // grd_Aufzeichnungen
     class DatenSeite* m_datenSeite = nullptr;
     class KommentarSeite* m_kommentarSeite = nullptr;
     class AlarmSeite* m_alarmSeite = nullptr;

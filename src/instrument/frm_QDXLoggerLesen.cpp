@@ -9,8 +9,7 @@
 
 namespace kovra {
 
-frm_QDXLoggerLesen::frm_QDXLoggerLesen(QWidget* parent)
-    : Loggerform(Loggerdialog::Lesen, parent)
+frm_QDXLoggerLesen::frm_QDXLoggerLesen(QWidget* parent) : Loggerform(Loggerdialog::Lesen, parent)
 {
     setObjectName(QStringLiteral("frm_QDXLoggerLesen"));
     // Rows with combo boxes stand a little further apart.

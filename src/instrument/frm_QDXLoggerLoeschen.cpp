@@ -4,8 +4,7 @@
 
 namespace kovra {
 
-frm_QDXLoggerLoeschen::frm_QDXLoggerLoeschen(QWidget* parent)
-    : Loggerform(Loggerdialog::Loeschen, parent)
+frm_QDXLoggerLoeschen::frm_QDXLoggerLoeschen(QWidget* parent) : Loggerform(Loggerdialog::Loeschen, parent)
 {
     setObjectName(QStringLiteral("frm_QDXLoggerLoeschen"));
 }

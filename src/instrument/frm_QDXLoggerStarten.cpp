@@ -11,8 +11,7 @@
 
 namespace kovra {
 
-frm_QDXLoggerStarten::frm_QDXLoggerStarten(QWidget* parent)
-    : Loggerform(Loggerdialog::Starten, parent)
+frm_QDXLoggerStarten::frm_QDXLoggerStarten(QWidget* parent) : Loggerform(Loggerdialog::Starten, parent)
 {
     setObjectName(QStringLiteral("frm_QDXLoggerStarten"));
 

@@ -4,8 +4,7 @@
 
 namespace kovra {
 
-frm_QDXLoggerStoppen::frm_QDXLoggerStoppen(QWidget* parent)
-    : Loggerform(Loggerdialog::Stoppen, parent)
+frm_QDXLoggerStoppen::frm_QDXLoggerStoppen(QWidget* parent) : Loggerform(Loggerdialog::Stoppen, parent)
 {
     setObjectName(QStringLiteral("frm_QDXLoggerStoppen"));
 }

@@ -53,10 +53,12 @@ QDate LiesDatum(const QString& text, const QLocale& locale)
     const QString t = text.trimmed();
     const QStringList teile = t.split(Zustand().Datumstrenner);
     if (teile.size() == 3) {
-        int tmj[3] = {0, 0, 0};   // day, month, year
-        const int reihenfolge[3][3] = {{1, 0, 2}, {0, 1, 2}, {2, 1, 0}};   // field of part 0..2
+        int tmj[3] = {0, 0, 0};                                          // day, month, year
+        const int reihenfolge[3][3] = {{1, 0, 2}, {0, 1, 2}, {2, 1, 0}}; // field of part 0..2
         bool alleOk = true;
-        const auto& r = reihenfolge[Zustand().Datumsreihenfolge >= 0 && Zustand().Datumsreihenfolge <= 2 ? Zustand().Datumsreihenfolge : 1];
+        const auto& r = reihenfolge[Zustand().Datumsreihenfolge >= 0 && Zustand().Datumsreihenfolge <= 2
+                                        ? Zustand().Datumsreihenfolge
+                                        : 1];
         for (int i = 0; i < 3; ++i) {
             bool ok = false;
             tmj[r[i]] = teile[i].trimmed().toInt(&ok);
@@ -431,8 +433,8 @@ bool ReportTabelle(QPagedPaintDevice& ziel, const Druckoptionen& optionen, const
     if (!maler.begin(&ziel)) {
         fenster.reset();
         Dialoge().Meldung(Meldungsart::Warnung, LadeText(4) + QStringLiteral(": ") + quelle.titel,
-                          Zustand().FehlerPraefix + QLatin1Char(' ') + QString::number(kFehlerDrucker) + QStringLiteral(": ")
-                              + LadeText(1029));
+                          Zustand().FehlerPraefix + QLatin1Char(' ') + QString::number(kFehlerDrucker)
+                              + QStringLiteral(": ") + LadeText(1029));
         return false;
     }
     Druckflaeche f(maler, ziel, optionen);
@@ -528,7 +530,8 @@ std::vector<Kurvenquelle> KurvenquellenSammeln(const std::vector<Diagrammserie>&
 {
     std::vector<Kurvenquelle> quellen;
     for (const Diagrammserie& s : serien) {
-        auto it = std::find_if(quellen.begin(), quellen.end(), [&s](const Kurvenquelle& q) { return q.modul == s.modul; });
+        auto it = std::find_if(quellen.begin(), quellen.end(),
+                               [&s](const Kurvenquelle& q) { return q.modul == s.modul; });
         if (it == quellen.end()) {
             if (quellen.size() >= kMaxQuellen)
                 continue;
@@ -558,8 +561,8 @@ bool ReportDiagramm(QPagedPaintDevice& ziel, const Druckoptionen& optionen, cons
 
     QPainter maler;
     if (!maler.begin(&ziel))
-        return scheitern(Zustand().FehlerPraefix + QLatin1Char(' ') + QString::number(kFehlerDrucker) + QStringLiteral(": ")
-                         + LadeText(1029));
+        return scheitern(Zustand().FehlerPraefix + QLatin1Char(' ') + QString::number(kFehlerDrucker)
+                         + QStringLiteral(": ") + LadeText(1029));
     Druckflaeche f(maler, ziel, optionen);
     double y = 0, footer = 0;
     try {
@@ -580,7 +583,7 @@ bool ReportDiagramm(QPagedPaintDevice& ziel, const Druckoptionen& optionen, cons
                 break;
             const std::optional<Quellfenster> w = diagramm.quelle ? diagramm.quelle(q.modul) : std::nullopt;
             if (!w)
-                continue;   // the window has gone; its curves print without a block
+                continue; // the window has gone; its curves print without a block
             f.SetzeSchrift(Druckschrift::Allgemein);
             const bool kopf = optionen.info || (optionen.bemerkung && !w->kommentar.isEmpty());
             if (kopf) {

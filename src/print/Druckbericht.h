@@ -34,9 +34,9 @@ struct Seitenrand {
 struct Druckoptionen {
     Seitenrand rand;
     bool druckdatum = true;
-    bool bemerkung = true;   // comment in the header
-    bool info = true;        // instrument information in the header
-    bool pfad = true;        // title with the full path
+    bool bemerkung = true; // comment in the header
+    bool info = true;      // instrument information in the header
+    bool pfad = true;      // title with the full path
     bool kopfbild = false;
     QString kopfbildDatei;
     bool fussbild = false;
@@ -45,13 +45,13 @@ struct Druckoptionen {
 
 // What the frame reads of the window being printed.
 struct Druckquelle {
-    QString titel;             // MyName: the window caption
+    QString titel; // MyName: the window caption
     QString kommentar;
     bool instrumentfenster = true;
-    int32_t id = 0;            // P_LoggerID
-    QString loggerTyp;         // P_LoggerTyp
-    double progVersion = 0;    // P_ProgVersion, firmware 12 = 1.2
-    QString anzeigebereich;    // DatenAnzeigebereich
+    int32_t id = 0;         // P_LoggerID
+    QString loggerTyp;      // P_LoggerTyp
+    double progVersion = 0; // P_ProgVersion, firmware 12 = 1.2
+    QString anzeigebereich; // DatenAnzeigebereich
 };
 
 // The four fonts of the reports. The metric-compatible free families stand
@@ -68,8 +68,8 @@ double RandFuerLayout(const QString& text);
 enum class Randfeld { Keins = -1, Oben, Unten, Links, Rechts };
 
 struct Randpruefung {
-    Randfeld feld = Randfeld::Keins;   // where the focus goes
-    int text = 0;                      // 711 or 712; 0 = fine
+    Randfeld feld = Randfeld::Keins; // where the focus goes
+    int text = 0;                    // 711 or 712; 0 = fine
 };
 
 // The margins as typed (top, bottom, left, right), read in the system's
@@ -81,9 +81,9 @@ enum class Bereichsfeld { Keins = -1, StartDatum, StartZeit, StoppDatum, StoppZe
 struct Bereichspruefung {
     Bereichsfeld feld = Bereichsfeld::Keins;
     Meldungsart art = Meldungsart::Information;
-    QString text;                  // empty = fine
-    int32_t startIndex = 0;        // TabellenStartIndex
-    int32_t stopIndex = 0;         // TabellenStopIndex
+    QString text;           // empty = fine
+    int32_t startIndex = 0; // TabellenStartIndex
+    int32_t stopIndex = 0;  // TabellenStopIndex
 };
 
 // The table range from the four boxes: dates as DatumText writes them (or in
@@ -123,9 +123,9 @@ public:
     double Unten() const { return m_seite.height() - m_rand.unten; }
 
     void SetzeSchrift(Druckschrift art);
-    void SetzeLinienbreite(int breite);   // 1 or 2, as thin and bold rules
+    void SetzeLinienbreite(int breite); // 1 or 2, as thin and bold rules
     double TextBreite(const QString& text) const;
-    double TextHoehe() const;             // the height of a line of "W"
+    double TextHoehe() const; // the height of a line of "W"
     // Text with its top left corner at (x, y).
     void Text(double x, double y, const QString& text);
     // Text ending at x.
@@ -146,7 +146,7 @@ private:
     Seitenrand m_rand;
     QSizeF m_seite;
     double m_pxProMm = 1;
-    QPointF m_ursprung;   // where the paper's corner lies in painter pixels
+    QPointF m_ursprung; // where the paper's corner lies in painter pixels
 };
 
 struct Rahmenmasse {
@@ -172,8 +172,8 @@ bool ReportTabelle(QPagedPaintDevice& ziel, const Druckoptionen& optionen, const
 
 // One series of a diagram: the instrument-window slot and channel it comes from.
 struct Diagrammserie {
-    int modul = 0;   // QuellModul
-    int kanal = 0;   // QuellKanal
+    int modul = 0; // QuellModul
+    int kanal = 0; // QuellKanal
 };
 
 // A window that supplies curves, with the channels it supplies.
@@ -188,20 +188,20 @@ std::vector<Kurvenquelle> KurvenquellenSammeln(const std::vector<Diagrammserie>&
 
 // What the diagram report prints of a source window.
 struct Quellfenster {
-    bool datei = false;        // the window shows a data file
-    QString titel;             // its caption: the file path
-    QString typ;               // the caption of its type label
-    QString anzeigebereich;    // DatenAnzeigebereich
-    QString kommentar;         // DatenKommentar
+    bool datei = false;     // the window shows a data file
+    QString titel;          // its caption: the file path
+    QString typ;            // the caption of its type label
+    QString anzeigebereich; // DatenAnzeigebereich
+    QString kommentar;      // DatenKommentar
 };
 
 // The diagram window as the report sees it. The chart is reached through
 // functions so that printing needs no widgets.
 struct Diagrammdruck {
-    QString meldungstitel;                       // the print dialog's caption
+    QString meldungstitel; // the print dialog's caption
     std::vector<Diagrammserie> serien;
     std::function<std::optional<Quellfenster>(int modul)> quelle;
-    std::function<QString()> titel;              // the chart's title
+    std::function<QString()> titel; // the chart's title
     std::function<void(const QString&)> setzeTitel;
     // PrintToDestination: painter, left, top, width, height in millimetres.
     std::function<bool(QPainter&, double, double, double, double)> zeichnen;

@@ -274,8 +274,7 @@ void frm_Print::OkGeklickt()
     drucker.setPageOrientation(m_ausrichtung[1]->isChecked() ? QPageLayout::Portrait : QPageLayout::Landscape);
 
     const QString texte[4] = {m_rand[0]->text(), m_rand[1]->text(), m_rand[2]->text(), m_rand[3]->text()};
-    const Randpruefung rand =
-        PruefeRaender(texte, drucker.pageLayout().fullRect(QPageLayout::Millimeter).size());
+    const Randpruefung rand = PruefeRaender(texte, drucker.pageLayout().fullRect(QPageLayout::Millimeter).size());
     if (rand.text != 0) {
         m_rand[int(rand.feld)]->setFocus();
         Dialoge().Meldung(Meldungsart::Information, windowTitle(), LadeText(rand.text));

@@ -37,7 +37,7 @@ public:
     // The entry of the printer list that writes a PDF file.
     static QString PdfDrucker();
 
-    void reject() override;   // only the Cancel button ends it
+    void reject() override; // only the Cancel button ends it
 
 private:
     void AlleDaten();
@@ -52,15 +52,15 @@ private:
     int32_t m_start = 0, m_stop = -1;
     bool m_abbruchErlaubt = false;
 
-    QComboBox* m_drucker = nullptr;                 // cmb_Printer
-    std::array<QLineEdit*, 4> m_rand{};             // txb_top, txb_bottom, txb_left, txb_right
-    QCheckBox* m_druckdatum = nullptr;              // chk_Printdate
-    QCheckBox* m_bemerkung = nullptr;               // chk_Remark
-    QCheckBox* m_info = nullptr;                    // chk_Info
-    QCheckBox* m_pfad = nullptr;                    // chk_Path
-    std::array<QRadioButton*, 3> m_ausrichtung{};   // opt_Orientation(1..2)
-    QGroupBox* m_bereich = nullptr;                 // frm_TabellenBereich
-    std::array<QLineEdit*, 4> m_bereichsfelder{};   // start date, start time, stop date, stop time
+    QComboBox* m_drucker = nullptr;               // cmb_Printer
+    std::array<QLineEdit*, 4> m_rand{};           // txb_top, txb_bottom, txb_left, txb_right
+    QCheckBox* m_druckdatum = nullptr;            // chk_Printdate
+    QCheckBox* m_bemerkung = nullptr;             // chk_Remark
+    QCheckBox* m_info = nullptr;                  // chk_Info
+    QCheckBox* m_pfad = nullptr;                  // chk_Path
+    std::array<QRadioButton*, 3> m_ausrichtung{}; // opt_Orientation(1..2)
+    QGroupBox* m_bereich = nullptr;               // frm_TabellenBereich
+    std::array<QLineEdit*, 4> m_bereichsfelder{}; // start date, start time, stop date, stop time
     QCheckBox* m_kopfbild = nullptr;
     QLineEdit* m_kopfbildDatei = nullptr;
     QCheckBox* m_fussbild = nullptr;

@@ -28,8 +28,8 @@ QString AlsThemenebene(const QString& text)
 {
     QString ebene = text.trimmed();
     for (QChar& c : ebene) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('+') || c == QLatin1Char('#') || c.isSpace()
-            || c.unicode() < 0x20 || c.unicode() == 0x7f)
+        if (c == QLatin1Char('/') || c == QLatin1Char('+') || c == QLatin1Char('#') || c.isSpace() || c.unicode() < 0x20
+            || c.unicode() == 0x7f)
             c = QLatin1Char('_');
     }
     return ebene;

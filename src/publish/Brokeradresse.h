@@ -14,12 +14,12 @@ struct Brokerziel {
     QString host;
     uint16_t port = 1883;
     bool tls = false;
-    QString caDatei;          // TLS: the CA certificate(s) to check the broker by
-    QString zertifikat;       // TLS: optional client certificate ...
-    QString schluessel;       // ... and its key
-    QString benutzer;         // empty: no login
-    QString praefix;          // one or more topic levels
-    QString station;          // one topic level
+    QString caDatei;    // TLS: the CA certificate(s) to check the broker by
+    QString zertifikat; // TLS: optional client certificate ...
+    QString schluessel; // ... and its key
+    QString benutzer;   // empty: no login
+    QString praefix;    // one or more topic levels
+    QString station;    // one topic level
 };
 
 inline constexpr uint16_t kMqttPort = 1883;

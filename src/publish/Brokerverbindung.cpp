@@ -26,40 +26,29 @@ Verbindungsstatus AusErrno(int nummer)
 {
     const QString text = QString::fromLocal8Bit(std::strerror(nummer));
     switch (nummer) {
-    case ECONNREFUSED:
-        return {Verbindungsfehler::Abgelehnt, text};
+    case ECONNREFUSED: return {Verbindungsfehler::Abgelehnt, text};
     case EHOSTUNREACH:
     case ENETUNREACH:
     case ETIMEDOUT:
-    case EHOSTDOWN:
-        return {Verbindungsfehler::Unerreichbar, text};
-    case EPROTO:
-        return {Verbindungsfehler::Tls, text};
-    default:
-        return {Verbindungsfehler::Getrennt, text};
+    case EHOSTDOWN: return {Verbindungsfehler::Unerreichbar, text};
+    case EPROTO: return {Verbindungsfehler::Tls, text};
+    default: return {Verbindungsfehler::Getrennt, text};
     }
 }
 
 Verbindungsstatus AusRueckgabe(int rc)
 {
     switch (rc) {
-    case MOSQ_ERR_SUCCESS:
-        return {};
-    case MOSQ_ERR_ERRNO:
-        return AusErrno(errno);
-    case MOSQ_ERR_EAI:
-        return {Verbindungsfehler::UnbekannterHost, QString::fromUtf8(mosquitto_strerror(rc))};
+    case MOSQ_ERR_SUCCESS: return {};
+    case MOSQ_ERR_ERRNO: return AusErrno(errno);
+    case MOSQ_ERR_EAI: return {Verbindungsfehler::UnbekannterHost, QString::fromUtf8(mosquitto_strerror(rc))};
     case MOSQ_ERR_TLS:
-    case MOSQ_ERR_TLS_HANDSHAKE:
-        return {Verbindungsfehler::Tls, QString::fromUtf8(mosquitto_strerror(rc))};
+    case MOSQ_ERR_TLS_HANDSHAKE: return {Verbindungsfehler::Tls, QString::fromUtf8(mosquitto_strerror(rc))};
     case MOSQ_ERR_AUTH:
-    case MOSQ_ERR_NOT_SUPPORTED:
-        return {Verbindungsfehler::Anmeldung, QString::fromUtf8(mosquitto_strerror(rc))};
+    case MOSQ_ERR_NOT_SUPPORTED: return {Verbindungsfehler::Anmeldung, QString::fromUtf8(mosquitto_strerror(rc))};
     case MOSQ_ERR_PROTOCOL:
-    case MOSQ_ERR_MALFORMED_PACKET:
-        return {Verbindungsfehler::Protokoll, QString::fromUtf8(mosquitto_strerror(rc))};
-    default:
-        return {Verbindungsfehler::Getrennt, QString::fromUtf8(mosquitto_strerror(rc))};
+    case MOSQ_ERR_MALFORMED_PACKET: return {Verbindungsfehler::Protokoll, QString::fromUtf8(mosquitto_strerror(rc))};
+    default: return {Verbindungsfehler::Getrennt, QString::fromUtf8(mosquitto_strerror(rc))};
     }
 }
 
@@ -68,9 +57,8 @@ Verbindungsstatus AusRueckgabe(int rc)
 Brokerverbindung::Brokerverbindung(Brokerziel ziel, QByteArray passwort, QString clientId)
     : m_ziel(std::move(ziel))
     , m_passwort(std::move(passwort))
-    , m_clientId(clientId.isEmpty()
-                     ? QStringLiteral("kovralog-") + QUuid::createUuid().toString(QUuid::Id128).left(12)
-                     : std::move(clientId))
+    , m_clientId(clientId.isEmpty() ? QStringLiteral("kovralog-") + QUuid::createUuid().toString(QUuid::Id128).left(12)
+                                    : std::move(clientId))
 {
     BibliothekStarten();
 }
@@ -115,13 +103,14 @@ Verbindungsstatus Brokerverbindung::Verbinden(int zeitMs)
         const QByteArray ca = m_ziel.caDatei.toLocal8Bit(), zert = m_ziel.zertifikat.toLocal8Bit(),
                          schl = m_ziel.schluessel.toLocal8Bit();
         // Without a CA file the system's certificate store checks the broker.
-        int rc = ca.isEmpty() ? mosquitto_int_option(m_mosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
-                              : mosquitto_tls_set(m_mosq, ca.constData(), nullptr, zert.isEmpty() ? nullptr : zert.constData(),
-                                                  schl.isEmpty() ? nullptr : schl.constData(), nullptr);
+        int rc = ca.isEmpty()
+                     ? mosquitto_int_option(m_mosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
+                     : mosquitto_tls_set(m_mosq, ca.constData(), nullptr, zert.isEmpty() ? nullptr : zert.constData(),
+                                         schl.isEmpty() ? nullptr : schl.constData(), nullptr);
         if (rc == MOSQ_ERR_SUCCESS && ca.isEmpty() && !zert.isEmpty())
             rc = mosquitto_tls_set(m_mosq, nullptr, nullptr, zert.constData(), schl.constData(), nullptr);
         if (rc == MOSQ_ERR_SUCCESS)
-            rc = mosquitto_tls_opts_set(m_mosq, 1, nullptr, nullptr);   // the broker's certificate is checked
+            rc = mosquitto_tls_opts_set(m_mosq, 1, nullptr, nullptr); // the broker's certificate is checked
         if (rc != MOSQ_ERR_SUCCESS)
             return m_status = {Verbindungsfehler::Tls, QString::fromUtf8(mosquitto_strerror(rc))};
     }
@@ -280,11 +269,12 @@ bool Sender::Schritt(Brokerverbindung& verbindung, int zeitMs)
     }
     if (m_offen.empty() && m_quelleLeer)
         return true;
-    const bool verbunden = verbindung.Arbeiten(m_offen.size() >= std::size_t(Brokerverbindung::kFenster) || m_quelleLeer ? zeitMs : 0);
+    const bool verbunden = verbindung.Arbeiten(
+        m_offen.size() >= std::size_t(Brokerverbindung::kFenster) || m_quelleLeer ? zeitMs : 0);
     for (const int mid : verbindung.NimmBestaetigte()) {
         const auto it = m_ids.find(mid);
         if (it == m_ids.end())
-            continue;   // an id this connection never gave out
+            continue; // an id this connection never gave out
         const uint64_t nr = it->second;
         m_ids.erase(it);
         if (nr >= m_erste && nr - m_erste < m_offen.size())

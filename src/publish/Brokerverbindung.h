@@ -20,18 +20,18 @@ namespace kovra {
 // to fix.
 enum class Verbindungsfehler {
     Keiner,
-    Abgelehnt,          // nobody listens there (connection refused)
-    UnbekannterHost,    // the host name does not resolve
-    Unerreichbar,       // no route, or no answer in time
-    Tls,                // TLS: certificate, CA file, handshake
-    Anmeldung,          // user name or password refused, or not authorised
-    Protokoll,          // the broker refused for another reason, or answered garbage
-    Getrennt,           // an established connection was lost
+    Abgelehnt,       // nobody listens there (connection refused)
+    UnbekannterHost, // the host name does not resolve
+    Unerreichbar,    // no route, or no answer in time
+    Tls,             // TLS: certificate, CA file, handshake
+    Anmeldung,       // user name or password refused, or not authorised
+    Protokoll,       // the broker refused for another reason, or answered garbage
+    Getrennt,        // an established connection was lost
 };
 
 struct Verbindungsstatus {
     Verbindungsfehler fehler = Verbindungsfehler::Keiner;
-    QString einzelheit;   // the library's or the system's own words
+    QString einzelheit; // the library's or the system's own words
     bool Ok() const { return fehler == Verbindungsfehler::Keiner; }
 };
 
@@ -101,16 +101,17 @@ public:
 // next one: nothing is lost, and what goes twice carries the same record key.
 class Sender {
 public:
-    explicit Sender(Nachrichtenquelle& quelle)
-        : m_quelle(quelle)
-    {
-    }
+    explicit Sender(Nachrichtenquelle& quelle) : m_quelle(quelle) {}
 
     // Sends and collects acknowledgements for at most zeitMs. False when
     // the connection was lost (the unacknowledged messages wait for the next).
     bool Schritt(Brokerverbindung& verbindung, int zeitMs);
     // Call after a new connection: everything unacknowledged goes out again.
-    void Neuverbunden() { m_gesendet = 0; m_ids.clear(); }
+    void Neuverbunden()
+    {
+        m_gesendet = 0;
+        m_ids.clear();
+    }
     // The source is empty and everything is acknowledged.
     bool Fertig() const { return m_quelleLeer && m_offen.empty(); }
     std::size_t Unterwegs() const { return m_offen.size(); }
@@ -122,10 +123,10 @@ private:
         bool bestaetigt = false;
     };
     Nachrichtenquelle& m_quelle;
-    std::deque<Offen> m_offen;                 // in order; the front is the oldest
-    std::size_t m_gesendet = 0;                // how many of m_offen went out on this connection
-    uint64_t m_erste = 0;                      // sequence number of m_offen.front()
-    std::unordered_map<int, uint64_t> m_ids;   // message id -> sequence number
+    std::deque<Offen> m_offen;               // in order; the front is the oldest
+    std::size_t m_gesendet = 0;              // how many of m_offen went out on this connection
+    uint64_t m_erste = 0;                    // sequence number of m_offen.front()
+    std::unordered_map<int, uint64_t> m_ids; // message id -> sequence number
     bool m_quelleLeer = false;
     uint64_t m_bestaetigte = 0;
 };

@@ -20,7 +20,14 @@ const SecretSchema* Schema()
             {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &schema;
 }
@@ -55,7 +62,8 @@ QString Speichern(const Brokerziel& ziel, const QByteArray& passwort)
         return KeinDienst();
     GError* fehler = nullptr;
     const QByteArray host = ziel.host.toUtf8(), benutzer = ziel.benutzer.toUtf8();
-    const QByteArray name = QStringLiteral("KOVRALOG MQTT %1@%2:%3").arg(ziel.benutzer, ziel.host).arg(ziel.port).toUtf8();
+    const QByteArray name =
+        QStringLiteral("KOVRALOG MQTT %1@%2:%3").arg(ziel.benutzer, ziel.host).arg(ziel.port).toUtf8();
     const gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, name.constData(),
                                                    passwort.constData(), nullptr, &fehler, "host", host.constData(),
                                                    "port", int(ziel.port), "user", benutzer.constData(), nullptr);

@@ -48,7 +48,7 @@ void Stellen(int wert, int breite, QByteArray& ziel)
 // counted from 1899-12-30 as day numbers are.
 void AusTageszahl(int64_t tage, int& jahr, int& monat, int& tag)
 {
-    const int64_t z = tage - 25569 + 719468;   // 1970-01-01 is day 25569
+    const int64_t z = tage - 25569 + 719468; // 1970-01-01 is day 25569
     const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const int64_t doe = z - era * 146097;
     const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;

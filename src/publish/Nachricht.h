@@ -16,7 +16,7 @@ namespace kovra {
 struct Nachricht {
     QByteArray thema;
     QByteArray inhalt;
-    bool behalten = false;   // retained: the broker keeps it as the channel's latest value
+    bool behalten = false; // retained: the broker keeps it as the channel's latest value
 };
 
 // Who measured: the instrument's ID number (type and serial) and its bus
@@ -63,12 +63,12 @@ public:
 private:
     struct Kanal {
         QByteArray thema;
-        QByteArray feste;   // ,"decimals":..,"unit":..,... up to the closing brace
+        QByteArray feste; // ,"decimals":..,"unit":..,... up to the closing brace
     };
 
     const Messdaten& m_daten;
     std::vector<Kanal> m_kanaele;
-    QByteArray m_schluesselAnfang;   // ID-ADDRESS-
+    QByteArray m_schluesselAnfang; // ID-ADDRESS-
     Zonenzeit m_zeit;
 };
 

@@ -9,20 +9,18 @@
 namespace kovra {
 namespace {
 
-constexpr char kKennung[] = "KOVRAMQ1";        // 8 bytes at the start of the queue file
-constexpr char kStandKennung[] = "KOVRAPO1";   // 8 bytes at the start of the position file
+constexpr char kKennung[] = "KOVRAMQ1";      // 8 bytes at the start of the queue file
+constexpr char kStandKennung[] = "KOVRAPO1"; // 8 bytes at the start of the position file
 constexpr qint64 kKopf = 8;
-constexpr qint64 kEintragskopf = 4 + 1 + 2;    // length of the rest, flags, topic length
-constexpr quint32 kMaxEintrag = 1024 * 1024;   // no message is larger
+constexpr qint64 kEintragskopf = 4 + 1 + 2;  // length of the rest, flags, topic length
+constexpr quint32 kMaxEintrag = 1024 * 1024; // no message is larger
 // A confirmation reaches the disk at most this late; a crash in between
 // sends those messages again.
 constexpr qint64 kStandAbstandMs = 500;
 
 } // namespace
 
-Postausgang::Postausgang(QString ordner, qint64 grenzeBytes)
-    : m_ordner(std::move(ordner))
-    , m_grenze(grenzeBytes)
+Postausgang::Postausgang(QString ordner, qint64 grenzeBytes) : m_ordner(std::move(ordner)), m_grenze(grenzeBytes)
 {
 }
 

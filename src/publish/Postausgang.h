@@ -62,13 +62,13 @@ private:
     QString m_ordner;
     qint64 m_grenze;
     QFile m_daten;
-    qint64 m_ende = 0;         // end of the last whole entry
-    qint64 m_bestaetigt = 0;   // first entry not confirmed
-    qint64 m_gelesen = 0;      // first entry not handed out
-    std::vector<qint64> m_ausgegeben;   // ends of the entries handed out, not confirmed
+    qint64 m_ende = 0;                // end of the last whole entry
+    qint64 m_bestaetigt = 0;          // first entry not confirmed
+    qint64 m_gelesen = 0;             // first entry not handed out
+    std::vector<qint64> m_ausgegeben; // ends of the entries handed out, not confirmed
     qint64 m_wartend = 0;
     QElapsedTimer m_seitStand;
-    bool m_standOffen = false;          // a confirmation not written to disk yet
+    bool m_standOffen = false; // a confirmation not written to disk yet
 };
 
 } // namespace kovra

@@ -18,10 +18,7 @@ constexpr int kLaengsteWartezeitMs = 30000;
 // The queue as a source for the sender.
 class Ausgangsquelle : public Nachrichtenquelle {
 public:
-    explicit Ausgangsquelle(Postausgang& ausgang)
-        : m_ausgang(ausgang)
-    {
-    }
+    explicit Ausgangsquelle(Postausgang& ausgang) : m_ausgang(ausgang) {}
     std::optional<Nachricht> Naechste() override { return m_ausgang.Naechste(); }
     void Bestaetigt(std::size_t anzahl) override { m_ausgang.Bestaetigt(anzahl); }
 
@@ -50,7 +47,8 @@ std::optional<Nachricht> Datensatzquelle::Naechste()
 }
 
 Sendeergebnis DatensatzSenden(const Brokerziel& ziel, const QByteArray& passwort, const Instrumentangaben& instrument,
-                              const Messdaten& daten, int wartezeitMs, const std::function<void(const QString&)>& hinweis)
+                              const Messdaten& daten, int wartezeitMs,
+                              const std::function<void(const QString&)>& hinweis)
 {
     Sendeergebnis ergebnis;
     Datensatzquelle quelle(ziel, instrument, daten);
@@ -149,9 +147,7 @@ bool Veroeffentlicher::Starten()
 bool Veroeffentlicher::Einreihen(const std::vector<Nachricht>& nachrichten, const QString& was)
 {
     switch (m_ausgang->Einreihen(nachrichten)) {
-    case Postausgang::Einreihung::Eingereiht:
-        m_vollGemeldet = false;
-        return true;
+    case Postausgang::Einreihung::Eingereiht: m_vollGemeldet = false; return true;
     case Postausgang::Einreihung::Voll:
         // Said once until the queue has taken something again.
         if (!m_vollGemeldet)

@@ -31,10 +31,10 @@ private:
 
 struct Sendeergebnis {
     bool ok = false;
-    uint64_t bestaetigt = 0;      // messages the broker acknowledged
+    uint64_t bestaetigt = 0; // messages the broker acknowledged
     uint64_t gesamt = 0;
-    int neuverbindungen = 0;      // connections made again after a loss
-    QString meldung;              // why it failed
+    int neuverbindungen = 0; // connections made again after a loss
+    QString meldung;         // why it failed
 };
 
 // Sends every record of a data set straight to the broker (for a file: the
@@ -48,9 +48,9 @@ Sendeergebnis DatensatzSenden(const Brokerziel& ziel, const QByteArray& passwort
 
 // What the program publishes, from the settings.
 struct Veroeffentlichungsauswahl {
-    bool auslesungen = true;     // every record of a completed logger read-out
-    bool live = true;            // live values and live-recording records
-    QSet<int32_t> instrumente;   // ID numbers; empty: every instrument
+    bool auslesungen = true;   // every record of a completed logger read-out
+    bool live = true;          // live values and live-recording records
+    QSet<int32_t> instrumente; // ID numbers; empty: every instrument
     bool Freigegeben(int32_t idNummer) const { return instrumente.isEmpty() || instrumente.contains(idNummer); }
 };
 

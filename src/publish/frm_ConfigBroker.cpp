@@ -34,8 +34,7 @@ QCheckBox* Kasten(QWidget* eltern, const char* name, int text, bool an)
 
 } // namespace
 
-frm_ConfigBroker::frm_ConfigBroker(QWidget* parent)
-    : QDialog(parent, kDialogOhneSchliessfeld)
+frm_ConfigBroker::frm_ConfigBroker(QWidget* parent) : QDialog(parent, kDialogOhneSchliessfeld)
 {
     setObjectName(QStringLiteral("frm_ConfigBroker"));
     setModal(true);

@@ -205,11 +205,8 @@ void Schreiben(const QString& abschnitt, std::span<const Eintrag<S>> tabelle, co
 // Section "MDI Settings". The state comes first: the size and position
 // after it are written only for a normal window.
 const Eintrag<Fensterplatz> kFensterplatz[] = {
-    {"State", &Fensterplatz::zustand},
-    {"SizeX", &Fensterplatz::breite},
-    {"SizeY", &Fensterplatz::hoehe},
-    {"Top", &Fensterplatz::oben},
-    {"Left", &Fensterplatz::links},
+    {"State", &Fensterplatz::zustand}, {"SizeX", &Fensterplatz::breite}, {"SizeY", &Fensterplatz::hoehe},
+    {"Top", &Fensterplatz::oben},      {"Left", &Fensterplatz::links},
 };
 
 // Section "Exportsettings".
@@ -306,9 +303,7 @@ int16_t LeseZusatzverzoegerung(int16_t port)
 
 QString LesePortname(int16_t port)
 {
-    return Speicher(kPortnamen)
-        .value(PortnameKey(port), LadeText(8))
-        .toString();
+    return Speicher(kPortnamen).value(PortnameKey(port), LadeText(8)).toString();
 }
 
 void SchreibePortname(int16_t port, const QString& name)

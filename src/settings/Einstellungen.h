@@ -28,14 +28,14 @@ void Sichern();
 
 // --- Language ---------------------------------------------------------------
 
-QString LeseSprachcode();                 // "NONE" when nothing is stored
+QString LeseSprachcode(); // "NONE" when nothing is stored
 void SchreibeSprachcode(const QString& code);
 
 // --- Main-window placement ----------------------------------------------------
 
 struct Fensterplatz {
-    int zustand = 2;        // 0 normal, 1 minimised, 2 maximised
-    double breite = 9000;   // twips
+    int zustand = 2;      // 0 normal, 1 minimised, 2 maximised
+    double breite = 9000; // twips
     double hoehe = 6000;
     double oben = 0;
     double links = 0;
@@ -48,10 +48,10 @@ void SchreibeFensterplatz(const Fensterplatz& platz);
 
 // --- Interface ----------------------------------------------------------------
 
-int16_t LesePort();                       // 0 when none is configured
+int16_t LesePort(); // 0 when none is configured
 void SchreibePort(int16_t port);
 int16_t LeseZusatzverzoegerung(int16_t port);
-QString LesePortname(int16_t port);       // text 8 when none is stored
+QString LesePortname(int16_t port); // text 8 when none is stored
 // Stores the first 50 characters without leading blanks.
 void SchreibePortname(int16_t port, const QString& name);
 
@@ -70,12 +70,12 @@ bool LetzteDateiEntfernen(const QString& pfad);
 // --- Export options -------------------------------------------------------------
 
 struct Exporteinstellungen {
-    int spaltentrenner = 2;      // 0 comma, 1 tab, 2 semicolon, 3 blank
-    int dezimalzeichen = 2;      // 1 comma, 2 point
-    int zeilenende = 3;          // 1 CR + 2 LF
-    int datumsformat = 1;        // -1 dates as text, otherwise numbers
-    int datumsformatUnix = 0;    // -1 Unix dates
-    int utf8 = 0;                // -1 UTF-8 with a byte-order mark
+    int spaltentrenner = 2;   // 0 comma, 1 tab, 2 semicolon, 3 blank
+    int dezimalzeichen = 2;   // 1 comma, 2 point
+    int zeilenende = 3;       // 1 CR + 2 LF
+    int datumsformat = 1;     // -1 dates as text, otherwise numbers
+    int datumsformatUnix = 0; // -1 Unix dates
+    int utf8 = 0;             // -1 UTF-8 with a byte-order mark
 
     bool operator==(const Exporteinstellungen&) const = default;
 };
@@ -122,7 +122,7 @@ struct Brokereinstellungen {
     QString station;
     bool auslesungen = true;
     bool live = true;
-    QString instrumente;   // ID numbers in hex, comma-separated; empty: all
+    QString instrumente; // ID numbers in hex, comma-separated; empty: all
 };
 Brokereinstellungen LeseBrokereinstellungen();
 void SchreibeBrokereinstellungen(const Brokereinstellungen& b);

@@ -27,7 +27,7 @@ void LeseRegionalwerte(const QLocale& locale)
     const auto treffer = trenner.match(format);
     if (treffer.hasMatch())
         Zustand().Datumstrenner = treffer.captured(1).trimmed().isEmpty() ? treffer.captured(1)
-                                                                 : treffer.captured(1).trimmed();
+                                                                          : treffer.captured(1).trimmed();
     Zustand().Dezimaltrenner = locale.decimalPoint();
 }
 

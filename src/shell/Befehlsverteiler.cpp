@@ -2,7 +2,6 @@
 
 #include "state/Programmzustand.h"
 
-
 namespace kovra {
 
 void Befehlsverteiler::Registriere(const QString& wort, std::function<void()> aktion, bool immerErlaubt)

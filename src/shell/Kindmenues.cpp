@@ -117,7 +117,8 @@ QMenu* FenstermenueBauen(Menueleiste& m, QMdiArea& flaeche)
             QAction* eintrag = fenster->addAction(QStringLiteral("&%1 %2").arg(nummer++).arg(sub->windowTitle()));
             eintrag->setCheckable(true);
             eintrag->setChecked(sub == flaeche.activeSubWindow());
-            QObject::connect(eintrag, &QAction::triggered, &flaeche, [&flaeche, sub] { flaeche.setActiveSubWindow(sub); });
+            QObject::connect(eintrag, &QAction::triggered, &flaeche,
+                             [&flaeche, sub] { flaeche.setActiveSubWindow(sub); });
         }
     });
     return fenster;
@@ -126,8 +127,8 @@ QMenu* FenstermenueBauen(Menueleiste& m, QMdiArea& flaeche)
 void WerkzeugleisteSpiegeln(Menueleiste& m, Hauptfenster& mdi)
 {
     const std::pair<const char*, int> spiegel[] = {{"mnu_DNeuesDiagramm", 13}, {"mnu_MRead", 9},
-                                                  {"mnu_MStart", 7},         {"mnu_MStop", 8},
-                                                  {"mnu_MClear", 11},        {"mnu_KSchnittstelle", 15}};
+                                                   {"mnu_MStart", 7},          {"mnu_MStop", 8},
+                                                   {"mnu_MClear", 11},         {"mnu_KSchnittstelle", 15}};
     for (const auto& [name, knopf] : spiegel) {
         if (QAction* punkt = m.Aktion(QLatin1String(name)))
             punkt->setEnabled(mdi.Werkzeugaktion(knopf)->isEnabled());

@@ -20,7 +20,7 @@ class Menueleiste;
 std::function<void()> Bewacht(std::function<void()> aktion);
 
 struct Dateibefehle {
-    std::function<void()> speichern, speichernUnter;   // empty: no such items
+    std::function<void()> speichern, speichernUnter; // empty: no such items
     std::function<void()> schliessen, drucken, exportieren;
 };
 QMenu* DateimenueBauen(Menueleiste& menues, Hauptfenster& mdi, const Dateibefehle& befehle);

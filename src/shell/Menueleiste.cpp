@@ -30,9 +30,7 @@ QKeySequence Taste(const QString& name)
 }
 } // namespace
 
-Menueleiste::Menueleiste(QWidget* besitzer)
-    : QObject(besitzer)
-    , m_besitzer(besitzer)
+Menueleiste::Menueleiste(QWidget* besitzer) : QObject(besitzer), m_besitzer(besitzer)
 {
 }
 

@@ -99,7 +99,7 @@ bool Fensterregister::DiagrammInBenutzung(int16_t slot) const
 
 bool UngesicherteDatenAnbieten(Fensterregister& reg)
 {
-    std::vector<int16_t> abgelehnt;   // answered No: closing must not ask again
+    std::vector<int16_t> abgelehnt; // answered No: closing must not ask again
     for (int16_t slot = 1; slot < reg.QDXAnzahlPlaetze(); ++slot) {
         QDXKindfenster* fenster = reg.QDXFenster[std::size_t(slot)];
         if (!fenster || !reg.QDXInBenutzung(slot) || reg.QDXStatus[std::size_t(slot)].DatenGeaendert == 0)

@@ -8,8 +8,14 @@ Programmzustand& Zustand()
     return zustand;
 }
 
-void ZustandZuruecksetzen() { Zustand() = Programmzustand{}; }
+void ZustandZuruecksetzen()
+{
+    Zustand() = Programmzustand{};
+}
 
-Fensterregister& Register() { return Zustand().Fenster; }
+Fensterregister& Register()
+{
+    return Zustand().Fenster;
+}
 
 } // namespace kovra

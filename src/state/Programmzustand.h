@@ -18,11 +18,11 @@ namespace kovra {
 struct Programmzustand {
     // Busy flags: they keep other work off the bus while a long operation
     // lets the event loop run. Set them through a Merker.
-    bool AuslesenAktiv = false;      // a logger read-out runs: toolbar and file commands do nothing
-    bool LoggerDialogOffen = false;  // a logger dialog uses the bus
-    bool SuchDialogOffen = false;    // the instrument search uses the bus
-    bool QDXLaedt = false;           // an instrument window is loading
-    bool AnsichtLaedt = false;       // a view file is being restored
+    bool AuslesenAktiv = false;     // a logger read-out runs: toolbar and file commands do nothing
+    bool LoggerDialogOffen = false; // a logger dialog uses the bus
+    bool SuchDialogOffen = false;   // the instrument search uses the bus
+    bool QDXLaedt = false;          // an instrument window is loading
+    bool AnsichtLaedt = false;      // a view file is being restored
 
     // Slot of a live instrument window (0: none); the timer polls only while set.
     int16_t QDX_Aktiv = 0;
@@ -44,7 +44,7 @@ struct Programmzustand {
     bool ErsterStart = false;
 
     // Regional values of the system.
-    int16_t Datumsreihenfolge = 1;                  // 0 M-D-Y, 1 D-M-Y, 2 Y-M-D
+    int16_t Datumsreihenfolge = 1; // 0 M-D-Y, 1 D-M-Y, 2 Y-M-D
     QString Datumstrenner = QStringLiteral(".");
     QString Dezimaltrenner = QStringLiteral(".");
     // Decimal separator of the delimited export ("," or ".").
@@ -62,7 +62,7 @@ struct Programmzustand {
     int16_t GefundeneGeraete = 0;
     QStringList GeraeteText;
     QList<int16_t> GeraeteAdresse;
-    QList<int32_t> GeraeteKennung;   // their IDs as the scan reported them
+    QList<int32_t> GeraeteKennung; // their IDs as the scan reported them
 
     // The registries of the open windows.
     Fensterregister Fenster;

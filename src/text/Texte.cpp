@@ -12,10 +12,8 @@ namespace {
 
 // The language names shown on the buttons of the language dialog.
 constexpr std::array<const char*, 5> kSprachnamen = {
-    "deutsch / german / německy / alemán / allemand",
-    "english / englisch / anglicky / inglés / anglais",
-    "Česky / czech / tschechisch / tchèque / checo",
-    "spanish / spanisch / Španělsky / castellano / espagnol",
+    "deutsch / german / německy / alemán / allemand",          "english / englisch / anglicky / inglés / anglais",
+    "Česky / czech / tschechisch / tchèque / checo",           "spanish / spanisch / Španělsky / castellano / espagnol",
     "français / french / französisch / francouzsky / francés",
 };
 

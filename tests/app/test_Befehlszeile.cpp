@@ -28,12 +28,12 @@ TEST(Befehlszeile, OnlyQuotedLowerCaseBmdAndKafPathsAreOpened)
     };
     const Fall faelle[] = {
         {"\"/data/run 1.bmd\"", {"/data/run 1.bmd"}},
-        {"/data/run 1.bmd", {}},                                 // without quotes
-        {"\"/data/RUN.BMD\"", {}},                               // capitals
+        {"/data/run 1.bmd", {}},   // without quotes
+        {"\"/data/RUN.BMD\"", {}}, // capitals
         {"\"/a.bmd\"\t\"/b.txt\"", {"/a.bmd"}},
         {"\"/day.kaf\"\t\"/DAY.KAF\"", {"/day.kaf"}},
         {"\"/a.bmd\"\t\"/b.bmd\"\t\"/c.bmd\"", {"/a.bmd", "/b.bmd", "/c.bmd"}}, // all, as a file manager passes them
-        {"\"/a.bmd\" \"/b.bmd\"", {"/a.bmd\" \"/b.bmd"}},        // a blank does not separate
+        {"\"/a.bmd\" \"/b.bmd\"", {"/a.bmd\" \"/b.bmd"}},                       // a blank does not separate
     };
     for (const Fall& f : faelle)
         EXPECT_EQ(BefehlszeilenDateien(QString::fromUtf8(f.zeile)), f.dateien) << f.zeile;

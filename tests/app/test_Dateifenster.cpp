@@ -144,7 +144,7 @@ TEST_F(Dateifenster, ClosingWithUnsavedDataAsks)
     ASSERT_EQ(Register().QDXStatus[slot].DatenGeaendert, -1);
 
     d.dialoge.antworten = {Antwort::Ja};
-    d.dialoge.dateien = {std::nullopt};   // the save dialog is cancelled
+    d.dialoge.dateien = {std::nullopt}; // the save dialog is cancelled
     geraet->Schliessen();
     EXPECT_TRUE(Register().QDXInBenutzung(slot)) << "cancelling the save keeps the window";
 
@@ -219,7 +219,8 @@ TEST_F(Dateifenster, ExportIsTheSameFromTheWindowAndFromTheCommandLine)
     // The command line is given the file's name relative to its folder.
     QProcess cli;
     cli.setWorkingDirectory(ordner.path());
-    cli.start(QStringLiteral(KOVRA_CLI), {QStringLiteral("export"), QStringLiteral("keller.bmd"), QStringLiteral("cli.csv")});
+    cli.start(QStringLiteral(KOVRA_CLI),
+              {QStringLiteral("export"), QStringLiteral("keller.bmd"), QStringLiteral("cli.csv")});
     ASSERT_TRUE(cli.waitForFinished(60000));
     ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
     const QByteArray erwartet = Inhalt(ausFenster);

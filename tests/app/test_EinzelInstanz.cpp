@@ -42,8 +42,7 @@ TEST(EinzelInstanz, SecondStartHandsItsCommandLineToTheFirst)
     erste.Zustellen();
 
     QStringList empfangen;
-    QObject::connect(&erste, &EinzelInstanz::befehlszeileEmpfangen,
-                     [&](const QString& zeile) { empfangen << zeile; });
+    QObject::connect(&erste, &EinzelInstanz::befehlszeileEmpfangen, [&](const QString& zeile) { empfangen << zeile; });
 
     const QString zeile = QStringLiteral("\"/data/run 1.bmd\"\t\"/data/ü.bmd\"");
     EinzelInstanz zweite(ordner.path());
@@ -72,8 +71,7 @@ TEST(EinzelInstanz, ALineHandedOverBeforeTheFirstIsReadyArrivesWhenItIs)
     EinzelInstanz erste(ordner.path());
     ASSERT_TRUE(erste.Lauschen());
     QStringList empfangen;
-    QObject::connect(&erste, &EinzelInstanz::befehlszeileEmpfangen,
-                     [&](const QString& zeile) { empfangen << zeile; });
+    QObject::connect(&erste, &EinzelInstanz::befehlszeileEmpfangen, [&](const QString& zeile) { empfangen << zeile; });
     EinzelInstanz zweite(ordner.path());
     ASSERT_TRUE(zweite.AnErsteUebergeben(QStringLiteral("\"/a.bmd\"")));
     erste.Zustellen();

@@ -27,8 +27,7 @@ TEST_F(Formulare, LanguageDialogShowsEveryLanguageAndStoresTheChoice)
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lbl_Query%1").arg(i))->text(),
                   LadeTextAbsolut(kSprachbasen[i] + 742));
-        EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("btn_Language%1").arg(i))->text(),
-                  LadeTextAbsolut(i));
+        EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("btn_Language%1").arg(i))->text(), LadeTextAbsolut(i));
     }
     dialog.reject(); // Escape does not end it
     EXPECT_EQ(dialog.result(), 0);

@@ -142,7 +142,8 @@ TEST_F(Hauptfensterlogik, TimerRestsWhileTheBusIsBusy)
 {
     auto& a = Oeffne(1);
     Zustand().QDX_Aktiv = 1;
-    for (bool* flag : {&Zustand().LoggerDialogOffen, &Zustand().SuchDialogOffen, &Zustand().QDXLaedt, &Zustand().AnsichtLaedt}) {
+    for (bool* flag :
+         {&Zustand().LoggerDialogOffen, &Zustand().SuchDialogOffen, &Zustand().QDXLaedt, &Zustand().AnsichtLaedt}) {
         *flag = true;
         TimerTick(reg, {});
         *flag = false;
@@ -158,7 +159,8 @@ TEST_F(Hauptfensterlogik, ReadOutBlocksEveryCommandButLanguageAndAbout)
     Befehlsverteiler befehle;
     int geoeffnet = 0, info = 0;
     befehle.Registriere(Befehle::Oeffnen, [&] { ++geoeffnet; });
-    befehle.Registriere(Befehle::Info, [&] { ++info; }, true);
+    befehle.Registriere(
+        Befehle::Info, [&] { ++info; }, true);
 
     EXPECT_TRUE(befehle.Ausfuehren(Befehle::Oeffnen));
     EXPECT_FALSE(befehle.Ausfuehren(QStringLiteral("read_add"))) << "no action";

@@ -31,7 +31,8 @@ protected:
     }
     frm_QDX* Oeffnen(int16_t adresse)
     {
-        return dynamic_cast<frm_QDX*>(Register().QDXFenster[mdi->QDXFensterOeffnen(QStringLiteral("Address %1").arg(adresse), adresse)]);
+        return dynamic_cast<frm_QDX*>(
+            Register().QDXFenster[mdi->QDXFensterOeffnen(QStringLiteral("Address %1").arg(adresse), adresse)]);
     }
 
     double sekunden = 0;
@@ -56,7 +57,7 @@ TEST_F(Loggerbetrieb, StartRecordStopAndReadTwoInstruments)
     EXPECT_TRUE(ph->IsAktiv());
     EXPECT_TRUE(leitwert->IsAktiv());
 
-    sekunden += 65;   // six intervals pass on the instruments' clocks
+    sekunden += 65; // six intervals pass on the instruments' clocks
 
     const Loggerliste stopp = LoggerListe(Loggerdialog::Stoppen, Register());
     ASSERT_EQ(stopp.Anzahl(), 2);

@@ -76,9 +76,11 @@ TEST_F(MDIFenster, ShowsToolbarStatusBarAndMenusInTheStoredLanguage)
     EXPECT_EQ(panel->text(), QStringLiteral("COM2"));
     EXPECT_EQ(panel->toolTip(), LadeTextAbsolut(1302));
     EXPECT_FALSE(mdi->findChild<QLabel*>(QStringLiteral("lbl_Zeit"))->text().isEmpty());
-    EXPECT_TRUE(mdi->findChild<QLabel*>(QStringLiteral("lbl_Datum"))->text().contains(
-        QString::number(QDate::currentDate().year())));
-    EXPECT_EQ(Zustand().ProgVersion, QStringLiteral("V%1.%2%3").arg(KOVRA_VERSION_MAJOR).arg(KOVRA_VERSION_MINOR).arg(KOVRA_VERSION_PATCH));
+    EXPECT_TRUE(mdi->findChild<QLabel*>(QStringLiteral("lbl_Datum"))
+                    ->text()
+                    .contains(QString::number(QDate::currentDate().year())));
+    EXPECT_EQ(Zustand().ProgVersion,
+              QStringLiteral("V%1.%2%3").arg(KOVRA_VERSION_MAJOR).arg(KOVRA_VERSION_MINOR).arg(KOVRA_VERSION_PATCH));
     EXPECT_EQ(Zustand().FehlerPraefix, LadeTextAbsolut(1702) + QLatin1Char(' '));
     EXPECT_TRUE(d.dialoge.boxen.isEmpty()) << "the library is current: no message 701";
 }
@@ -197,7 +199,7 @@ TEST_F(MDIFenster, TheFirstStartOpensLargeAStoredPlaceOnAScreenThatIsGoneComesBa
     }
     Einstellungen::Fensterplatz weit;
     weit.zustand = 0;
-    weit.links = weit.oben = 1e6;   // twips: far beyond any screen
+    weit.links = weit.oben = 1e6; // twips: far beyond any screen
     Einstellungen::SchreibeFensterplatz(weit);
     auto mdi = Starte();
     EXPECT_TRUE(bildschirm.contains(mdi->normalGeometry().topLeft())) << mdi->normalGeometry().x();
@@ -214,8 +216,8 @@ TEST_F(MDIFenster, NewWindowsOpenInsideTheWorkArea)
     const QRect flaeche(QPoint(), mdi->Arbeitsflaeche()->viewport()->size());
     ASSERT_EQ(mdi->Arbeitsflaeche()->subWindowList().size(), 5);
     for (const QMdiSubWindow* sub : mdi->Arbeitsflaeche()->subWindowList())
-        EXPECT_TRUE(flaeche.contains(sub->geometry())) << sub->x() << "," << sub->y() << " " << sub->width() << "x"
-                                                       << sub->height();
+        EXPECT_TRUE(flaeche.contains(sub->geometry()))
+            << sub->x() << "," << sub->y() << " " << sub->width() << "x" << sub->height();
     for (QMdiSubWindow* sub : mdi->Arbeitsflaeche()->subWindowList())
         sub->close();
 }

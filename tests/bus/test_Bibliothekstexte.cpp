@@ -13,10 +13,11 @@ using S = Bibliothekssprache;
 constexpr std::array<S, 4> kAlle = {S::Deutsch, S::Englisch, S::Tschechisch, S::Spanisch};
 
 constexpr int32_t kRueckgaben[] = {
-    R_Erfolg, R_PortNichtOffen, R_PortFehlt, R_UhrAntwortFehlt, R_KeineAntwort, R_KeinZugriff,
-    R_AntwortGestoert, R_AntwortUnvollstaendig, R_FalscheAntwort, R_PortBelegt, R_AntwortUnpassend,
-    R_Leitungseinstellung, R_WertUngueltig, R_NichtAngeboten, R_ParameterUngueltig,
-    R_LoggerBeschaeftigt, R_WertAngepasst,
+    R_Erfolg,         R_PortNichtOffen, R_PortFehlt,          R_UhrAntwortFehlt,
+    R_KeineAntwort,   R_KeinZugriff,    R_AntwortGestoert,    R_AntwortUnvollstaendig,
+    R_FalscheAntwort, R_PortBelegt,     R_AntwortUnpassend,   R_Leitungseinstellung,
+    R_WertUngueltig,  R_NichtAngeboten, R_ParameterUngueltig, R_LoggerBeschaeftigt,
+    R_WertAngepasst,
 };
 
 // These kinds are numbered without gaps up to their last code. A code whose
@@ -53,11 +54,8 @@ TEST(Bibliothekstexte, UnknownLanguageOffsetReadsAsEnglish)
         int32_t code;
     };
     const Fall faelle[] = {
-        {-23 + 4 * 4096, -23},
-        {7 + 5 * 4096, 7},
-        {-23 - 4096, -23},
-        {2047 - 4096, 2047},
-        {INT32_MAX, -1},   // 2^31 - 1 = 2^19 * 4096 - 1: no overflow at the ends
+        {-23 + 4 * 4096, -23}, {7 + 5 * 4096, 7}, {-23 - 4096, -23},
+        {2047 - 4096, 2047},   {INT32_MAX, -1}, // 2^31 - 1 = 2^19 * 4096 - 1: no overflow at the ends
         {INT32_MIN, 0},
     };
     for (const Fall& f : faelle) {
@@ -79,7 +77,8 @@ TEST(Bibliothekstexte, EveryCodeHasItsOwnTextInEveryLanguage)
         for (const int32_t code : kRueckgaben) {
             const QString text = Fehlertext(code, s);
             EXPECT_FALSE(text.trimmed().isEmpty()) << code;
-            EXPECT_FALSE(text.contains(QString::number(code))) << "generic text for " << code << ": " << text.toStdString();
+            EXPECT_FALSE(text.contains(QString::number(code)))
+                << "generic text for " << code << ": " << text.toStdString();
         }
         for (int32_t c = 0; c <= kLetzterSensorfehler; ++c) {
             const QString text = Sensorfehlertext(Fehlerwert(c), s);
@@ -192,16 +191,16 @@ TEST(Bibliothekstexte, TypnameFromTheTopTwelveBitsOfTheId)
     };
     const Fall faelle[] = {
         {0x34400000, "QDX 3440 Cond"},
-        {0x344FFFFF, "QDX 3440 Cond"},     // the low 20 bits do not matter
-        {0x937ABCDE, "QDX 9370 pH"},       // negative as int32
+        {0x344FFFFF, "QDX 3440 Cond"}, // the low 20 bits do not matter
+        {0x937ABCDE, "QDX 9370 pH"},   // negative as int32
         {0x35512345, "QDX 3550 Oxi"},
         {0x96200001, "QDX 9620 Oxi"},
         {0x37300000, "QDX 3730 Cond"},
         {0x37000000, "QDX 3700 pH"},
         {0x3A000000, "QDX 3A00 Temp"},
         {0x3C0FFFFF, "QDX 3C00 Multi"},
-        {0x34800000, ""},                  // no such group
-        {0x03440000, ""},                  // 0x034: the group is not taken four bits too low
+        {0x34800000, ""}, // no such group
+        {0x03440000, ""}, // 0x034: the group is not taken four bits too low
         {0x000FFFFF, ""},
         {0xFFFFFFFF, ""},
     };

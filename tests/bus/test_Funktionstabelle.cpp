@@ -74,17 +74,21 @@ TEST(Funktionstabelle, AnswersAreHeldAgainstTheirRequests)
         {"recording info cut", Frage(F_AufzeichnungInfo, 3), Antwort(F_AufzeichnungInfo, 0, 3, {10, 46000}),
          R_AntwortUnpassend},
         {"record of a manual logger", Frage(F_Datensatz, 4), Antwort(F_Datensatz, 0, 4, {0, 46000, 1, 2}), R_Erfolg},
-        {"foreign address", Frage(F_Messwert), [] {
+        {"foreign address", Frage(F_Messwert),
+         [] {
              auto a = Antwort(F_Messwert, 0, 2, {1});
              a.adresse = 4;
              return a;
-         }(), R_FalscheAntwort},
+         }(),
+         R_FalscheAntwort},
         {"foreign function", Frage(F_Messwert), Antwort(F_Einheit, 0, 2, {1}), R_FalscheAntwort},
-        {"answer to another request number", Frage(F_Messwert), [] {
+        {"answer to another request number", Frage(F_Messwert),
+         [] {
              auto a = Antwort(F_Messwert, 0, 2, {1});
              a.param = 9;
              return a;
-         }(), R_FalscheAntwort},
+         }(),
+         R_FalscheAntwort},
         {"positive return code, values missing", Frage(F_LoggerBlock, 120), Antwort(F_LoggerBlock, 5, 120, {}),
          R_AntwortUnpassend},
     };
@@ -178,7 +182,7 @@ TEST_F(Austausch, ReadsAreTriedFourTimesAndWritesOnce)
     bus->Setze(3, F_UhrLesen, 0, 0, {46000.5});
     bus->rechnen = [&](const rahmen::Anfrage&) -> std::optional<test::SkriptTransport::Antwort> {
         if (++versuche < 3)
-            return test::SkriptTransport::Antwort{0, 0, {}};   // values missing
+            return test::SkriptTransport::Antwort{0, 0, {}}; // values missing
         return std::nullopt;
     };
     EXPECT_EQ(QLTransmit(3, F_UhrLesen, block), 0);

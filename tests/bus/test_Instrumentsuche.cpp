@@ -25,7 +25,7 @@ struct Skriptbus {
     struct Geraet {
         uint16_t adresse;
         int32_t id;
-        int16_t idAntwort = 0;   // return code of function 12
+        int16_t idAntwort = 0; // return code of function 12
     };
     std::vector<Geraet> geraete;
     uint8_t erwarteteLeitung = 8;
@@ -118,8 +118,8 @@ protected:
     QList<int16_t> vorne;
 };
 
-constexpr int32_t kPH = 0x33712345;       // bits 28 and 29
-constexpr int32_t kFremd = 0x12345678;    // fails the test
+constexpr int32_t kPH = 0x33712345;            // bits 28 and 29
+constexpr int32_t kFremd = 0x12345678;         // fails the test
 constexpr int32_t kOxi = int32_t(0x95512345u); // bits 31 and 28
 
 } // namespace
@@ -131,9 +131,8 @@ TEST_F(Instrumentsuche, IdTest)
         bool qdx;
     };
     const Fall faelle[] = {
-        {0x30000000, true}, {0x40000000, true}, {0x90000000, true}, {0xF0000000, true},
-        {0x10000000, false}, {0x20000000, false}, {0x80000000, false}, {0x000FFFFF, false},
-        {0xA0000000, false},
+        {0x30000000, true},  {0x40000000, true},  {0x90000000, true},  {0xF0000000, true},  {0x10000000, false},
+        {0x20000000, false}, {0x80000000, false}, {0x000FFFFF, false}, {0xA0000000, false},
     };
     for (const Fall& f : faelle)
         EXPECT_EQ(IstQDXKennung(int32_t(f.id)), f.qdx) << std::hex << f.id;
@@ -183,7 +182,7 @@ TEST_F(Instrumentsuche, OkOpensCheckedInstrumentsOnceAndReportsSilentOnes)
 {
     bus.geraete = {{1, kPH}, {3, kPH}, {9, kOxi}};
     ASSERT_EQ(InstrumenteSuchen(reg, QStringLiteral("t")), Suchergebnis::Gelistet);
-    bus.geraete[1].idAntwort = R_KeineAntwort;   // address 3 falls silent
+    bus.geraete[1].idAntwort = R_KeineAntwort; // address 3 falls silent
     bus.geraete[2].idAntwort = R_NichtAngeboten;
 
     EXPECT_FALSE(GewaehlteOeffnen({true, true, true}, reg, Oeffner())) << "the dialog stays hidden";

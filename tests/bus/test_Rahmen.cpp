@@ -67,7 +67,7 @@ TEST(Rahmen, ValuesTravelExactlyInTheSmallestEncoding)
     std::vector<double> ph(120), leitwert(120), sauerstoff(120), mitFehlern(120), krumm(120);
     for (int i = 0; i < 120; ++i) {
         ph[i] = std::round((7.0 + 0.01 * i) * 100) / 100;
-        leitwert[i] = 1413.0 + 20 * i;                 // µS/cm, whole numbers above int16
+        leitwert[i] = 1413.0 + 20 * i; // µS/cm, whole numbers above int16
         sauerstoff[i] = std::round((8.1234 + 0.0001 * i) * 10000) / 10000;
         mitFehlern[i] = i % 17 == 0 ? 100000002.0 : 21.5 + 0.1 * i;
         krumm[i] = std::sqrt(2.0 + i);

@@ -25,7 +25,16 @@ namespace {
 // test tells it to: the right answer, silence, a garbled or a cut frame.
 class Gegenstelle {
 public:
-    enum class Verhalten { Antworten, Schweigen, Verfaelschen, Abschneiden, FremdeAdresse, GrosserKopf, Geschwaetz, Spaet };
+    enum class Verhalten {
+        Antworten,
+        Schweigen,
+        Verfaelschen,
+        Abschneiden,
+        FremdeAdresse,
+        GrosserKopf,
+        Geschwaetz,
+        Spaet
+    };
     std::atomic<Verhalten> verhalten{Verhalten::Antworten};
 
     Gegenstelle()
@@ -204,12 +213,9 @@ TEST_F(SeriellerTransportTest, LineFaultsGiveTheirCodesInBoundedTime)
         int16_t erwartet;
     };
     const Fall faelle[] = {
-        {V::Schweigen, F_Messwert, R_KeineAntwort},
-        {V::Schweigen, F_UhrLesen, R_UhrAntwortFehlt},
-        {V::Verfaelschen, F_LoggerBlock, R_AntwortGestoert},
-        {V::Abschneiden, F_LoggerBlock, R_AntwortUnvollstaendig},
-        {V::FremdeAdresse, F_Messwert, R_FalscheAntwort},
-        {V::GrosserKopf, F_LoggerBlock, R_AntwortUnpassend},
+        {V::Schweigen, F_Messwert, R_KeineAntwort},          {V::Schweigen, F_UhrLesen, R_UhrAntwortFehlt},
+        {V::Verfaelschen, F_LoggerBlock, R_AntwortGestoert}, {V::Abschneiden, F_LoggerBlock, R_AntwortUnvollstaendig},
+        {V::FremdeAdresse, F_Messwert, R_FalscheAntwort},    {V::GrosserKopf, F_LoggerBlock, R_AntwortUnpassend},
     };
     for (const Fall& f : faelle) {
         gegenstelle.verhalten = f.verhalten;

@@ -33,9 +33,10 @@ protected:
 
     QStringList Argumente(const QString& port, const QString& adressen, const QStringList& weitere)
     {
-        return QStringList{QStringLiteral("record"), QStringLiteral("--port"), port, QStringLiteral("--address"),
-                           adressen, QStringLiteral("--interval"), QStringLiteral("1")}
-               + weitere;
+        const QStringList vorn{
+            QStringLiteral("record"),     QStringLiteral("--port"), port, QStringLiteral("--address"), adressen,
+            QStringLiteral("--interval"), QStringLiteral("1")};
+        return vorn + weitere;
     }
 
     // Six records a second apart (within half a second), each with the values
@@ -53,8 +54,8 @@ protected:
                 EXPECT_EQ(d.Daten_Y(k, i), werte[std::size_t(k - 1)]) << i << " " << k;
             if (i > 1) {
                 const double abstand = (d.Daten_T(i) - d.Daten_T(i - 1)) * 86400.0;
-                std::printf("%s record %d: %.3f s after the one before\n", qPrintable(QFileInfo(datei).fileName()),
-                            i, abstand);
+                std::printf("%s record %d: %.3f s after the one before\n", qPrintable(QFileInfo(datei).fileName()), i,
+                            abstand);
                 EXPECT_NEAR(abstand, 1.0, 0.5) << i;
             }
         }
@@ -74,8 +75,8 @@ TEST_F(CliAufzeichnen, SixRecordsOneASecondWithTheInstrumentsExactValues)
     QElapsedTimer uhr;
     uhr.start();
     cli.start(QStringLiteral(KOVRA_CLI),
-              Argumente(sim.Pfad(), QStringLiteral("1"), {QStringLiteral("--count"), QStringLiteral("6"),
-                                                          QStringLiteral("--out"), datei}));
+              Argumente(sim.Pfad(), QStringLiteral("1"),
+                        {QStringLiteral("--count"), QStringLiteral("6"), QStringLiteral("--out"), datei}));
     ASSERT_TRUE(cli.waitForFinished(60000));
     const QString fehler = QString::fromLocal8Bit(cli.readAllStandardError());
     EXPECT_EQ(cli.exitCode(), 0) << qPrintable(fehler);
@@ -126,8 +127,7 @@ TEST_F(CliAufzeichnen, CsvLinesComeWhileItRecordsAndSigtermSavesWhatWasRecorded)
     // To a file: SIGTERM after about three records stops and writes them.
     const QString datei = ordner.filePath(QStringLiteral("unterbrochen.bmd"));
     QProcess cli;
-    cli.start(QStringLiteral(KOVRA_CLI),
-              Argumente(sim.Pfad(), QStringLiteral("1"), {QStringLiteral("--out"), datei}));
+    cli.start(QStringLiteral(KOVRA_CLI), Argumente(sim.Pfad(), QStringLiteral("1"), {QStringLiteral("--out"), datei}));
     ASSERT_TRUE(cli.waitForStarted());
     QThread::msleep(3500);
     ::kill(pid_t(cli.processId()), SIGTERM);
@@ -144,14 +144,16 @@ TEST_F(CliAufzeichnen, WrongUseIsRefusedBeforeAnythingIsRecorded)
 {
     const QStringList faelle[] = {
         {QStringLiteral("record"), QStringLiteral("--port"), QStringLiteral("1")},
-        Argumente(QStringLiteral("1"), QStringLiteral("1"), {QStringLiteral("--interval"), QStringLiteral("0"),
-                                                            QStringLiteral("--out"), QStringLiteral("x.bmd")}),
+        Argumente(
+            QStringLiteral("1"), QStringLiteral("1"),
+            {QStringLiteral("--interval"), QStringLiteral("0"), QStringLiteral("--out"), QStringLiteral("x.bmd")}),
         Argumente(QStringLiteral("1"), QStringLiteral("1,x"), {QStringLiteral("--out"), QStringLiteral("x.bmd")}),
-        Argumente(QStringLiteral("1"), QStringLiteral("1"), {QStringLiteral("--count"), QStringLiteral("3"),
-                                                            QStringLiteral("--duration"), QStringLiteral("1m"),
-                                                            QStringLiteral("--out"), QStringLiteral("x.bmd")}),
-        Argumente(QStringLiteral("1"), QStringLiteral("1"), {QStringLiteral("--duration"), QStringLiteral("soon"),
-                                                            QStringLiteral("--out"), QStringLiteral("x.bmd")}),
+        Argumente(QStringLiteral("1"), QStringLiteral("1"),
+                  {QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--duration"), QStringLiteral("1m"),
+                   QStringLiteral("--out"), QStringLiteral("x.bmd")}),
+        Argumente(
+            QStringLiteral("1"), QStringLiteral("1"),
+            {QStringLiteral("--duration"), QStringLiteral("soon"), QStringLiteral("--out"), QStringLiteral("x.bmd")}),
         Argumente(QStringLiteral("1"), QStringLiteral("1,3"), {QStringLiteral("--out"), QStringLiteral("-")}),
     };
     for (const QStringList& argumente : faelle) {

@@ -15,14 +15,14 @@ class CliAuslesen : public test::Testfall {
 protected:
     struct Ergebnis {
         int code = -1;
-        QString fehler;   // stderr
+        QString fehler; // stderr
     };
     Ergebnis Lesen(const QString& port, int adresse)
     {
         QProcess cli;
-        cli.start(QStringLiteral(KOVRA_CLI), {QStringLiteral("read"), QStringLiteral("--port"), port,
-                                              QStringLiteral("--address"), QString::number(adresse),
-                                              QStringLiteral("--out"), ordner.filePath(QStringLiteral("x.bmd"))});
+        cli.start(QStringLiteral(KOVRA_CLI),
+                  {QStringLiteral("read"), QStringLiteral("--port"), port, QStringLiteral("--address"),
+                   QString::number(adresse), QStringLiteral("--out"), ordner.filePath(QStringLiteral("x.bmd"))});
         cli.waitForFinished(120000);
         return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1,
                 QString::fromUtf8(cli.readAllStandardError())};

@@ -39,12 +39,10 @@ TEST(Codepage, CharactersACodePageCannotHoldAreNamedOnce)
     const struct {
         const char* text;
         Codepage cp;
-        const char* fremd;   // nullptr: all fit
+        const char* fremd; // nullptr: all fit
     } faelle[] = {
-        {"Měření Šárka €", Codepage::Windows1250, nullptr},
-        {"Größe µS/cm «é» Œ", Codepage::Windows1252, nullptr},
-        {"Měření čas", Codepage::Windows1252, "ěřč"},
-        {"Größe Œ ß", Codepage::Windows1250, "Œ"},
+        {"Měření Šárka €", Codepage::Windows1250, nullptr}, {"Größe µS/cm «é» Œ", Codepage::Windows1252, nullptr},
+        {"Měření čas", Codepage::Windows1252, "ěřč"},       {"Größe Œ ß", Codepage::Windows1250, "Œ"},
         {"日本日", Codepage::Windows1250, "日本"},
     };
     for (const auto& f : faelle) {
@@ -53,7 +51,8 @@ TEST(Codepage, CharactersACodePageCannotHoldAreNamedOnce)
             EXPECT_EQ(meldung, QString()) << f.text;
             continue;
         }
-        const QString name = f.cp == Codepage::Windows1250 ? QStringLiteral("Windows-1250") : QStringLiteral("Windows-1252");
+        const QString name = f.cp == Codepage::Windows1250 ? QStringLiteral("Windows-1250")
+                                                           : QStringLiteral("Windows-1252");
         EXPECT_EQ(meldung, LadeText(996).arg(name, QString::fromUtf8(f.fremd))) << f.text;
     }
 }

@@ -31,7 +31,8 @@ TEST(Dateiwahl, DialogsStartInAFolderOfTheUsers)
     } faelle[] = {
         {"nothing proposed, nothing used yet", {}, {}, dokumente.path()},
         {"nothing proposed", {}, zuletzt.path(), zuletzt.path()},
-        {"a name goes into the last folder", QStringLiteral("ph.bmd"), zuletzt.path(), zuletzt.path() + QStringLiteral("/ph.bmd")},
+        {"a name goes into the last folder", QStringLiteral("ph.bmd"), zuletzt.path(),
+         zuletzt.path() + QStringLiteral("/ph.bmd")},
         {"a last folder that is gone", QStringLiteral("ph.bmd"), weg, dokumente.path() + QStringLiteral("/ph.bmd")},
         {"an absolute proposal stays", QStringLiteral("/data/x.bmd"), zuletzt.path(), QStringLiteral("/data/x.bmd")},
     };
@@ -51,9 +52,9 @@ TEST(Dateiwahl, ANameWithoutExtensionGetsTheFiltersOne)
     } faelle[] = {
         {"/home/ana/ph-today", "bmd", "/home/ana/ph-today.bmd"},
         {"/home/ana/ph-today.bmd", "bmd", "/home/ana/ph-today.bmd"},
-        {"/home/ana/ph.old", "bmd", "/home/ana/ph.old"},           // an extension of the user's own stays
-        {"/home/ana/v1.2/ph", "bmd", "/home/ana/v1.2/ph.bmd"},     // a dot in a folder is no extension
-        {"/home/ana/notes", "", "/home/ana/notes"},                // "all files" adds nothing
+        {"/home/ana/ph.old", "bmd", "/home/ana/ph.old"},       // an extension of the user's own stays
+        {"/home/ana/v1.2/ph", "bmd", "/home/ana/v1.2/ph.bmd"}, // a dot in a folder is no extension
+        {"/home/ana/notes", "", "/home/ana/notes"},            // "all files" adds nothing
     };
     for (const auto& f : faelle)
         EXPECT_EQ(MitEndung(QString::fromUtf8(f.pfad), QString::fromUtf8(f.endung)), QString::fromUtf8(f.ergebnis))
@@ -73,6 +74,7 @@ TEST(Dateiwahl, SuggestedNamesComeFromTheWindowAndTheDay)
         {"O2/Temp: cellar?", "bmd", "O2-Temp- cellar- 2026-03-15.bmd"},
     };
     for (const auto& f : faelle)
-        EXPECT_EQ(Dateivorschlag(QString::fromUtf8(f.titel), tag, QString::fromUtf8(f.endung)), QString::fromUtf8(f.name))
+        EXPECT_EQ(Dateivorschlag(QString::fromUtf8(f.titel), tag, QString::fromUtf8(f.endung)),
+                  QString::fromUtf8(f.name))
             << f.titel;
 }

@@ -42,9 +42,9 @@ TEST_F(Hilfsfunktionen, PfadKuerzenDropsDirectoriesFromTheInside)
         {R"(C:\data\2009\run\test.bmd)", 24, R"(C:\data\...\test.bmd)"},
         {R"(C:\data\2009\run\test.bmd)", 20, R"(C:\data\...\test.bmd)"},
         {R"(C:\data\2009\run\test.bmd)", 15, R"(C:\...\test.bmd)"},
-        {R"(C:\data\2009\run\test.bmd)", 5, R"(C:\...\test.bmd)"},  // stays longer than the limit
+        {R"(C:\data\2009\run\test.bmd)", 5, R"(C:\...\test.bmd)"},                  // stays longer than the limit
         {R"(C:\averyveryverylongname.bmd)", 10, R"(C:\averyveryverylongname.bmd)"}, // one separator
-        {R"(\x\y.bmd)", 3, R"(\x\y.bmd)"},                          // the first character is not looked at
+        {R"(\x\y.bmd)", 3, R"(\x\y.bmd)"}, // the first character is not looked at
         {"/home/anna/messungen/2026/juni/probe.bmd", 30, "/home/anna/.../probe.bmd"},
     };
     for (const Fall& f : faelle) {
@@ -118,11 +118,25 @@ TEST_F(Hilfsfunktionen, FormatDezimal)
         const char* erwartet;
     };
     const Fall faelle[] = {
-        {2.5, 1, "2.5"},   {2.5, 0, "3"},     {-2.5, 0, "-3"},   {7.0, 2, "7.00"},
-        {3.14159, 3, "3.142"}, {3.14159, 4, "3.1416"}, {3.14159, 7, "3.1"}, {3.14159, -1, "3.1"},
-        {0.04, 1, "0.0"},  {-0.04, 1, "0.0"},  {-12.345, 2, "-12.35"}, {1234567.0, 0, "1234567"},
-        {0.005, 2, "0.01"}, {9.999, 2, "10.00"}, {-0.996, 2, "-1.00"}, {99.95, 1, "100.0"},
-        {-0.0, 2, "0.00"}, {-0.004, 2, "0.00"}, {1e20, 0, "100000000000000000000"},
+        {2.5, 1, "2.5"},
+        {2.5, 0, "3"},
+        {-2.5, 0, "-3"},
+        {7.0, 2, "7.00"},
+        {3.14159, 3, "3.142"},
+        {3.14159, 4, "3.1416"},
+        {3.14159, 7, "3.1"},
+        {3.14159, -1, "3.1"},
+        {0.04, 1, "0.0"},
+        {-0.04, 1, "0.0"},
+        {-12.345, 2, "-12.35"},
+        {1234567.0, 0, "1234567"},
+        {0.005, 2, "0.01"},
+        {9.999, 2, "10.00"},
+        {-0.996, 2, "-1.00"},
+        {99.95, 1, "100.0"},
+        {-0.0, 2, "0.00"},
+        {-0.004, 2, "0.00"},
+        {1e20, 0, "100000000000000000000"},
     };
     for (const Fall& f : faelle)
         EXPECT_EQ(FormatDezimal(f.wert, f.stellen), Dezimal(f.erwartet)) << f.wert << " / " << f.stellen;
@@ -135,12 +149,22 @@ TEST_F(Hilfsfunktionen, ExportZahl)
         const char* erwartet;
     };
     const Fall faelle[] = {
-        {12.25, " 12,25"}, {-0.5, "-0,5"}, {0.0, " 0"}, {7.0, " 7"}, {-7.0, "-7"},
-        {-12.125, "-12,125"}, {0.1234564, " 0,123456"}, {0.1234567, " 0,123457"},
+        {12.25, " 12,25"},
+        {-0.5, "-0,5"},
+        {0.0, " 0"},
+        {7.0, " 7"},
+        {-7.0, "-7"},
+        {-12.125, "-12,125"},
+        {0.1234564, " 0,123456"},
+        {0.1234567, " 0,123457"},
         {0.1234565, " 0,123456"}, // an exact tie after scaling goes to the even digit
-        {1.0000004, " 1"}, {2.9999999, " 3"}, {-2.9999999, "-3"}, {123456789.5, " 123456789,5"},
+        {1.0000004, " 1"},
+        {2.9999999, " 3"},
+        {-2.9999999, "-3"},
+        {123456789.5, " 123456789,5"},
         {1e15, " 1000000000000000"},
-        {std::numeric_limits<double>::quiet_NaN(), " nan"}, {std::numeric_limits<double>::infinity(), " inf"},
+        {std::numeric_limits<double>::quiet_NaN(), " nan"},
+        {std::numeric_limits<double>::infinity(), " inf"},
         {-std::numeric_limits<double>::infinity(), "-inf"},
     };
     Zustand().ExportDezimalzeichen = QLatin1Char(',');
@@ -157,8 +181,15 @@ TEST_F(Hilfsfunktionen, IntervallTextInEnglishAndGerman)
         const char* erwartet;
     };
     const Fall faelle[] = {
-        {5415, "1 h 30 min 15 sec"}, {3600, "1 h "}, {60, "1 min "}, {0, "0 sec"},
-        {-5, "0 sec"}, {86400, "24 h "}, {90000, "25 h "}, {59, "59 sec"}, {3661, "1 h 1 min 1 sec"},
+        {5415, "1 h 30 min 15 sec"},
+        {3600, "1 h "},
+        {60, "1 min "},
+        {0, "0 sec"},
+        {-5, "0 sec"},
+        {86400, "24 h "},
+        {90000, "25 h "},
+        {59, "59 sec"},
+        {3661, "1 h 1 min 1 sec"},
     };
     for (const Fall& f : faelle)
         EXPECT_EQ(IntervallText(f.sekunden), QString::fromLatin1(f.erwartet)) << f.sekunden;
@@ -173,10 +204,10 @@ TEST_F(Hilfsfunktionen, IntervallLesen)
         int erwartet;
     };
     const Fall faelle[] = {
-        {"1h 30min", 5400}, {"90 MIN", 5400}, {"45 sek", 45}, {"45 sec", 45}, {"2M", 120},
-        {"1H1M1S", 3661},   {"10s", 10},       {"1 Std", -1},  {"", -1},       {"H5", -1},
-        {"abc", -1},        {"1 h 30 min 15 sec", 5415}, {"x min", -1}, {"40000 h", -1},
-        {"1.5 h", 3600},    {"2 h 5", 7200},
+        {"1h 30min", 5400}, {"90 MIN", 5400}, {"45 sek", 45},  {"45 sec", 45},
+        {"2M", 120},        {"1H1M1S", 3661}, {"10s", 10},     {"1 Std", -1},
+        {"", -1},           {"H5", -1},       {"abc", -1},     {"1 h 30 min 15 sec", 5415},
+        {"x min", -1},      {"40000 h", -1},  {"1.5 h", 3600}, {"2 h 5", 7200},
     };
     for (const Fall& f : faelle) {
         QString text = QString::fromLatin1(f.text);

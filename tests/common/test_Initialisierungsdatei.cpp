@@ -38,10 +38,17 @@ TEST(Initialisierungsdatei, IntegersAreTheLeadingNumber)
         int64_t erwartet;
     };
     const Fall faelle[] = {
-        {"k=42", 42},          {"k=-7", -7},           {"k=12abc", 12},
-        {"k=1.9", 1},          {"k=abc", 0},           {"k=-", 0},
-        {"k=", -32000},        {"k=+5", 0},            {"k=99999999999999999999999", INT64_MAX},
-        {"k=-99999999999999999999", -INT64_MAX},       {"k= 3", 3},
+        {"k=42", 42},
+        {"k=-7", -7},
+        {"k=12abc", 12},
+        {"k=1.9", 1},
+        {"k=abc", 0},
+        {"k=-", 0},
+        {"k=", -32000},
+        {"k=+5", 0},
+        {"k=99999999999999999999999", INT64_MAX},
+        {"k=-99999999999999999999", -INT64_MAX},
+        {"k= 3", 3},
     };
     for (const Fall& f : faelle) {
         const auto ini = Initialisierungsdatei::AusBytes(QByteArray("[S]\n") + f.zeile);
@@ -63,7 +70,8 @@ TEST(Initialisierungsdatei, TextsAreCutAndStayOnTheirLineInTheCodePage)
     ASSERT_TRUE(ini.Speichern(pfad));
     QFile roh(pfad);
     ASSERT_TRUE(roh.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(roh.readAll().contains("Ltext1=Gr\xF6\xDF" "e [MDI]  Version=9\r\n"));
+    EXPECT_TRUE(roh.readAll().contains("Ltext1=Gr\xF6\xDF"
+                                       "e [MDI]  Version=9\r\n"));
 
     const auto zurueck = Initialisierungsdatei::Laden(pfad);
     EXPECT_FALSE(zurueck.HatSektion(QStringLiteral("MDI")));

@@ -22,7 +22,8 @@ TEST(QtTexte, MessageBoxesSpeakTheProgramLanguage)
         const char* ja;
         const char* nein;
     } faelle[] = {
-        {1000, "&Ja", "&Nein"}, {3000, "&Ano", "&Ne"}, {4000, "&Sí", "&No"}, {5000, "&Oui", "&Non"}, {2000, "&Yes", "&No"},
+        {1000, "&Ja", "&Nein"}, {3000, "&Ano", "&Ne"}, {4000, "&Sí", "&No"},
+        {5000, "&Oui", "&Non"}, {2000, "&Yes", "&No"},
     };
     for (const auto& f : faelle) {
         test::FrischerZustand();
@@ -37,7 +38,8 @@ TEST(QtTexte, MessageBoxesSpeakTheProgramLanguage)
         const auto loeschen = Meldungsfenster(nullptr, Meldungsart::Frage, QStringLiteral("t"), LadeText(741),
                                               Knoepfe::OkAbbrechen, Antwort::Abbrechen);
         EXPECT_EQ(loeschen->button(QMessageBox::Ok)->text(), LadeText(200)) << f.basis;
-        EXPECT_EQ(static_cast<QAbstractButton*>(loeschen->defaultButton()), loeschen->button(QMessageBox::Cancel)) << f.basis;
+        EXPECT_EQ(static_cast<QAbstractButton*>(loeschen->defaultButton()), loeschen->button(QMessageBox::Cancel))
+            << f.basis;
     }
     test::FrischerZustand();
 }

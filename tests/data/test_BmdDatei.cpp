@@ -40,17 +40,19 @@ struct Aufbau {
 
 // Parameters print readably, so the listed test names stay the same from
 // build to build: named cases by their name, layouts by their fields.
+// clang-format off
 template <typename Fall>
     requires requires(const Fall& f) { f.name; }
 void PrintTo(const Fall& f, std::ostream* os)
 {
     *os << f.name;
 }
+// clang-format on
 
 void PrintTo(const Aufbau& a, std::ostream* os)
 {
-    *os << (a.zyklisch ? "cyclic" : "manual") << (a.lid ? ", L-Id" : "") << (a.lid && !a.lidBeschrieben ? " undescribed" : "")
-        << ", " << a.N << " records";
+    *os << (a.zyklisch ? "cyclic" : "manual") << (a.lid ? ", L-Id" : "")
+        << (a.lid && !a.lidBeschrieben ? " undescribed" : "") << ", " << a.N << " records";
 }
 
 constexpr int kGeraetekanaele = 3;
@@ -246,16 +248,23 @@ TEST_P(BmdRundreise, ReadsBackWhatWasSaved)
 INSTANTIATE_TEST_SUITE_P(
     Bmd, BmdRundreise,
     testing::Values(
-        Rundreise{"CyclicWithoutLId", {true, false, true, 5},
-                  QStringLiteral("Line 1\r\nLine 2 with ä, ö and €  "), QStringLiteral("Line 1\r\nLine 2 with ä, ö and €  ")},
-        Rundreise{"CyclicLIdWithoutDescriptions", {true, true, false, 7}, QStringLiteral("pond"), QStringLiteral("pond")},
-        Rundreise{"ManualWithoutLIdCommentCutAtByte4", {false, false, true, 4},
-                  QStringLiteral("before") + QChar(4) + QStringLiteral("after"), QStringLiteral("before")},
+        Rundreise{"CyclicWithoutLId",
+                  {true, false, true, 5},
+                  QStringLiteral("Line 1\r\nLine 2 with ä, ö and €  "),
+                  QStringLiteral("Line 1\r\nLine 2 with ä, ö and €  ")},
+        Rundreise{
+            "CyclicLIdWithoutDescriptions", {true, true, false, 7}, QStringLiteral("pond"), QStringLiteral("pond")},
+        Rundreise{"ManualWithoutLIdCommentCutAtByte4",
+                  {false, false, true, 4},
+                  QStringLiteral("before") + QChar(4) + QStringLiteral("after"),
+                  QStringLiteral("before")},
         Rundreise{"ManualWithLIdEmptyComment", {false, true, true, 6}, QString(), QString()},
-        Rundreise{"ManualLIdCommentCutAtByte0", {false, true, false, 3},
-                  QStringLiteral("x") + QChar(0) + QStringLiteral("y"), QStringLiteral("x")},
-        Rundreise{"CyclicManyRecordsAcrossBuffers", {true, true, true, 70001}, QStringLiteral("big"),
-                  QStringLiteral("big")}),
+        Rundreise{"ManualLIdCommentCutAtByte0",
+                  {false, true, false, 3},
+                  QStringLiteral("x") + QChar(0) + QStringLiteral("y"),
+                  QStringLiteral("x")},
+        Rundreise{
+            "CyclicManyRecordsAcrossBuffers", {true, true, true, 70001}, QStringLiteral("big"), QStringLiteral("big")}),
     [](const testing::TestParamInfo<Rundreise>& fall) { return std::string(fall.param.name); });
 
 // --- The byte layout, read with memcpy at the fixed offsets ------------------------------
@@ -311,8 +320,8 @@ TEST_P(BmdLayout, FieldsSitAtTheirOffsets)
 
     const QList<QByteArray> beschriftungen = {
         "1: Temperature                          ", "2: pH                                   ",
-        "3: Conductivity, compensated to 25 degre", a.lidBeschrieben ? "L-Id                                    "
-                                                                    : "                                        "};
+        "3: Conductivity, compensated to 25 degre",
+        a.lidBeschrieben ? "L-Id                                    " : "                                        "};
     const int32_t codes[] = {U_GradC, U_pH, U_uScm, 0};
     for (int k = 0; k < K; ++k) {
         const qsizetype satz = 2099 + 100 * k;
@@ -362,6 +371,7 @@ TEST_F(BmdDatei, ValuesAreRoundedToSixDecimalsHalfToEven)
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double unendlich = std::numeric_limits<double>::infinity();
+    // clang-format off
     const Wert werte[] = {
         {3.14159265, 3.141593},   {1.2345675, 1.234568},      {0.1234565, 0.123456},  {0.0000025, 0.000002},
         {0.0000035, 0.000004},    {-0.0000015, -0.000002},    {20.0000005, 20.0},     {-7.25, -7.25},
@@ -370,6 +380,7 @@ TEST_F(BmdDatei, ValuesAreRoundedToSixDecimalsHalfToEven)
         {14911868659.773571, 14911868659.773571}, {-1e20, -1e20}, {1.7e308, 1.7e308}, {-unendlich, -unendlich},
         {nan, nan},
     };
+    // clang-format on
     const int32_t N = int32_t(std::size(werte));
     Messdaten d;
     d.Anlegen(1, N);
@@ -432,23 +443,23 @@ TEST_P(BmdVersion, OldErrorCodesAndUnknownFormats)
 using enum bmd::Lesefehler;
 INSTANTIATE_TEST_SUITE_P(
     Bmd, BmdVersion,
-    testing::Values(
-        Versionsfall{"V1ErrorCodeAboveMaximum", 1, nullptr, 1, 16352 + 5, Keiner, 100000005},
-        Versionsfall{"V1At13056", 1, nullptr, 1, 13056, Keiner, 100000000 - 16352 + 13056},
-        Versionsfall{"V1Below13056", 1, nullptr, 1, 13055.5, Keiner, 13055.5},
-        Versionsfall{"V1BelowChannelMaximum", 1, nullptr, 2, 16357, Keiner, 16357},
-        Versionsfall{"V1AtChannelMaximumOf20000", 1, nullptr, 2, 20000, Keiner, 100000000 - 16352 + 20000},
-        Versionsfall{"V1AlreadyConverted", 1, nullptr, 1, 100000005, Keiner, 100000005},
-        Versionsfall{"V1ChannelWithoutInstrumentChannel", 1, nullptr, 4, 16357, Keiner, 16357},
-        Versionsfall{"V2KeepsValue", 2, nullptr, 1, 16357, Keiner, 16357},
-        Versionsfall{"V3KeepsValue", 3, nullptr, 1, 16357, Keiner, 16357},
-        Versionsfall{"V4Refused", 4, nullptr, 1, 0, UnbekanntesFormat, 0},
-        Versionsfall{"V0Refused", 0, nullptr, 1, 0, UnbekanntesFormat, 0},
-        Versionsfall{"NegativeVersionRefused", -1, nullptr, 1, 0, UnbekanntesFormat, 0},
-        Versionsfall{"TypeTextInOtherCase", 3, "carvendale binaere Messdaten-Datei", 1, 0, UnbekanntesFormat, 0},
-        Versionsfall{"TypeTextOtherCaseWithLId", 3, "Carvendale binaere Messdaten-Datei MIT LID", 1, 0,
-                     UnbekanntesFormat, 0},
-        Versionsfall{"OtherTypeText", 3, "Some other binary file of 34 bytes", 1, 0, UnbekanntesFormat, 0}),
+    testing::Values(Versionsfall{"V1ErrorCodeAboveMaximum", 1, nullptr, 1, 16352 + 5, Keiner, 100000005},
+                    Versionsfall{"V1At13056", 1, nullptr, 1, 13056, Keiner, 100000000 - 16352 + 13056},
+                    Versionsfall{"V1Below13056", 1, nullptr, 1, 13055.5, Keiner, 13055.5},
+                    Versionsfall{"V1BelowChannelMaximum", 1, nullptr, 2, 16357, Keiner, 16357},
+                    Versionsfall{"V1AtChannelMaximumOf20000", 1, nullptr, 2, 20000, Keiner, 100000000 - 16352 + 20000},
+                    Versionsfall{"V1AlreadyConverted", 1, nullptr, 1, 100000005, Keiner, 100000005},
+                    Versionsfall{"V1ChannelWithoutInstrumentChannel", 1, nullptr, 4, 16357, Keiner, 16357},
+                    Versionsfall{"V2KeepsValue", 2, nullptr, 1, 16357, Keiner, 16357},
+                    Versionsfall{"V3KeepsValue", 3, nullptr, 1, 16357, Keiner, 16357},
+                    Versionsfall{"V4Refused", 4, nullptr, 1, 0, UnbekanntesFormat, 0},
+                    Versionsfall{"V0Refused", 0, nullptr, 1, 0, UnbekanntesFormat, 0},
+                    Versionsfall{"NegativeVersionRefused", -1, nullptr, 1, 0, UnbekanntesFormat, 0},
+                    Versionsfall{"TypeTextInOtherCase", 3, "carvendale binaere Messdaten-Datei", 1, 0,
+                                 UnbekanntesFormat, 0},
+                    Versionsfall{"TypeTextOtherCaseWithLId", 3, "Carvendale binaere Messdaten-Datei MIT LID", 1, 0,
+                                 UnbekanntesFormat, 0},
+                    Versionsfall{"OtherTypeText", 3, "Some other binary file of 34 bytes", 1, 0, UnbekanntesFormat, 0}),
     [](const testing::TestParamInfo<Versionsfall>& fall) { return std::string(fall.param.name); });
 
 // --- Comments ---------------------------------------------------------------------------------------
@@ -493,7 +504,8 @@ TEST_F(BmdDatei, TruncationsBeforeTheCommentOrInsideTheLIdsAreRefusedWithAReason
             const bmd::Leseergebnis r = bmd::LesenAusBytes(QByteArrayView(ganz).first(laenge));
             if (laenge >= kommentarStart && laenge < kommentarStart + kommentar.size()) {
                 // Cut inside the comment: the values and the comment's beginning open.
-                ASSERT_EQ(r.fehler, bmd::Lesefehler::Keiner) << "cut at " << laenge << ": " << qPrintable(r.beschreibung);
+                ASSERT_EQ(r.fehler, bmd::Lesefehler::Keiner)
+                    << "cut at " << laenge << ": " << qPrintable(r.beschreibung);
                 EXPECT_EQ(r.inhalt.kommentar, kommentar.left(laenge - kommentarStart));
                 EXPECT_EQ(r.inhalt.daten.Datensaetze(), a.N);
                 EXPECT_EQ(r.inhalt.daten.Daten_Y(1, a.N), Daten(a).Daten_Y(1, a.N));
@@ -533,8 +545,8 @@ TEST_F(BmdDatei, TruncationsBeforeTheCommentOrInsideTheLIdsAreRefusedWithAReason
 
 struct Schaden {
     const char* name;
-    qsizetype offset;  // from the start; negative: from the end of the comment
-    int breite;        // 2 or 4 bytes
+    qsizetype offset; // from the start; negative: from the end of the comment
+    int breite;       // 2 or 4 bytes
     int32_t wert;
     bmd::Lesefehler fehler;
     int nummer;
@@ -568,29 +580,28 @@ constexpr int32_t kGross = std::numeric_limits<int32_t>::max();
 constexpr int32_t kWerteEnde = 4007 + 8 * 4 * 4;
 INSTANTIATE_TEST_SUITE_P(
     Bmd, BmdSchaden,
-    testing::Values(
-        Schaden{"TypeLengthHuge", 0, 2, 0xFFFF, UnbekanntesFormat, 0},
-        Schaden{"InstrumentChannels31", 999, 4, 31, Beschaedigt, bmd::kFehlerGrenze},
-        Schaden{"InstrumentChannelsNegative", 999, 4, -1, Beschaedigt, bmd::kFehlerGrenze},
-        Schaden{"DataChannels0", 1999, 2, 0, Beschaedigt, bmd::kFehlerGrenze},
-        Schaden{"DataChannels20", 1999, 2, 20, Beschaedigt, bmd::kFehlerGrenze},
-        Schaden{"DataChannelsNegative", 1999, 2, -3, Beschaedigt, bmd::kFehlerGrenze},
-        Schaden{"NoRecords", 2003, 4, 0, Beschaedigt, bmd::kFehlerGrenze},
-        Schaden{"NegativeRecords", 2003, 4, -5, Beschaedigt, bmd::kFehlerGrenze},
-        Schaden{"OneRecordMoreRunsIntoComment", 2003, 4, 5, Beschaedigt, bmd::kFehlerGrenze},
-        Schaden{"TenRecordsRunPastEnd", 2003, 4, 10, Beschaedigt, bmd::kFehlerDateiende},
-        Schaden{"HugeRecordCount", 2003, 4, kGross, Beschaedigt, bmd::kFehlerDateiende},
-        Schaden{"CyclicFileFlaggedManual", 2007, 2, 0, Beschaedigt, bmd::kFehlerGrenze},
-        Schaden{"CommentPositionZero", 99, 4, 0, Beschaedigt, bmd::kFehlerGrenze},
-        Schaden{"CommentPositionInsideValues", 99, 4, kWerteEnde, Beschaedigt, bmd::kFehlerGrenze},
-        Schaden{"CommentPositionNegative", 99, 4, -100, Beschaedigt, bmd::kFehlerGrenze},
-        Schaden{"CommentPositionBehindEnd", 99, 4, 100000, Beschaedigt, bmd::kFehlerDateiende},
-        Schaden{"CommentPositionHuge", 99, 4, kGross, Beschaedigt, bmd::kFehlerDateiende},
-        Schaden{"CommentLengthNegative", 103, 4, -1, Beschaedigt, bmd::kFehlerGrenze},
-        Schaden{"LIdCountNegative", -1, 2, -1, Beschaedigt, bmd::kFehlerGrenze},
-        Schaden{"LIdCountHuge", -1, 2, 0x7FFF, Beschaedigt, bmd::kFehlerDateiende},
-        Schaden{"LIdLengthNegative", -3, 2, -8, Beschaedigt, bmd::kFehlerGrenze},
-        Schaden{"LIdLengthHuge", -3, 2, 0x7FFF, Beschaedigt, bmd::kFehlerDateiende}),
+    testing::Values(Schaden{"TypeLengthHuge", 0, 2, 0xFFFF, UnbekanntesFormat, 0},
+                    Schaden{"InstrumentChannels31", 999, 4, 31, Beschaedigt, bmd::kFehlerGrenze},
+                    Schaden{"InstrumentChannelsNegative", 999, 4, -1, Beschaedigt, bmd::kFehlerGrenze},
+                    Schaden{"DataChannels0", 1999, 2, 0, Beschaedigt, bmd::kFehlerGrenze},
+                    Schaden{"DataChannels20", 1999, 2, 20, Beschaedigt, bmd::kFehlerGrenze},
+                    Schaden{"DataChannelsNegative", 1999, 2, -3, Beschaedigt, bmd::kFehlerGrenze},
+                    Schaden{"NoRecords", 2003, 4, 0, Beschaedigt, bmd::kFehlerGrenze},
+                    Schaden{"NegativeRecords", 2003, 4, -5, Beschaedigt, bmd::kFehlerGrenze},
+                    Schaden{"OneRecordMoreRunsIntoComment", 2003, 4, 5, Beschaedigt, bmd::kFehlerGrenze},
+                    Schaden{"TenRecordsRunPastEnd", 2003, 4, 10, Beschaedigt, bmd::kFehlerDateiende},
+                    Schaden{"HugeRecordCount", 2003, 4, kGross, Beschaedigt, bmd::kFehlerDateiende},
+                    Schaden{"CyclicFileFlaggedManual", 2007, 2, 0, Beschaedigt, bmd::kFehlerGrenze},
+                    Schaden{"CommentPositionZero", 99, 4, 0, Beschaedigt, bmd::kFehlerGrenze},
+                    Schaden{"CommentPositionInsideValues", 99, 4, kWerteEnde, Beschaedigt, bmd::kFehlerGrenze},
+                    Schaden{"CommentPositionNegative", 99, 4, -100, Beschaedigt, bmd::kFehlerGrenze},
+                    Schaden{"CommentPositionBehindEnd", 99, 4, 100000, Beschaedigt, bmd::kFehlerDateiende},
+                    Schaden{"CommentPositionHuge", 99, 4, kGross, Beschaedigt, bmd::kFehlerDateiende},
+                    Schaden{"CommentLengthNegative", 103, 4, -1, Beschaedigt, bmd::kFehlerGrenze},
+                    Schaden{"LIdCountNegative", -1, 2, -1, Beschaedigt, bmd::kFehlerGrenze},
+                    Schaden{"LIdCountHuge", -1, 2, 0x7FFF, Beschaedigt, bmd::kFehlerDateiende},
+                    Schaden{"LIdLengthNegative", -3, 2, -8, Beschaedigt, bmd::kFehlerGrenze},
+                    Schaden{"LIdLengthHuge", -3, 2, 0x7FFF, Beschaedigt, bmd::kFehlerDateiende}),
     [](const testing::TestParamInfo<Schaden>& fall) { return std::string(fall.param.name); });
 
 TEST_F(BmdDatei, RandomDamageGivesAReasonOrAConsistentDataSet)
@@ -688,7 +699,7 @@ struct Speicherfall {
     // Prepares the folder and returns the target; may skip.
     QString (*vorbereiten)(const QDir& ordner);
     int nummer;
-    bool zielBleibt; // an existing target must be left exactly as it was
+    bool zielBleibt;         // an existing target must be left exactly as it was
     bool platteVoll = false; // writes fail after 64 KB
 };
 
@@ -732,7 +743,8 @@ TEST_P(BmdSpeichern, AFailedSaveLeavesTheOldFileAndNoLeftovers)
         s = bmd::Schreiben(ziel, Geraet(), daten, QStringLiteral("new"));
     }
     QFile::setPermissions(ordner.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::setPermissions(ordner.filePath(QStringLiteral("gesperrt")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(ordner.filePath(QStringLiteral("gesperrt")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     EXPECT_EQ(s.nummer, fall.nummer) << s.beschreibung.toStdString();
     if (fall.nummer == 0) {
@@ -750,45 +762,45 @@ const QByteArray kAlteDatei("the previous file, which must survive");
 
 INSTANTIATE_TEST_SUITE_P(
     Bmd, BmdSpeichern,
-    testing::Values(
-        Speicherfall{"ReplacesAnExistingFile",
-                     [](const QDir& o) {
-                         Schreibe(o.filePath(QStringLiteral("alt.bmd")), kAlteDatei);
-                         return o.filePath(QStringLiteral("alt.bmd"));
-                     },
-                     0, false},
-        Speicherfall{"DiskFullMidway",
-                     [](const QDir& o) {
-                         Schreibe(o.filePath(QStringLiteral("alt.bmd")), kAlteDatei);
-                         return o.filePath(QStringLiteral("alt.bmd"));
-                     },
-                     bmd::kFehlerZugriff, true, true},
-        Speicherfall{"MissingFolder",
-                     [](const QDir& o) { return o.filePath(QStringLiteral("missing/x.bmd")); }, bmd::kFehlerPfad, true},
-        Speicherfall{"FolderIsAFile",
-                     [](const QDir& o) {
-                         Schreibe(o.filePath(QStringLiteral("file")), kAlteDatei);
-                         return o.filePath(QStringLiteral("file/x.bmd"));
-                     },
-                     bmd::kFehlerPfad, true},
-        Speicherfall{"TargetIsAFolder",
-                     [](const QDir& o) {
-                         o.mkdir(QStringLiteral("folder.bmd"));
-                         return o.filePath(QStringLiteral("folder.bmd"));
-                     },
-                     bmd::kFehlerZugriff, true},
-        Speicherfall{"ReadOnlyFolder",
-                     [](const QDir& o) {
-                         if (geteuid() == 0)
-                             return QString();
-                         o.mkdir(QStringLiteral("gesperrt"));
-                         const QString ziel = o.filePath(QStringLiteral("gesperrt/alt.bmd"));
-                         Schreibe(ziel, kAlteDatei);
-                         QFile::setPermissions(o.filePath(QStringLiteral("gesperrt")),
-                                               QFile::ReadOwner | QFile::ExeOwner);
-                         return ziel;
-                     },
-                     bmd::kFehlerZugriff, true}),
+    testing::Values(Speicherfall{"ReplacesAnExistingFile",
+                                 [](const QDir& o) {
+                                     Schreibe(o.filePath(QStringLiteral("alt.bmd")), kAlteDatei);
+                                     return o.filePath(QStringLiteral("alt.bmd"));
+                                 },
+                                 0, false},
+                    Speicherfall{"DiskFullMidway",
+                                 [](const QDir& o) {
+                                     Schreibe(o.filePath(QStringLiteral("alt.bmd")), kAlteDatei);
+                                     return o.filePath(QStringLiteral("alt.bmd"));
+                                 },
+                                 bmd::kFehlerZugriff, true, true},
+                    Speicherfall{"MissingFolder",
+                                 [](const QDir& o) { return o.filePath(QStringLiteral("missing/x.bmd")); },
+                                 bmd::kFehlerPfad, true},
+                    Speicherfall{"FolderIsAFile",
+                                 [](const QDir& o) {
+                                     Schreibe(o.filePath(QStringLiteral("file")), kAlteDatei);
+                                     return o.filePath(QStringLiteral("file/x.bmd"));
+                                 },
+                                 bmd::kFehlerPfad, true},
+                    Speicherfall{"TargetIsAFolder",
+                                 [](const QDir& o) {
+                                     o.mkdir(QStringLiteral("folder.bmd"));
+                                     return o.filePath(QStringLiteral("folder.bmd"));
+                                 },
+                                 bmd::kFehlerZugriff, true},
+                    Speicherfall{"ReadOnlyFolder",
+                                 [](const QDir& o) {
+                                     if (geteuid() == 0)
+                                         return QString();
+                                     o.mkdir(QStringLiteral("gesperrt"));
+                                     const QString ziel = o.filePath(QStringLiteral("gesperrt/alt.bmd"));
+                                     Schreibe(ziel, kAlteDatei);
+                                     QFile::setPermissions(o.filePath(QStringLiteral("gesperrt")),
+                                                           QFile::ReadOwner | QFile::ExeOwner);
+                                     return ziel;
+                                 },
+                                 bmd::kFehlerZugriff, true}),
     [](const testing::TestParamInfo<Speicherfall>& fall) { return std::string(fall.param.name); });
 
 // --- Opening and progress ----------------------------------------------------------------------------------------------

@@ -229,9 +229,9 @@ TEST_F(Ansicht, WorkspaceRoundTripRenumbersSlotsAndKeepsTheDiagram)
     // The zoom moves time for every group, so both groups count as zoomed;
     // Xmin and Xmax keep their first place.
     EXPECT_EQ(Schluessel(a, QStringLiteral("Diagramm1")),
-              QStringList({"State", "Top", "Left", "Width", "Height", "Toolbar", "Kurve1", "Kurve2", "Xmin", "Xmax",
-                           "Ymin1", "Ymax1", "Kurve3", "Ymin2", "Ymax2", "Name", "Cursor", "Legende", "Symbole",
-                           "Lcount", "Ltext1", "Lgroup1", "Lseries1", "Lpoint1"}));
+              QStringList({"State",  "Top",     "Left",    "Width",  "Height", "Toolbar", "Kurve1",   "Kurve2",
+                           "Xmin",   "Xmax",    "Ymin1",   "Ymax1",  "Kurve3", "Ymin2",   "Ymax2",    "Name",
+                           "Cursor", "Legende", "Symbole", "Lcount", "Ltext1", "Lgroup1", "Lseries1", "Lpoint1"}));
     EXPECT_EQ(Wert(a, "Diagramm1", "Kurve1"), "1,1");
     EXPECT_EQ(Wert(a, "Diagramm1", "Kurve2"), "2,1");
     EXPECT_EQ(Wert(a, "Diagramm1", "Kurve3"), "3,2");
@@ -262,8 +262,9 @@ TEST_F(Ansicht, WorkspaceRoundTripRenumbersSlotsAndKeepsTheDiagram)
     ASSERT_EQ(Kinder(), 4);
     ASSERT_TRUE(Fenster(1) && Fenster(2) && Fenster(3));
     EXPECT_EQ(Fenster(1)->Basisadresse(), 1);
-    EXPECT_EQ(Fenster(1)->MyName(), QStringLiteral("Address 01: ") + quorlink::GeraeteTyp(Fenster(1)->Geraet().IDNummer));
-    EXPECT_EQ(Fenster(1)->Datensaetze(), phSaetze);   // the logger was read again
+    EXPECT_EQ(Fenster(1)->MyName(),
+              QStringLiteral("Address 01: ") + quorlink::GeraeteTyp(Fenster(1)->Geraet().IDNummer));
+    EXPECT_EQ(Fenster(1)->Datensaetze(), phSaetze); // the logger was read again
     EXPECT_EQ(Fenster(1)->AktiverReiter(), 2);
     EXPECT_EQ(Fenster(2)->Filename, kopie);
     EXPECT_EQ(Fenster(2)->MyName(), kopie);
@@ -298,15 +299,15 @@ TEST_F(Ansicht, WorkspaceRoundTripRenumbersSlotsAndKeepsTheDiagram)
 
 TEST_F(Ansicht, SavedZoomOutsideTheDataMovesToTheirEnd)
 {
-    const double ende = 45000.0 + 999 * 60 / 86400.0;   // last record of the data file
+    const double ende = 45000.0 + 999 * 60 / 86400.0; // last record of the data file
     struct Fall {
         double xmin, xmax;
         double tmin, tmax;
     };
     const Fall faelle[] = {
-        {ende + 1 * kStunde, ende + 3 * kStunde, ende - 2 * kStunde, ende},   // keeps its two hours
-        {44999.0, 45002.0, 45000.0, ende},                                     // wider than the data: all of it
-        {45000.25, 45000.5, 45000.25, 45000.5},                                // inside: as saved
+        {ende + 1 * kStunde, ende + 3 * kStunde, ende - 2 * kStunde, ende}, // keeps its two hours
+        {44999.0, 45002.0, 45000.0, ende},                                  // wider than the data: all of it
+        {45000.25, 45000.5, 45000.25, 45000.5},                             // inside: as saved
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(testing::Message() << f.xmin);
@@ -328,7 +329,7 @@ TEST_F(Ansicht, DiagramKeysOfHandWrittenViews)
     struct Fall {
         const char* name;
         QString schluessel;
-        QList<int> kanaele;   // restored series' channels, group by group
+        QList<int> kanaele; // restored series' channels, group by group
         QStringList labels;
         bool werkzeugleiste;
         bool gezoomt;
@@ -341,21 +342,50 @@ TEST_F(Ansicht, DiagramKeysOfHandWrittenViews)
     const Fall faelle[] = {
         {"plain", {}, beide, {}, true, false, {}},
         {"gap ends the list", QStringLiteral("Kurve4=1,1\n"), beide, {}, true, false, {}},
-        {"three fields and no comma passed over", QStringLiteral("Kurve3=1,1,2\nKurve4=1\nKurve5=1,1\n"), {1, 1, 2},
-         {}, true, false, {}},
+        {"three fields and no comma passed over",
+         QStringLiteral("Kurve3=1,1,2\nKurve4=1\nKurve5=1,1\n"),
+         {1, 1, 2},
+         {},
+         true,
+         false,
+         {}},
         {"toolbar off", QStringLiteral("Toolbar=0\n"), beide, {}, false, false, {}},
-        {"Lcount 100 restores none", QStringLiteral("Lcount=100\nLtext1=a\nLgroup1=1\nLseries1=1\nLpoint1=2\n"), beide,
-         {}, true, false, {}},
+        {"Lcount 100 restores none",
+         QStringLiteral("Lcount=100\nLtext1=a\nLgroup1=1\nLseries1=1\nLpoint1=2\n"),
+         beide,
+         {},
+         true,
+         false,
+         {}},
         {"empty label text passed over",
          QStringLiteral("Lcount=3\nLtext1=a\nLgroup1=1\nLseries1=1\nLpoint1=2\nLtext2=\nLgroup2=1\nLseries2=1\n"
                         "Lpoint2=3\nLtext3=c\nLgroup3=2\nLseries3=1\nLpoint3=4\n"),
-         beide, {"a", "c"}, true, false, {}},
-        {"unreadable zoom", QStringLiteral("Xmin=yesterday\nXmax=today\nYmin1=1\nYmax1=2\n"), beide, {}, true, false,
+         beide,
+         {"a", "c"},
+         true,
+         false,
+         {}},
+        {"unreadable zoom",
+         QStringLiteral("Xmin=yesterday\nXmax=today\nYmin1=1\nYmax1=2\n"),
+         beide,
+         {},
+         true,
+         false,
          {LadeText(740)}},
-        {"zoom", QStringLiteral("Xmin=%1\nXmax=%2\nYmin1=6\nYmax1=8\n").arg(DatumZeitText(45000.1), DatumZeitText(45000.2)),
-         beide, {}, true, true, {}},
-        {"Lcount 99.5 counts as 100", QStringLiteral("Lcount=99.5\nLtext1=a\nLgroup1=1\nLseries1=1\nLpoint1=2\n"), beide,
-         {}, true, false, {}},
+        {"zoom",
+         QStringLiteral("Xmin=%1\nXmax=%2\nYmin1=6\nYmax1=8\n").arg(DatumZeitText(45000.1), DatumZeitText(45000.2)),
+         beide,
+         {},
+         true,
+         true,
+         {}},
+        {"Lcount 99.5 counts as 100",
+         QStringLiteral("Lcount=99.5\nLtext1=a\nLgroup1=1\nLseries1=1\nLpoint1=2\n"),
+         beide,
+         {},
+         true,
+         false,
+         {}},
         // Thousands of keys: the chart fills up to its ten series, says so
         // once, and the rest is passed over.
         {"a damaged list of 5000 series", viele, {1, 1, 1, 1, 1, 1, 1, 1, 1, 2}, {}, true, false, {LadeText(723)}},
@@ -393,11 +423,11 @@ TEST_F(Ansicht, VersionDecidesAndOlderViewsShiftTheTab)
     struct Fall {
         QString version;
         int tab;
-        int erwartet;   // selected tab afterwards; -1: refused
+        int erwartet; // selected tab afterwards; -1: refused
     };
     const Fall faelle[] = {
-        {"1.2", 0, -1}, {"2", 0, -1}, {"", 0, -1}, {"1.1", 1, 1}, {"1.1", 3, 2},
-        {"1.0", 1, 2},  {"1", 2, 3},  {"1.0", 0, 0}, {"abc", 1, 2}, {"1.10000001", 0, -1}, {"1.1e5", 0, -1},
+        {"1.2", 0, -1}, {"2", 0, -1},  {"", 0, -1},   {"1.1", 1, 1},         {"1.1", 3, 2},    {"1.0", 1, 2},
+        {"1", 2, 3},    {"1.0", 0, 0}, {"abc", 1, 2}, {"1.10000001", 0, -1}, {"1.1e5", 0, -1},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(testing::Message() << "version '" << f.version.toStdString() << "' tab " << f.tab);
@@ -447,7 +477,7 @@ TEST_F(Ansicht, WhatCannotBeRestoredIsReportedAndTheRestStands)
     ASSERT_EQ(Kinder(), 3);
     ASSERT_TRUE(Diagrammfenster(1));
     EXPECT_FALSE(Diagrammfenster(2));
-    EXPECT_EQ(Diagrammfenster(1)->NumGroups(), 1);   // the instrument's series has no records yet
+    EXPECT_EQ(Diagrammfenster(1)->NumGroups(), 1); // the instrument's series has no records yet
 }
 
 TEST_F(Ansicht, DamagedViewsStopWithAMessageAndKeepWhatStands)
@@ -460,7 +490,7 @@ TEST_F(Ansicht, DamagedViewsStopWithAMessageAndKeepWhatStands)
         const char* name;
         QByteArray inhalt;
         QString meldung;
-        bool diagramm;   // a diagram window stays
+        bool diagramm; // a diagram window stays
     };
     const QString ueberlauf = Zustand().FehlerPraefix + QStringLiteral("6: Overflow");
     const QString typ = Zustand().FehlerPraefix + QStringLiteral("13: Type mismatch");
@@ -472,8 +502,10 @@ TEST_F(Ansicht, DamagedViewsStopWithAMessageAndKeepWhatStands)
         {"counts beyond the sections", "[MDI]\nVersion=1\nQDXZahl=30000\nDiagrammZahl=2\n", LadeText(739), false},
         {"huge index and address", "[MDI]\nVersion=1\nQDXZahl=1\n[QDX1]\nIndex=32000\nSchnittstelle=5\n", {}, false},
         {"cursor not a number", kopf + "Cursor=on\n", typ, true},
-        {"y limit not a number", kopf + "Xmin=" + DatumZeitText(45000.1).toLatin1() + "\nXmax="
-                                     + DatumZeitText(45000.2).toLatin1() + "\nYmin1=low\nYmax1=8\n", typ, true},
+        {"y limit not a number",
+         kopf + "Xmin=" + DatumZeitText(45000.1).toLatin1() + "\nXmax=" + DatumZeitText(45000.2).toLatin1()
+             + "\nYmin1=low\nYmax1=8\n",
+         typ, true},
         {"giant window", kopf + "Top=-99999999\nLeft=99999999999999999999\nWidth=2147483647\nHeight=9e99\n", {}, true},
     };
     for (const Fall& f : faelle) {
@@ -540,7 +572,8 @@ TEST_F(Ansicht, LongPathsAreReadWhole)
     ASSERT_TRUE(QDir(ordner.path()).mkpath(unter));
     const QString daten = Datendatei(unter + QStringLiteral("/tank 3.bmd"));
     ASSERT_GT(daten.size(), 199);
-    const QString datei = Ansichtdatei(QStringLiteral("[MDI]\nVersion=1.1\nQDXZahl=1\n[QDX1]\nPfad=%1\nIndex=1\n"), daten);
+    const QString datei = Ansichtdatei(QStringLiteral("[MDI]\nVersion=1.1\nQDXZahl=1\n[QDX1]\nPfad=%1\nIndex=1\n"),
+                                       daten);
     ASSERT_EQ(AnsichtOeffnen(*mdi, datei), kDateiErledigt);
     EXPECT_EQ(Texte(), QStringList());
     ASSERT_TRUE(Fenster(1));
@@ -606,6 +639,7 @@ TEST_F(Ansicht, SavingReportsWhatStopsItAndACancelledDialog)
     ASSERT_EQ(d.dialoge.boxen.size(), 1);
     EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Warnung);
     EXPECT_EQ(d.dialoge.boxen[0].titel, LadeText(19));
-    EXPECT_TRUE(d.dialoge.boxen[0].text.startsWith(Zustand().FehlerPraefix + QStringLiteral("75: "))) << d.dialoge.boxen[0].text.toStdString();
+    EXPECT_TRUE(d.dialoge.boxen[0].text.startsWith(Zustand().FehlerPraefix + QStringLiteral("75: ")))
+        << d.dialoge.boxen[0].text.toStdString();
     EXPECT_FALSE(QFile::exists(datei));
 }

@@ -32,9 +32,9 @@ using namespace kovra;
 
 namespace {
 
-constexpr double kStart = 45000.0;   // a day in 2023
+constexpr double kStart = 45000.0; // a day in 2023
 constexpr double kStunde = 1.0 / 24;
-constexpr double L = 1e308;          // gap as the callers pass it
+constexpr double L = 1e308; // gap as the callers pass it
 
 // A time of day as the chart writes it: in the system's long time format.
 QString Uhr(int h, int m = 0)
@@ -46,8 +46,8 @@ QString Uhr(int h, int m = 0)
 class DiagramTest : public test::Testfall {
 protected:
     // n hourly samples from kStart with the given values (or 0, 1, 2, ...).
-    bool Serie(const QString& einheit, int kanal, std::vector<double> werte = {}, int n = 5,
-               bool eigeneGruppe = false, int modul = 1)
+    bool Serie(const QString& einheit, int kanal, std::vector<double> werte = {}, int n = 5, bool eigeneGruppe = false,
+               int modul = 1)
     {
         if (werte.empty())
             for (int i = 0; i < n; ++i)
@@ -79,7 +79,7 @@ TEST_F(DiagramTest, SeriesOfOneUnitShareAGroupAndAxis)
     struct Fall {
         std::vector<QString> einheiten;
         std::vector<bool> eigene;
-        std::vector<std::vector<int>> gruppen;   // channels per group
+        std::vector<std::vector<int>> gruppen; // channels per group
     };
     const Fall faelle[] = {
         {{"°C", "pH", "°C"}, {false, false, false}, {{1, 3}, {2}}},
@@ -94,7 +94,7 @@ TEST_F(DiagramTest, SeriesOfOneUnitShareAGroupAndAxis)
         for (std::size_t i = 0; i < fall.einheiten.size(); ++i) {
             const std::vector<double> t{kStart, kStart + kStunde}, y{1, 2};
             ASSERT_TRUE(dia.AddSeries(QStringLiteral("Address 01"), 0, 1, int(i) + 1, 2, t, y, fall.einheiten[i],
-                                    QStringLiteral("c"), fall.eigene[i], 0, 0));
+                                      QStringLiteral("c"), fall.eigene[i], 0, 0));
         }
         std::vector<std::vector<int>> gruppen;
         for (int g = 1; g <= dia.NumGroups(); ++g) {
@@ -130,7 +130,7 @@ TEST_F(DiagramTest, GapValueBreaksTheLine)
         for (std::size_t i = 0; i < fall.werte.size(); ++i)
             t.push_back(kStart + double(i) * kStunde);
         ASSERT_TRUE(dia.AddSeries(QStringLiteral("a"), 0, 1, 1, int32_t(t.size()), t, fall.werte, QStringLiteral("pH"),
-                                QStringLiteral("pH"), false, 0, 0));
+                                  QStringLiteral("pH"), false, 0, 0));
         auto daten = dia.Plot()->graph(0)->data();
         ASSERT_EQ(daten->size(), int(fall.werte.size()));
         for (std::size_t i = 0; i < fall.werte.size(); ++i) {
@@ -152,17 +152,14 @@ TEST_F(DiagramTest, TenSeriesAtMostWithOneMessagePerBatch)
         int danach, meldungen;
     };
     const Fall faelle[] = {
-        {0, 10, false, 10, 0},
-        {8, 3, false, 10, 1},
-        {8, 5, false, 10, 3},
-        {8, 5, true, 10, 1},
-        {10, 1, true, 10, 1},
+        {0, 10, false, 10, 0}, {8, 3, false, 10, 1}, {8, 5, false, 10, 3}, {8, 5, true, 10, 1}, {10, 1, true, 10, 1},
     };
     for (const auto& fall : faelle) {
         Diagram dia;
         const std::vector<double> t{kStart}, y{1};
         const auto hinzufuegen = [&](int k) {
-            dia.AddSeries(QStringLiteral("a"), 0, 1, k, 1, t, y, QStringLiteral("°C"), QStringLiteral("T"), false, 0, 0);
+            dia.AddSeries(QStringLiteral("a"), 0, 1, k, 1, t, y, QStringLiteral("°C"), QStringLiteral("T"), false, 0,
+                          0);
         };
         for (int k = 1; k <= fall.vorhanden; ++k)
             hinzufuegen(k);
@@ -185,7 +182,7 @@ TEST_F(DiagramTest, TenSeriesAtMostWithOneMessagePerBatch)
 
 TEST_F(DiagramTest, ZoomZoomBackAndZoomAll)
 {
-    Serie(QStringLiteral("°C"), 1, {10, 20, 30, 40, 50});   // 4 hours of data
+    Serie(QStringLiteral("°C"), 1, {10, 20, 30, 40, 50}); // 4 hours of data
     Serie(QStringLiteral("pH"), 2, {7, 7.5, 8, 8.5, 9});
     const double voll0 = diagramm.Tmin(), voll1 = diagramm.Tmax();
     ASSERT_DOUBLE_EQ(voll0, kStart);
@@ -202,15 +199,15 @@ TEST_F(DiagramTest, ZoomZoomBackAndZoomAll)
     };
     const double a = kStart + kStunde, b = kStart + 2 * kStunde, c = kStart + 1.5 * kStunde;
     const Fall faelle[] = {
-        {Zoom1, a, b, 30, y2, 1, 1},          // the time axis is shared: both groups count as zoomed
+        {Zoom1, a, b, 30, y2, 1, 1}, // the time axis is shared: both groups count as zoomed
         {Zoom2, a, c, 30, 8, 2, 2},
-        {Falsch, a, c, 30, 8, 2, 2},          // refused, nothing changes
+        {Falsch, a, c, 30, 8, 2, 2}, // refused, nothing changes
         {Zurueck, a, b, 30, y2, 1, 1},
         {Zurueck, voll0, voll1, y1, y2, 0, 0},
         {Zurueck, voll0, voll1, y1, y2, 0, 0}, // nothing left to go back to
         {Zoom2, a, b, y1, 8.5, 1, 1},
         {Alles, voll0, voll1, y1, y2, 0, 0},
-        {Zurueck, a, b, y1, 8.5, 1, 1},       // Zoom All can be taken back too
+        {Zurueck, a, b, y1, 8.5, 1, 1}, // Zoom All can be taken back too
     };
     int nr = 0;
     for (const auto& fall : faelle) {
@@ -271,7 +268,7 @@ TEST_F(DiagramTest, MouseZoomsTimeAndWheelTurnsAreOneStep)
     }
     EXPECT_NEAR(diagramm.Tmax() - diagramm.Tmin(), breite * std::pow(0.85, 3), 1e-9);
     EXPECT_NEAR((diagramm.Tmin() + diagramm.Tmax()) / 2, kStart + 2 * kStunde, 0.02 * kStunde);
-    EXPECT_NEAR(diagramm.Ymax(1), 40, 0.2);   // the value axis stays
+    EXPECT_NEAR(diagramm.Ymax(1), 40, 0.2); // the value axis stays
 
     // One Zoom Back undoes all notches, the next one the rubber band.
     diagramm.ZoomBack();
@@ -288,7 +285,7 @@ TEST_F(DiagramTest, CursorReadsTheNearestSampleOrInterpolatesOnRequest)
     struct Fall {
         double zeit;
         bool interpolation;
-        double wert1, wert2;   // NaN: no value
+        double wert1, wert2; // NaN: no value
         QString text1;
     };
     const double nan = std::nan("");
@@ -297,7 +294,7 @@ TEST_F(DiagramTest, CursorReadsTheNearestSampleOrInterpolatesOnRequest)
         // The nearest sample, with its own time, not a value nobody measured.
         {kStart + 0.25 * kStunde, false, 10, 7, "Kanal 1 (Address 01): 10 °C  (" + Uhr(0) + ")"},
         {kStart + 0.75 * kStunde, false, 20, 8, "Kanal 1 (Address 01): 20 °C  (" + Uhr(1) + ")"},
-        {kStart + 1.75 * kStunde, false, nan, 8, "Kanal 1 (Address 01): -"},   // nearest is a gap
+        {kStart + 1.75 * kStunde, false, nan, 8, "Kanal 1 (Address 01): -"}, // nearest is a gap
         {kStart + 3.4 * kStunde, false, 40, 8, "Kanal 1 (Address 01): 40 °C  (" + Uhr(3) + ")"},
         // Interpolated on request: between the samples, nothing next to a gap or past the end.
         {kStart + 0.25 * kStunde, true, 12.5, 7.25, "Kanal 1 (Address 01): 12.5 °C"},
@@ -349,7 +346,8 @@ TEST_F(DiagramTest, ReadOutUsesTheChannelsDecimalsAndLIdTexts)
     EXPECT_FALSE(diagramm.SetzeWertdarstellung(3, 1, orte));
     diagramm.ToggleCursor();
     diagramm.SetzeCursorZeit(kStart + 0.1 * kStunde);
-    EXPECT_EQ(diagramm.CursorText(1).split(QLatin1Char('\n')).value(1), "Kanal 1 (Address 01): 17" + QLocale::system().decimalPoint() + "8 °C  (" + Uhr(0) + ")");
+    EXPECT_EQ(diagramm.CursorText(1).split(QLatin1Char('\n')).value(1),
+              "Kanal 1 (Address 01): 17" + QLocale::system().decimalPoint() + "8 °C  (" + Uhr(0) + ")");
     diagramm.SetzeCursorZeit(kStart + 0.9 * kStunde);
     EXPECT_EQ(diagramm.CursorText(2), "Kanal 2 (Address 01): Outlet  (" + Uhr(1) + ")");
     // Drawn as steps, the axis named by the places.
@@ -369,7 +367,7 @@ TEST_F(DiagramTest, StatisticsOfTheZoomedRangeAreExact)
     Serie(QStringLiteral("°C"), 1, {1, 2, 3, 4, L, 6, 7, 8, 9, 10});
     Serie(QStringLiteral("pH"), 2, {7.25, 7.5}, 2);
     struct Fall {
-        double von, bis;   // hours from kStart; both ends included
+        double von, bis; // hours from kStart; both ends included
         int64_t anzahl;
         double min, max, mittel, s;
     };
@@ -380,14 +378,15 @@ TEST_F(DiagramTest, StatisticsOfTheZoomedRangeAreExact)
         {5, 9, 5, 6, 10, 8, std::sqrt(10.0 / 4)},
         // 3, 4, 6 around the gap at hour 4
         {2, 5, 3, 3, 6, 13.0 / 3, std::sqrt(14.0 / 3 / 2)},
-        {4, 4.5, 0, NAN, NAN, NAN, NAN},   // only the gap
-        {6.5, 7.2, 1, 8, 8, 8, NAN},       // one value has no deviation
+        {4, 4.5, 0, NAN, NAN, NAN, NAN}, // only the gap
+        {6.5, 7.2, 1, 8, 8, 8, NAN},     // one value has no deviation
     };
     for (const auto& f : faelle) {
         ASSERT_TRUE(diagramm.Zoom(1, kStart + f.von * kStunde, kStart + f.bis * kStunde, 0, 11));
         const diagramm::Statistik st = diagramm.SerienStatistik(1, 1);
         EXPECT_EQ(st.anzahl, f.anzahl) << f.von;
-        for (auto [ist, soll] : {std::pair{st.min, f.min}, {st.max, f.max}, {st.mittel, f.mittel}, {st.standardabweichung, f.s}}) {
+        for (auto [ist, soll] :
+             {std::pair{st.min, f.min}, {st.max, f.max}, {st.mittel, f.mittel}, {st.standardabweichung, f.s}}) {
             if (std::isnan(soll))
                 EXPECT_TRUE(std::isnan(ist)) << f.von;
             else
@@ -399,13 +398,13 @@ TEST_F(DiagramTest, StatisticsOfTheZoomedRangeAreExact)
     ASSERT_TRUE(diagramm.StatisticsVisible());
     diagramm.Zoom(1, kStart + 2 * kStunde, kStart + 5 * kStunde, 0, 11);
     const QStringList zeilen = diagramm.StatistikText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(zeilen.size(), 4);   // range, heading, two series
+    ASSERT_EQ(zeilen.size(), 4); // range, heading, two series
     EXPECT_TRUE(zeilen[0].startsWith(QStringLiteral("15.03.2023 ") + Uhr(2)));
-    EXPECT_EQ(zeilen[2].split(QLatin1Char('\t')).mid(0, 4),
-              QStringList({"Kanal 1 (Address 01) [°C]", "3", "3", "6"}));
+    EXPECT_EQ(zeilen[2].split(QLatin1Char('\t')).mid(0, 4), QStringList({"Kanal 1 (Address 01) [°C]", "3", "3", "6"}));
     EXPECT_EQ(zeilen[3].split(QLatin1Char('\t')).value(1), QStringLiteral("0")) << "no pH sample from hour 2 on";
     diagramm.ZoomAll();
-    EXPECT_EQ(diagramm.StatistikText().split(QLatin1Char('\n')).value(2).split(QLatin1Char('\t')).value(1), QStringLiteral("9"));
+    EXPECT_EQ(diagramm.StatistikText().split(QLatin1Char('\n')).value(2).split(QLatin1Char('\t')).value(1),
+              QStringLiteral("9"));
 }
 
 TEST_F(DiagramTest, LegendAndCursorBoxKeepOffTheDataAndTheLegendFollowsTheMouse)
@@ -433,11 +432,13 @@ TEST_F(DiagramTest, LegendAndCursorBoxKeepOffTheDataAndTheLegendFollowsTheMouse)
     ASSERT_TRUE(legende);
     const QPoint von = legende->outerRect().center();
     const QPoint nach = von + QPoint(300, 250);
-    QMouseEvent druck(QEvent::MouseButtonPress, von, plot->mapToGlobal(von), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent druck(QEvent::MouseButtonPress, von, plot->mapToGlobal(von), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(plot, &druck);
     QMouseEvent zug(QEvent::MouseMove, nach, plot->mapToGlobal(nach), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(plot, &zug);
-    QMouseEvent los(QEvent::MouseButtonRelease, nach, plot->mapToGlobal(nach), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent los(QEvent::MouseButtonRelease, nach, plot->mapToGlobal(nach), Qt::LeftButton, Qt::NoButton,
+                    Qt::NoModifier);
     QApplication::sendEvent(plot, &los);
     plot->replot();
     EXPECT_NEAR(legende->outerRect().center().x(), nach.x(), 2);
@@ -464,7 +465,8 @@ TEST_F(DiagramTest, AxisTitlesFitTheirAreasHoweverManyGroups)
                 << qPrintable(y->label()) << " at " << groesse.height();
             EXPECT_FALSE(y->label().isEmpty());
             const int ticks = int(y->tickVector().size());
-            EXPECT_LE(ticks * QFontMetrics(y->tickLabelFont()).height(), rect->rect().height() + 20) << groesse.height();
+            EXPECT_LE(ticks * QFontMetrics(y->tickLabelFont()).height(), rect->rect().height() + 20)
+                << groesse.height();
         }
     }
 }
@@ -499,7 +501,7 @@ TEST_F(DiagramTest, LabelsCountAndGo)
 {
     Serie(QStringLiteral("°C"), 1, {10, 20, L, 40});
     Serie(QStringLiteral("pH"), 2, {7, 8, 9});
-    Serie(QStringLiteral("°C"), 3, {1, 2, 3});   // group 1, series 2
+    Serie(QStringLiteral("°C"), 3, {1, 2, 3}); // group 1, series 2
     struct Fall {
         int gruppe, serie;
         int32_t punkt;
@@ -507,15 +509,9 @@ TEST_F(DiagramTest, LabelsCountAndGo)
         bool angenommen;
     };
     const Fall faelle[] = {
-        {1, 1, 1, "start", true},
-        {2, 1, 3, "end", true},
-        {1, 2, 2, "second", true},
-        {1, 1, 3, "gap", false},
-        {1, 1, 0, "none", false},
-        {1, 1, 5, "after", false},
-        {1, 3, 1, "no series", false},
-        {3, 1, 1, "no group", false},
-        {1, 1, 2, "", false},
+        {1, 1, 1, "start", true},      {2, 1, 3, "end", true},       {1, 2, 2, "second", true},
+        {1, 1, 3, "gap", false},       {1, 1, 0, "none", false},     {1, 1, 5, "after", false},
+        {1, 3, 1, "no series", false}, {3, 1, 1, "no group", false}, {1, 1, 2, "", false},
     };
     int erwartet = 0;
     for (const auto& fall : faelle) {
@@ -533,7 +529,8 @@ TEST_F(DiagramTest, LabelsCountAndGo)
     const auto labels = [&] {
         Labels l;
         for (int i = 1; i <= diagramm.LabelCount(); ++i)
-            l.emplace_back(diagramm.LabelText(i), diagramm.LabelGroup(i), diagramm.LabelSeries(i), diagramm.LabelPoint(i));
+            l.emplace_back(diagramm.LabelText(i), diagramm.LabelGroup(i), diagramm.LabelSeries(i),
+                           diagramm.LabelPoint(i));
         return l;
     };
     EXPECT_EQ(labels(), (Labels{{"start", 1, 1, 1}, {"end", 2, 1, 3}, {"second", 1, 2, 2}}));
@@ -556,12 +553,9 @@ TEST_F(DiagramTest, RemoveSeriesAnswersWhetherSeriesRemain)
     };
     // Start: group 1 °C channels 1, 3; group 2 pH channel 2.
     const Fall faelle[] = {
-        {1, 3, true, {{1, 3}, {2}}},   // no such series: nothing changes
-        {0, 1, true, {{1, 3}, {2}}},
-        {1, 1, true, {{3}, {2}}},
-        {1, 1, true, {{2}}},           // the group goes, pH moves up
-        {1, 1, false, {}},
-        {1, 1, false, {}},
+        {1, 3, true, {{1, 3}, {2}}},                                                // no such series: nothing changes
+        {0, 1, true, {{1, 3}, {2}}}, {1, 1, true, {{3}, {2}}}, {1, 1, true, {{2}}}, // the group goes, pH moves up
+        {1, 1, false, {}},           {1, 1, false, {}},
     };
     Serie(QStringLiteral("°C"), 1);
     Serie(QStringLiteral("pH"), 2);
@@ -582,7 +576,7 @@ TEST_F(DiagramTest, RemoveSeriesAnswersWhetherSeriesRemain)
 TEST_F(DiagramTest, UpdateSeriesTakesItsChannelFromTheMatrix)
 {
     Serie(QStringLiteral("°C"), 2, {1, 2, 3}, 3, false, 1);
-    Serie(QStringLiteral("°C"), 2, {5, 5}, 2, false, 7);   // same channel, other window
+    Serie(QStringLiteral("°C"), 2, {5, 5}, 2, false, 7); // same channel, other window
     diagramm.AddLabel(1, 1, 3, QStringLiteral("third"));
     diagramm.AddLabel(1, 1, 1, QStringLiteral("first"));
 
@@ -623,9 +617,9 @@ TEST_F(DiagramTest, PrintDrawsInsideTheRectangleOnly)
     Serie(QStringLiteral("°C"), 1, {10, 40, 20, 50, 30});
     diagramm.SetzeTitel(QStringLiteral("Kessel"));
     struct Fall {
-        double links, oben, breite, hoehe;   // mm
+        double links, oben, breite, hoehe; // mm
         double dpi;
-        double vorskalierung;                // a transform the caller left on the painter
+        double vorskalierung; // a transform the caller left on the painter
     };
     const Fall faelle[] = {
         {10, 20, 100, 60, 96, 1},
@@ -673,7 +667,7 @@ TEST_F(DiagramTest, PrintDrawsInsideTheRectangleOnly)
         // Drawn as lines and texts on the page as it is: the rules stay whole.
         EXPECT_EQ(regelVerdeckt, 0) << fall.links;
         EXPECT_GT(innenGemalt, 0) << fall.links;
-        EXPECT_GT(kurvenfarbe, 20) << fall.links;   // the curve itself, not just the frame
+        EXPECT_GT(kurvenfarbe, 20) << fall.links; // the curve itself, not just the frame
     }
     EXPECT_FALSE([&] {
         QImage bild(10, 10, QImage::Format_ARGB32);
@@ -698,7 +692,7 @@ TEST_F(DiagramTest, ExportSavesWhatIsShownAsPngSvgOrPdf)
     });
     const struct {
         const char* datei;
-        int groessenfragen;   // the PNG alone asks for size and resolution
+        int groessenfragen; // the PNG alone asks for size and resolution
     } faelle[] = {{"k.png", 1}, {"k.svg", 0}, {"k.pdf", 0}};
     for (const auto& f : faelle) {
         gefragt = 0;
@@ -720,7 +714,8 @@ TEST_F(DiagramTest, ExportSavesWhatIsShownAsPngSvgOrPdf)
     diagramm.ExportDialog();
     ASSERT_EQ(d.dialoge.boxen.size(), 1);
     EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Warnung);
-    EXPECT_TRUE(d.dialoge.boxen[0].text.contains(QStringLiteral("76: Path not found"))) << qPrintable(d.dialoge.boxen[0].text);
+    EXPECT_TRUE(d.dialoge.boxen[0].text.contains(QStringLiteral("76: Path not found")))
+        << qPrintable(d.dialoge.boxen[0].text);
 }
 
 // The reasons a picture cannot be made are shown to the user in the
@@ -897,7 +892,7 @@ TEST_F(DiagramTest, EventsReachTheHostOnceItIsReady)
         EXPECT_EQ(ereignisse, fall.erwartet);
     }
     EXPECT_TRUE(diagramm.CursorVisible());
-    EXPECT_TRUE(diagramm.LegendVisible());   // toggled twice
+    EXPECT_TRUE(diagramm.LegendVisible()); // toggled twice
     EXPECT_TRUE(diagramm.SymbolsVisible());
     EXPECT_TRUE(diagramm.findChild<QAction*>(QStringLiteral("btn_Symbole"))->isChecked());
 }
@@ -911,7 +906,7 @@ TEST(Kurve, VectorLinesAreClippedToTheirArea)
     using Linie = QVector<QPointF>;
     const struct {
         const char* name;
-        Linie linie, soll;   // NaN points break the line
+        Linie linie, soll; // NaN points break the line
     } faelle[] = {
         {"inside stays as it is", {{1, 1}, {5, 5}, {9, 2}}, {{1, 1}, {5, 5}, {9, 2}}},
         {"leaves and comes back", {{5, 5}, {5, 15}, {8, 5}}, {{5, 5}, {5, 10}, {nan, nan}, {6.5, 10}, {8, 5}}},

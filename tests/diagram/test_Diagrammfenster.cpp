@@ -39,7 +39,7 @@ using namespace kovra;
 
 namespace {
 
-constexpr int16_t kPh = 1, kLeitwert = 11;   // demo bus: pH meter (3 channels), conductivity meter (2)
+constexpr int16_t kPh = 1, kLeitwert = 11; // demo bus: pH meter (3 channels), conductivity meter (2)
 
 // (source slot, channel) of every series, group by group.
 using Serien = std::vector<std::vector<std::pair<int, int>>>;
@@ -138,7 +138,7 @@ TEST_F(Diagrammfenster_, SeriesDialogMakesANewDiagramOfTheTickedChannels)
 {
     frm_QDX* ph = Oeffnen(kPh);
     frm_QDX* leitwert = Oeffnen(kLeitwert);
-    frm_QDX* leer = Oeffnen(21, -1, false);   // no records: not listed
+    frm_QDX* leer = Oeffnen(21, -1, false); // no records: not listed
     ASSERT_TRUE(ph && leitwert && leer);
     const int p = ph->MyIndex(), l = leitwert->MyIndex();
     const QString PH = ph->windowTitle(), LW = leitwert->windowTitle();
@@ -146,7 +146,7 @@ TEST_F(Diagrammfenster_, SeriesDialogMakesANewDiagramOfTheTickedChannels)
     struct Fall {
         std::map<QString, std::set<int>> auswahl;
         QString name;
-        Serien gruppen;   // empty: no diagram
+        Serien gruppen; // empty: no diagram
     };
     const Fall faelle[] = {
         // pH, then °C of both windows: the temperatures share a group
@@ -189,7 +189,7 @@ TEST_F(Diagrammfenster_, AddingSeriesStopsAtTenPerDiagram)
     frm_QDX* ph = Oeffnen(kPh);
     frm_QDX* leitwert = Oeffnen(kLeitwert);
     ASSERT_TRUE(ph && leitwert);
-    alleLassen = true;   // every channel starts ticked: five per run
+    alleLassen = true; // every channel starts ticked: five per run
     mdi->Werkzeugaktion(13)->trigger();
     mdi->Werkzeugaktion(13)->trigger();
     frm_Diagramm* erstes = Diagrammfenster(1);
@@ -200,7 +200,7 @@ TEST_F(Diagrammfenster_, AddingSeriesStopsAtTenPerDiagram)
     struct Fall {
         int16_t ziel;
         int danach;
-        int meldungen;   // text 723, once per run of the dialog
+        int meldungen; // text 723, once per run of the dialog
     };
     const Fall faelle[] = {{1, 10, 0}, {1, 10, 1}, {2, 10, 0}};
     for (const Fall& fall : faelle) {
@@ -304,12 +304,12 @@ TEST_F(Diagrammfenster_, ClosingAnInstrumentWindowTakesItsSeriesOut)
     ASSERT_TRUE(ph && leitwert);
     const QString PH = ph->windowTitle(), LW = leitwert->windowTitle();
     const int l = leitwert->MyIndex();
-    NeuesDiagramm({{PH, {1, 3}}, {LW, {2}}});   // Diagram 1: mixed
-    NeuesDiagramm({{PH, {1, 2, 3}}});           // Diagram 2: pH meter only
-    NeuesDiagramm({{LW, {1}}});                 // Diagram 3: conductivity only
+    NeuesDiagramm({{PH, {1, 3}}, {LW, {2}}}); // Diagram 1: mixed
+    NeuesDiagramm({{PH, {1, 2, 3}}});         // Diagram 2: pH meter only
+    NeuesDiagramm({{LW, {1}}});               // Diagram 3: conductivity only
     ASSERT_TRUE(Diagrammfenster(1) && Diagrammfenster(2) && Diagrammfenster(3));
 
-    d.dialoge.antworten = {Antwort::Nein};   // the read-out is not saved
+    d.dialoge.antworten = {Antwort::Nein}; // the read-out is not saved
     Schliessen(ph);
     ASSERT_FALSE(Register().QDXInBenutzung(1));
 
@@ -358,18 +358,22 @@ TEST_F(Diagrammfenster_, DiagramButtonFollowsWhetherAnyWindowHasData)
     const Schritt schritte[] = {
         {"window without data", [] {}, false},
         {"read-out", [&] { ph->LeseLoggerspeicher(-1); }, true},
-        {"diagram opened", [&] {
+        {"diagram opened",
+         [&] {
              NeuesDiagramm({{ph->windowTitle(), {1}}});
              diagramm = Diagrammfenster(1);
              ASSERT_TRUE(diagramm);
              EXPECT_TRUE(menue(diagramm->Menues()));
              EXPECT_TRUE(mdi->Werkzeugaktion(3)->isEnabled()) << "a diagram can be printed";
-         }, true},
+         },
+         true},
         {"diagram closed, instrument window active again", [&] { Schliessen(diagramm); }, true},
-        {"instrument window closed", [&] {
+        {"instrument window closed",
+         [&] {
              d.dialoge.antworten = {Antwort::Nein};
              Schliessen(ph);
-         }, false},
+         },
+         false},
     };
     for (const Schritt& s : schritte) {
         s.tun();
@@ -393,11 +397,14 @@ public:
         if (!dialog || ereignis->type() != QEvent::Show)
             return false;
         titel = dialog->windowTitle();
-        QMetaObject::invokeMethod(dialog, [dialog] {
-            auto* drucker = dialog->findChild<QComboBox*>(QStringLiteral("cmb_Printer"));
-            drucker->setCurrentIndex(drucker->findText(frm_Print::PdfDrucker()));
-            dialog->findChild<QPushButton*>(QStringLiteral("btn_Ok"))->click();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            dialog,
+            [dialog] {
+                auto* drucker = dialog->findChild<QComboBox*>(QStringLiteral("cmb_Printer"));
+                drucker->setCurrentIndex(drucker->findText(frm_Print::PdfDrucker()));
+                dialog->findChild<QPushButton*>(QStringLiteral("btn_Ok"))->click();
+            },
+            Qt::QueuedConnection);
         return false;
     }
 };
@@ -443,11 +450,11 @@ TEST_F(Diagrammfenster_, ToolbarPrintsTheActiveDiagram)
 
 TEST_F(Diagrammfenster_, TheLIdChannelIsNotTickedUnasked)
 {
-    frm_QDX* oxi = Oeffnen(21);   // demo bus: manual logger with L-Ids
+    frm_QDX* oxi = Oeffnen(21); // demo bus: manual logger with L-Ids
     ASSERT_TRUE(oxi);
     const Messdaten& daten = oxi->Daten();
     ASSERT_TRUE(daten.IstLIdKanal(daten.DatenKanalzahl()));
-    alleLassen = true;   // OK on what the dialog ticks itself
+    alleLassen = true; // OK on what the dialog ticks itself
     mdi->Werkzeugaktion(13)->trigger();
     frm_Diagramm* fenster = Diagrammfenster(1);
     ASSERT_TRUE(fenster);

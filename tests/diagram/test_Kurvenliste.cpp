@@ -51,12 +51,12 @@ TEST_F(KurvenlisteTest, ButtonsAppearFromFiveChannelsOutsideSingleChoice)
         std::vector<int> anzahlen;
         bool einzeln;
         bool knoepfe;
-        std::vector<int> gezaehlt;   // Kurvencount after adding
+        std::vector<int> gezaehlt; // Kurvencount after adding
     };
     const Fall faelle[] = {
         {{3, 1}, false, false, {3, 1}},
         {{3, 2}, false, true, {3, 2}},
-        {{0, 4}, false, true, {1, 4}},   // an entry without channels gets one
+        {{0, 4}, false, true, {1, 4}}, // an entry without channels gets one
         {{5}, true, false, {5}},
     };
     for (const Fall& fall : faelle) {
@@ -102,7 +102,8 @@ TEST_F(KurvenlisteTest, ClicksOnNamesBoxesAndButtons)
         {[&] { liste.SetItem(1, 2, true); }, {false, true, false, true, true}},
         // first channel clear: the name ticks them all
         {[&] { Klick(name1); }, {true, true, true, true, true}},
-        {[&] { liste.findChild<QPushButton*>(QStringLiteral("btn_none"))->click(); }, {false, false, false, false, false}},
+        {[&] { liste.findChild<QPushButton*>(QStringLiteral("btn_none"))->click(); },
+         {false, false, false, false, false}},
         {[&] { liste.findChild<QPushButton*>(QStringLiteral("btn_all"))->click(); }, {true, true, true, true, true}},
         {[&] { liste.SetItem(3, 1, false); }, {true, true, true, true, true}},
     };

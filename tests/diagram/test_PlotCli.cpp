@@ -44,7 +44,7 @@ Messdaten Reihe(int32_t n, bool lid)
 
 struct Lauf {
     int code = -1;
-    QString fehler;   // stderr
+    QString fehler; // stderr
 };
 
 class PlotCliTest : public test::Testfall {
@@ -133,11 +133,14 @@ TEST_F(PlotCliTest, TwoFilesInOneDiagramAsPngSvgAndPdf)
 
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    ASSERT_EQ(Plot(dateien + QStringList{"--out", Datei("d.pdf"), "--from", "2023-03-15 08:10", "--to",
-                                         "2023-03-15 08:20"}).code, 0);
+    ASSERT_EQ(
+        Plot(dateien + QStringList{"--out", Datei("d.pdf"), "--from", "2023-03-15 08:10", "--to", "2023-03-15 08:20"})
+            .code,
+        0);
     const QString pdf = PdfText(Datei("d.pdf"));
     const QString achsenzeit = QLocale::system().toString(QTime(8, 15), QLocale::ShortFormat);
-    for (const QString& t : {QStringLiteral("1: Tank temperature"), QStringLiteral("2: Tank pH"), QStringLiteral("round.bmd"), achsenzeit})
+    for (const QString& t :
+         {QStringLiteral("1: Tank temperature"), QStringLiteral("2: Tank pH"), QStringLiteral("round.bmd"), achsenzeit})
         EXPECT_TRUE(pdf.contains(t)) << qPrintable(t) << "\n" << qPrintable(pdf);
     // Not ticked by default: the L-Id is no measurement.
     EXPECT_FALSE(pdf.contains(QLatin1String("Outlet")));
@@ -148,7 +151,7 @@ TEST_F(PlotCliTest, BadInputIsRefusedWithItsReason)
     const struct {
         const char* name;
         QStringList argumente;
-        const char* grund;   // part of the message
+        const char* grund; // part of the message
         int code = 2;
     } faelle[] = {
         {"unknown format", {m_a, "--out", Datei("d.gif")}, ".png, .svg or .pdf"},
@@ -157,7 +160,9 @@ TEST_F(PlotCliTest, BadInputIsRefusedWithItsReason)
         {"size too small", {m_a, "--out", Datei("d.png"), "--size", "4x4"}, "16 to 20000"},
         {"resolution out of range", {m_a, "--out", Datei("d.png"), "--dpi", "5000"}, "48 to 1200"},
         {"no such channel", {m_a, "--out", Datei("d.svg"), "--channels", "3"}, "no channel 3"},
-        {"range backwards", {m_a, "--out", Datei("d.svg"), "--from", "2023-03-15 09:00", "--to", "2023-03-15 08:00"}, "before"},
+        {"range backwards",
+         {m_a, "--out", Datei("d.svg"), "--from", "2023-03-15 09:00", "--to", "2023-03-15 08:00"},
+         "before"},
         {"no date", {m_a, "--out", Datei("d.svg"), "--from", "yesterday"}, "no date and time"},
         {"more than ten series", {m_a, m_a, m_a, m_a, m_a, m_a, "--out", Datei("d.svg")}, "at most 10 series"},
         {"unreadable file", {Datei("none.bmd"), "--out", Datei("d.svg")}, "none.bmd"},

@@ -28,7 +28,10 @@ namespace {
 constexpr int kMax = Initialisierungsdatei::kMaxWertlaenge;
 constexpr int kGanz = std::numeric_limits<int>::max();
 
-bool Leer(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool Leer(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 
 QString Getrimmt(QStringView t)
 {
@@ -45,7 +48,7 @@ using Modell = std::map<std::pair<QString, QString>, QString>;
 
 struct Gelesen {
     Modell werte;
-    std::map<QString, QString> sektionen;   // lower-case -> name as first written
+    std::map<QString, QString> sektionen; // lower-case -> name as first written
 };
 
 // The format read line by line, independent of the reader's own indexes.
@@ -113,7 +116,7 @@ QString Gemischt(const QString& s)
 // spelling the program uses and in three others.
 struct Abfrage {
     QString sektion, schluessel;
-    std::pair<QString, QString> klein;              // as the model holds them
+    std::pair<QString, QString> klein; // as the model holds them
     std::vector<std::pair<QString, QString>> andere;
 };
 
@@ -145,12 +148,11 @@ const std::vector<Abfrage>& Abfragen()
         std::vector<Abfrage> abfragen;
         for (const auto& [s, schluessel] : l)
             for (const QString& k : schluessel)
-                abfragen.push_back({s,
-                                    k,
-                                    {s.toLower(), k.toLower()},
-                                    {{s.toLower(), k.toLower()},
-                                     {s.toUpper(), k.toUpper()},
-                                     {Gemischt(s), Gemischt(k)}}});
+                abfragen.push_back(
+                    {s,
+                     k,
+                     {s.toLower(), k.toLower()},
+                     {{s.toLower(), k.toLower()}, {s.toUpper(), k.toUpper()}, {Gemischt(s), Gemischt(k)}}});
         return abfragen;
     }();
     return liste;

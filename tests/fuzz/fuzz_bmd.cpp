@@ -36,8 +36,8 @@ using namespace kovra;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
 {
-    const bmd::Leseergebnis r =
-        bmd::LesenAusBytes(QByteArrayView(reinterpret_cast<const char*>(daten), qsizetype(groesse)));
+    const bmd::Leseergebnis r = bmd::LesenAusBytes(
+        QByteArrayView(reinterpret_cast<const char*>(daten), qsizetype(groesse)));
     if (r.fehler != bmd::Lesefehler::Keiner) {
         if (r.beschreibung.isEmpty() || (r.fehler == bmd::Lesefehler::Beschaedigt && r.nummer == 0))
             std::abort();
@@ -103,7 +103,8 @@ int main(int argc, char* argv[])
     const QDir ordner(QString::fromLocal8Bit(argv[1]));
     Geraetebeschreibung geraet;
     geraet.IDNummer = 0x000F1234;
-    geraet.kanaele = {{quorlink::U_GradC, quorlink::MA_Temperatur, 1, -5, 55}, {quorlink::U_pH, quorlink::MA_pH, 2, 0, 14}};
+    geraet.kanaele = {{quorlink::U_GradC, quorlink::MA_Temperatur, 1, -5, 55},
+                      {quorlink::U_pH, quorlink::MA_pH, 2, 0, 14}};
 
     QByteArray version1 = bmd::Kodieren(geraet, Daten(false, false, 3), QStringLiteral("old"));
     const int32_t eins = 1;

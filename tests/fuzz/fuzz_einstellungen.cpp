@@ -49,8 +49,7 @@ struct Ordner {
     QTemporaryDir dir;
     QString programmDatei, portDatei;
 
-    explicit Ordner(const QString& vorlage)
-        : dir(vorlage)
+    explicit Ordner(const QString& vorlage) : dir(vorlage)
     {
         if (!dir.isValid()) {
             std::fprintf(stderr, "einstellungen: no temporary folder\n");
@@ -280,7 +279,8 @@ void Pruefe(qint64 nummer, QByteArrayView bytes)
         Zustand().Dezimaltrenner = QLatin1String(trenner);
         const Einstellungen::Exporteinstellungen e = Einstellungen::LeseExporteinstellungen();
         if (!ZahlPasst(g->Text(ex, "Column divider"), e.spaltentrenner, 2)
-            || !ZahlPasst(g->Text(ex, "Decimal Point"), e.dezimalzeichen, Zustand().Dezimaltrenner == QLatin1String(",") ? 1 : 2)
+            || !ZahlPasst(g->Text(ex, "Decimal Point"), e.dezimalzeichen,
+                          Zustand().Dezimaltrenner == QLatin1String(",") ? 1 : 2)
             || !ZahlPasst(g->Text(ex, "End of line"), e.zeilenende, 3)
             || !ZahlPasst(g->Text(ex, "Date format"), e.datumsformat, 1)
             || !ZahlPasst(g->Text(ex, "Date format unix"), e.datumsformatUnix, 0))
@@ -308,8 +308,7 @@ void Pruefe(qint64 nummer, QByteArrayView bytes)
         || d.randLinks != rand("Space Left", dv.randLinks) || d.randRechts != rand("Space Right", dv.randRechts)
         || !haken("Option Printdate", d.druckdatum) || !haken("Option Remark", d.bemerkung)
         || !haken("Option Path", d.pfad) || !hochformat || !haken("Header Picture", d.kopfbild)
-        || !haken("Footer Picture", d.fussbild)
-        || d.kopfbildDatei != g->Text(pr, "Header Picture Filename")
+        || !haken("Footer Picture", d.fussbild) || d.kopfbildDatei != g->Text(pr, "Header Picture Filename")
         || d.fussbildDatei != g->Text(pr, "Footer Picture Filename"))
         std::abort();
 

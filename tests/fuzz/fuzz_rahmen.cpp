@@ -83,15 +83,13 @@ void Pruefe(QByteArrayView daten)
     Rahmen rahmen;
     qsizetype laenge = -1;
     switch (Dekodieren(daten, rahmen, laenge)) {
-    case Lage::Gestoert:
-        return;
+    case Lage::Gestoert: return;
     case Lage::BrauchtMehr:
         // "More" must mean more than there is, or a reader would spin.
         if (laenge <= daten.size())
             std::abort();
         return;
-    case Lage::Vollstaendig:
-        break;
+    case Lage::Vollstaendig: break;
     }
     if (laenge < 1 || laenge > daten.size())
         std::abort();
@@ -143,9 +141,9 @@ int main(int argc, char* argv[])
     const std::vector<std::vector<double>> werte = {
         {},
         {7},
-        {7.01, 20.5, 100000002.0},         // scaled integers with an exception
-        {1413.0, -5.5, 65000.25},          // 32-bit integers
-        {3.14159265358979, 1e-300},        // doubles
+        {7.01, 20.5, 100000002.0},  // scaled integers with an exception
+        {1413.0, -5.5, 65000.25},   // 32-bit integers
+        {3.14159265358979, 1e-300}, // doubles
     };
     int nr = 0;
     const auto speichern = [&](const QByteArray& bytes) {

@@ -92,10 +92,7 @@ protected:
         return t;
     }
 
-    static QString Dezimal(QString text)
-    {
-        return text.replace(QLatin1Char('.'), FormatDezimal(0.5, 2).at(1));
-    }
+    static QString Dezimal(QString text) { return text.replace(QLatin1Char('.'), FormatDezimal(0.5, 2).at(1)); }
 
     std::unique_ptr<sim::SimTransport> sim;
 };
@@ -108,12 +105,13 @@ TEST_F(AlarmTest, WhatAPanelShowsFollowsWhatTheChannelOffers)
         bool schalter, an, min, max, verzoegerung, hupe;
     };
     const Fall faelle[] = {
-        {"alarm off: only its switch", QStringLiteral(R"({"on": false, "min": 6.5, "max": 8.5, "delay": 2, "horn": true})"),
-         true, false, false, false, false, false},
+        {"alarm off: only its switch",
+         QStringLiteral(R"({"on": false, "min": 6.5, "max": 8.5, "delay": 2, "horn": true})"), true, false, false,
+         false, false, false},
         {"alarm on: everything", QStringLiteral(R"({"on": true, "min": 6.5, "max": 8.5, "delay": 2, "horn": true})"),
          true, true, true, true, true, true},
-        {"no switch: limits as if on", QStringLiteral(R"({"min": 6.5, "max": 8.5})"),
-         false, false, true, true, false, false},
+        {"no switch: limits as if on", QStringLiteral(R"({"min": 6.5, "max": 8.5})"), false, false, true, true, false,
+         false},
         {"lower limit only", QStringLiteral(R"({"min": 6.5})"), false, false, true, false, false, false},
     };
     for (const Fall& f : faelle) {
@@ -184,7 +182,7 @@ TEST_F(AlarmTest, ChannelsWithoutAlarmsGetNoPanel)
     EXPECT_EQ(alarme.AlarmPanelzahl(), 0);
     EXPECT_EQ(alarme.Hinweis(), LadeText(732) + QLatin1Char('\n') + LadeText(733));
 
-    geraet.Basisadresse = 0;   // a file window
+    geraet.Basisadresse = 0; // a file window
     alarme.AlarmSeiteAufbauen();
     EXPECT_EQ(alarme.AlarmPanelzahl(), 0);
     EXPECT_TRUE(alarme.Hinweis().isEmpty());
@@ -239,10 +237,14 @@ TEST_F(AlarmTest, LeavingALimitBoxAfterTheBuildWritesBothLimitsOnce)
         std::vector<std::pair<int, double>> erwartet;
     };
     const Fall faelle[] = {
-        {"range 0..14", 0, 14,
+        {"range 0..14",
+         0,
+         14,
          {{F_AlarmMinSchreiben, 0}, {F_AlarmMaxSchreiben, 14}, {F_AlarmMaxSchreiben, 8.5}, {F_AlarmMinSchreiben, 6.5}}},
         // KanalMin goes first even when it is the larger end.
-        {"range 14..0", 14, 0,
+        {"range 14..0",
+         14,
+         0,
          {{F_AlarmMaxSchreiben, 14}, {F_AlarmMinSchreiben, 0}, {F_AlarmMaxSchreiben, 8.5}, {F_AlarmMinSchreiben, 6.5}}},
     };
     for (const Fall& f : faelle) {
@@ -289,12 +291,30 @@ TEST_F(AlarmTest, AClampedLimitIsShownWithItsMessage)
         bool ergebnis;
     };
     const Fall faelle[] = {
-        {"upper above the range", QStringLiteral("5"), QStringLiteral("20"), QStringLiteral("5"),
-         Dezimal(QStringLiteral("12.00")), {LadeText(735)}, Alarme::Feld::Max, true},
-        {"lower below the range", QStringLiteral("-3"), QStringLiteral("9"), Dezimal(QStringLiteral("1.00")),
-         QStringLiteral("9"), {LadeText(736)}, Alarme::Feld::Min, true},
-        {"not a number", QStringLiteral("x"), QStringLiteral("9"), QStringLiteral("x"), QStringLiteral("9"),
-         {LadeText(737)}, Alarme::Feld::Keins, false},
+        {"upper above the range",
+         QStringLiteral("5"),
+         QStringLiteral("20"),
+         QStringLiteral("5"),
+         Dezimal(QStringLiteral("12.00")),
+         {LadeText(735)},
+         Alarme::Feld::Max,
+         true},
+        {"lower below the range",
+         QStringLiteral("-3"),
+         QStringLiteral("9"),
+         Dezimal(QStringLiteral("1.00")),
+         QStringLiteral("9"),
+         {LadeText(736)},
+         Alarme::Feld::Min,
+         true},
+        {"not a number",
+         QStringLiteral("x"),
+         QStringLiteral("9"),
+         QStringLiteral("x"),
+         QStringLiteral("9"),
+         {LadeText(737)},
+         Alarme::Feld::Keins,
+         false},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -311,7 +331,8 @@ TEST_F(AlarmTest, AClampedLimitIsShownWithItsMessage)
         // What the instrument took counts as written: the same texts again send nothing.
         bus->verlauf.clear();
         if (f.ergebnis) {
-            EXPECT_TRUE(alarme.AlarmGrenzenSchreiben(1, alarme.PanelAnzeige(1).minText, alarme.PanelAnzeige(1).maxText));
+            EXPECT_TRUE(
+                alarme.AlarmGrenzenSchreiben(1, alarme.PanelAnzeige(1).minText, alarme.PanelAnzeige(1).maxText));
             EXPECT_TRUE(Schreibvorgaenge().empty());
         }
     }
@@ -340,10 +361,15 @@ TEST_F(AlarmTest, DelayTexts)
         QString danach;
     };
     const Fall faelle[] = {
-        {QStringLiteral("abc"), {}, {QStringLiteral("Alarmverzoegerung ist keine gültige Zahl!")}, QStringLiteral("abc")},
+        {QStringLiteral("abc"),
+         {},
+         {QStringLiteral("Alarmverzoegerung ist keine gültige Zahl!")},
+         QStringLiteral("abc")},
         {QStringLiteral("5"), {{F_AlarmVerzoegerungSchreiben, 5}}, {}, QStringLiteral("5")},
-        {QStringLiteral("100"), {{F_AlarmVerzoegerungSchreiben, 100}},
-         {QStringLiteral("Alarmverzögerung wurde vom Gerät verändert")}, QStringLiteral("60")},
+        {QStringLiteral("100"),
+         {{F_AlarmVerzoegerungSchreiben, 100}},
+         {QStringLiteral("Alarmverzögerung wurde vom Gerät verändert")},
+         QStringLiteral("60")},
         // The first write after a build happens even for the instrument's own value...
         {QStringLiteral("2"), {{F_AlarmVerzoegerungSchreiben, 2}}, {}, QStringLiteral("2")},
         // ...but never for 0, which counts as already sent.
@@ -409,7 +435,8 @@ using Instrumentfenster = test::DemobusTestfall;
 
 TEST_F(Instrumentfenster, AlarmAndCalibrationTabsOfThePhMeter)
 {
-    auto* fenster = dynamic_cast<frm_QDX*>(Register().QDXFenster[mdi->QDXFensterOeffnen(QStringLiteral("Address 1"), 1)]);
+    auto* fenster = dynamic_cast<frm_QDX*>(
+        Register().QDXFenster[mdi->QDXFensterOeffnen(QStringLiteral("Address 1"), 1)]);
     ASSERT_TRUE(fenster);
     auto* reiter = fenster->findChild<QTabWidget*>(QStringLiteral("Register"));
     ASSERT_TRUE(reiter);

@@ -37,14 +37,14 @@ protected:
 
 TEST_F(QDXFenster, ReadOutAfterAnEmptiedOneHasCaptionsAgain)
 {
-    frm_QDX* ph = Oeffnen(1);   // cyclic logger of 5000 records
+    frm_QDX* ph = Oeffnen(1); // cyclic logger of 5000 records
     ASSERT_TRUE(ph);
     ph->LeseLoggerspeicher(-1);
     const QStringList messart = ph->Daten().DatenMessart;
     const QStringList einheit = ph->Daten().DatenEinheit;
     ASSERT_FALSE(messart.value(0).isEmpty());
 
-    d.dialoge.abbrechenNachAbfragen = 0;   // cancelled in the first block: the set is emptied
+    d.dialoge.abbrechenNachAbfragen = 0; // cancelled in the first block: the set is emptied
     ph->LeseLoggerspeicher(-1);
     EXPECT_TRUE(ph->Daten().Leer());
     EXPECT_FALSE(ph->DatenVorhanden());
@@ -59,11 +59,11 @@ TEST_F(QDXFenster, ACutShortReadOutSaysSoOnItsTabAndWhenItIsOfferedForSaving)
 {
     frm_QDX* ph = Oeffnen(1);
     ASSERT_TRUE(ph);
-    d.dialoge.abbrechenNachAbfragen = 7;   // three channels: cancelled in block 3, two complete blocks stay
+    d.dialoge.abbrechenNachAbfragen = 7; // three channels: cancelled in block 3, two complete blocks stay
     ph->LeseLoggerspeicher(-1);
     const int32_t gelesen = ph->Daten().Datensaetze();
     ASSERT_EQ(gelesen, 240);
-    const QString teil = LadeText(995).arg(gelesen).arg(5000);   // the demo's pH meter holds 5000
+    const QString teil = LadeText(995).arg(gelesen).arg(5000); // the demo's pH meter holds 5000
     auto* hinweis = ph->findChild<QLabel*>(QStringLiteral("lbl_Hinweis"));
     ASSERT_TRUE(hinweis);
     EXPECT_EQ(hinweis->text(), teil);
@@ -77,7 +77,7 @@ TEST_F(QDXFenster, ACutShortReadOutSaysSoOnItsTabAndWhenItIsOfferedForSaving)
 
 TEST_F(QDXFenster, ClosingDuringAReadOutKeepsEverythingUntilTheReadOutEnds)
 {
-    ASSERT_TRUE(Oeffnen(11));   // keeps the port open while the pH meter's windows come and go
+    ASSERT_TRUE(Oeffnen(11)); // keeps the port open while the pH meter's windows come and go
     const struct {
         const char* name;
         std::function<void(frm_QDX&)> schliessen;
@@ -135,7 +135,8 @@ TEST_F(QDXFenster, CancelOnTheUnsavedDataQuestionKeepsEverythingOpen)
     EXPECT_TRUE(Register().DiagrammInBenutzung(diagramm));
     for (frm_QDX* fenster : {ph, leitwert}) {
         EXPECT_TRUE(Register().QDXInBenutzung(fenster->MyIndex())) << qPrintable(fenster->Titel());
-        EXPECT_EQ(Register().QDXStatus[fenster->MyIndex()].DatenGeaendert, -1) << "still unsaved: " << qPrintable(fenster->Titel());
+        EXPECT_EQ(Register().QDXStatus[fenster->MyIndex()].DatenGeaendert, -1)
+            << "still unsaved: " << qPrintable(fenster->Titel());
     }
 }
 
@@ -148,8 +149,8 @@ protected:
     {
         QJsonObject szenario = QJsonDocument::fromJson(sim::DemoSzenario()).object();
         szenario[QStringLiteral("faults")] = QJsonObject{
-            {QStringLiteral("vanish"), QJsonArray{QJsonObject{{QStringLiteral("address"), 1},
-                                                              {QStringLiteral("afterRequests"), GetParam()}}}}};
+            {QStringLiteral("vanish"),
+             QJsonArray{QJsonObject{{QStringLiteral("address"), 1}, {QStringLiteral("afterRequests"), GetParam()}}}}};
         return sim::SimTransport::AusJson(QJsonDocument(szenario).toJson());
     }
 };
@@ -160,7 +161,7 @@ TEST_P(VerstummendesGeraet, OpeningItsWindowTellsOnceWhatWentWrong)
 {
     ASSERT_TRUE(bus->Fehler().isEmpty()) << qPrintable(bus->Fehler());
     Oeffnen(1);
-    mdi->TimerAbgelaufen();   // the poll finds it silent and closes its window
+    mdi->TimerAbgelaufen(); // the poll finds it silent and closes its window
     // One box about the lost connection, at most one about what it cut short.
     EXPECT_LE(d.dialoge.boxen.size(), 2);
     QStringList texte;
@@ -173,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Fenster, VerstummendesGeraet, testing::Values(0, 1, 3, 
 
 TEST_F(QDXFenster, CalibrationHeadersAreWholeInEveryLanguage)
 {
-    ASSERT_TRUE(Oeffnen(11));   // keeps the port open while the pH meter's windows come and go
+    ASSERT_TRUE(Oeffnen(11)); // keeps the port open while the pH meter's windows come and go
     for (const int16_t basis : kSprachbasen) {
         Zustand().SprachBasis = basis;
         frm_QDX* ph = Oeffnen(1);

@@ -45,30 +45,55 @@ TEST(Kalibrierwerte, FormattedByKindInSinglePrecision)
         QStringList zellen;
     };
     const Fall faelle[] = {
-        {"pH, negative asymmetry", Kalibrierart::pH, R{65436, 59200, 58900, 7},
+        {"pH, negative asymmetry",
+         Kalibrierart::pH,
+         R{65436, 59200, 58900, 7},
          {Dezimal("-5.00 mV"), Dezimal("-59.200 mV/pH"), Dezimal("-58.900 mV/pH"), "007 %"}},
-        {"pH, 16000 is still positive", Kalibrierart::pH, R{16000, 0, 1, 100},
+        {"pH, 16000 is still positive",
+         Kalibrierart::pH,
+         R{16000, 0, 1, 100},
          {Dezimal("800.00 mV"), Dezimal("0.000 mV/pH"), Dezimal("-0.001 mV/pH"), "100 %"}},
-        {"pH, 16001 is negative", Kalibrierart::pH, R{16001, 59200, 58900, 97},
+        {"pH, 16001 is negative",
+         Kalibrierart::pH,
+         R{16001, 59200, 58900, 97},
          {Dezimal("-2476.75 mV"), Dezimal("-59.200 mV/pH"), Dezimal("-58.900 mV/pH"), "097 %"}},
-        {"pH, items that failed stay empty", Kalibrierart::pH, R{N, 59200, N, 91},
+        {"pH, items that failed stay empty",
+         Kalibrierart::pH,
+         R{N, 59200, N, 91},
          {"", Dezimal("-59.200 mV/pH"), "", "091 %"}},
-        {"oxygen", Kalibrierart::GeloesterSauerstoff, R{65535, 1020, 985, 92},
+        {"oxygen",
+         Kalibrierart::GeloesterSauerstoff,
+         R{65535, 1020, 985, 92},
          {"-1", Dezimal("1.020"), Dezimal("0.985"), "092 %"}},
-        {"oxygen O2", Kalibrierart::Sauerstoff, R{3, 1012, 990, 94}, {"3", Dezimal("1.012"), Dezimal("0.990"), "094 %"}},
-        {"cell constant, m 1", Kalibrierart::Leitfaehigkeit, R{1, 4750, 1413, 5},
+        {"oxygen O2",
+         Kalibrierart::Sauerstoff,
+         R{3, 1012, 990, 94},
+         {"3", Dezimal("1.012"), Dezimal("0.990"), "094 %"}},
+        {"cell constant, m 1",
+         Kalibrierart::Leitfaehigkeit,
+         R{1, 4750, 1413, 5},
          {Dezimal("0.4750 1/cm"), Dezimal("141.3 µS/cm")}},
-        {"cell correction, m 1", Kalibrierart::Zellkorrektur, R{1, 4750, 1413, 5},
+        {"cell correction, m 1",
+         Kalibrierart::Zellkorrektur,
+         R{1, 4750, 1413, 5},
          {Dezimal("4.7500"), Dezimal("141.3 µS/cm")}},
-        {"m 0, k 0", Kalibrierart::Leitfaehigkeit, R{0, 4750, 1413, 0},
+        {"m 0, k 0",
+         Kalibrierart::Leitfaehigkeit,
+         R{0, 4750, 1413, 0},
          {Dezimal("4.750 1/cm"), Dezimal("14130.0 mS/cm")}},
-        {"m 2, k 3", Kalibrierart::Leitfaehigkeit, R{2, 4750, 1413, 3},
+        {"m 2, k 3",
+         Kalibrierart::Leitfaehigkeit,
+         R{2, 4750, 1413, 3},
          {Dezimal("0.04750 1/cm"), Dezimal("14.13 mS/cm")}},
-        {"m 3, k 7", Kalibrierart::Leitfaehigkeit, R{3, 4750, 1413, 7},
+        {"m 3, k 7",
+         Kalibrierart::Leitfaehigkeit,
+         R{3, 4750, 1413, 7},
          {Dezimal("0.004750 1/cm"), Dezimal("1.413 µS/cm")}},
         {"k 1, k 4 whole", Kalibrierart::Zellkorrektur, R{0, 1000, 12, 1}, {Dezimal("10.000"), "12 mS/cm"}},
         {"unknown codes leave the cells empty", Kalibrierart::Leitfaehigkeit, R{4, 4750, 1413, 8}, {"", ""}},
-        {"single precision rounds as it reads", Kalibrierart::Leitfaehigkeit, R{1, 4750, 12345, 6},
+        {"single precision rounds as it reads",
+         Kalibrierart::Leitfaehigkeit,
+         R{1, 4750, 12345, 6},
          {Dezimal("0.4750 1/cm"), Dezimal("123.45 µS/cm")}},
     };
     for (const Fall& f : faelle) {
@@ -85,10 +110,12 @@ TEST(Kalibrierwerte, IntervalLimitsByTypeGroup)
         bool gueltig;
     };
     const Fall faelle[] = {
-        {"400", 0x34400000, true},   {"400", 0x33700000, false}, {"730", 0x94500000, true},
-        {"731", 0x37300000, false},  {"730", 0x94400000, false}, {"366", 0x35500000, true},
-        {"0", 0x33700000, true},     {Dezimal("12.5"), 0x34400000, false},
-        {"-1", 0x34400000, false},   {"abc", 0x34400000, false}, {"", 0x34400000, false},
+        {"400", 0x34400000, true},  {"400", 0x33700000, false},
+        {"730", 0x94500000, true},  {"731", 0x37300000, false},
+        {"730", 0x94400000, false}, {"366", 0x35500000, true},
+        {"0", 0x33700000, true},    {Dezimal("12.5"), 0x34400000, false},
+        {"-1", 0x34400000, false},  {"abc", 0x34400000, false},
+        {"", 0x34400000, false},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(testing::Message() << f.text.toStdString() << " for " << std::hex << f.id);
@@ -140,8 +167,8 @@ protected:
                 return test::SkriptTransport::Antwort{0, int32_t(a.r), {}};
             }
             if (item == 258)
-                return test::SkriptTransport::Antwort{int16_t(int32_t(a.r) > 100 ? R_WertAngepasst : 0),
-                                                      std::min(int32_t(a.r), 100), {}};
+                return test::SkriptTransport::Antwort{
+                    int16_t(int32_t(a.r) > 100 ? R_WertAngepasst : 0), std::min(int32_t(a.r), 100), {}};
             const auto& tabelle = seite == 0 ? intervallseite : historie;
             const auto it = tabelle.find(item);
             if (it == tabelle.end())
@@ -150,10 +177,7 @@ protected:
         };
     }
 
-    void Geraet(uint32_t id)
-    {
-        geraet.IDNummer = int32_t(id);
-    }
+    void Geraet(uint32_t id) { geraet.IDNummer = int32_t(id); }
 
     // Record r with the six raw items after its date.
     void Satz(int r, int32_t datum, int32_t sekunden, std::array<int32_t, 6> roh)
@@ -190,8 +214,8 @@ TEST_F(KalibrierTest, ReadsIntervalAndHistory)
     k.Laden();
 
     const std::vector<std::pair<int, int32_t>> erwartet = {
-        {256, 0}, {2, 0}, {256, 2}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0},
-        {10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0}};
+        {256, 0}, {2, 0},  {256, 2}, {1, 0},  {2, 0},  {3, 0},  {4, 0},  {5, 0},  {6, 0},  {7, 0}, {8, 0},
+        {9, 0},   {10, 0}, {11, 0},  {12, 0}, {13, 0}, {14, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0}};
     EXPECT_EQ(Punkte(), erwartet);
     EXPECT_TRUE(d.dialoge.boxen.isEmpty());
     EXPECT_EQ(d.dialoge.fortschrittTitel, QStringList{QStringLiteral("Kalibrierdaten aus Gerät lesen")});
@@ -416,8 +440,8 @@ TEST_F(KalibrierTest, DemoPhMeter)
     EXPECT_TRUE(d.dialoge.boxen.isEmpty());
     EXPECT_EQ(k.KalIntervall, 7);
     ASSERT_EQ(k.Zeilen().size(), 3u);
-    EXPECT_EQ(k.Zeilen()[0].mid(2), (QStringList{Dezimal("-5.00 mV"), Dezimal("-59.200 mV/pH"),
-                                                  Dezimal("-58.900 mV/pH"), "097 %"}));
+    EXPECT_EQ(k.Zeilen()[0].mid(2),
+              (QStringList{Dezimal("-5.00 mV"), Dezimal("-59.200 mV/pH"), Dezimal("-58.900 mV/pH"), "097 %"}));
     EXPECT_EQ(k.Zeilen()[2].value(2), Dezimal("3.20 mV"));
 }
 

@@ -110,7 +110,8 @@ TEST_F(Liveaufzeichnen, RecordsCarryTheirOwnTimesAndTheInstrumentsExactValues)
     EXPECT_EQ(angehaengt.back(), std::make_pair(int16_t(1), int32_t(5)));
     EXPECT_EQ(gelesen, std::vector<double>(5, 7.01));
     // The live-value rows show the reading and its time.
-    EXPECT_TRUE(geraet.Messwerte()[0].wert.startsWith(QStringLiteral("7.01"))) << qPrintable(geraet.Messwerte()[0].wert);
+    EXPECT_TRUE(geraet.Messwerte()[0].wert.startsWith(QStringLiteral("7.01")))
+        << qPrintable(geraet.Messwerte()[0].wert);
     EXPECT_FALSE(geraet.Ablesezeit().isEmpty());
 }
 
@@ -125,8 +126,8 @@ TEST_F(Liveaufzeichnen, IntervalIsOneSecondToOneHour)
 TEST_F(Liveaufzeichnen, ABusInUseOrAPausedRecordingTakesNoRecord)
 {
     ASSERT_TRUE(aufzeichnung.Starten());
-    bool* flaggen[] = {&Zustand().AuslesenAktiv, &Zustand().LoggerDialogOffen, &Zustand().SuchDialogOffen, &Zustand().QDXLaedt,
-                       &Zustand().AnsichtLaedt};
+    bool* flaggen[] = {&Zustand().AuslesenAktiv, &Zustand().LoggerDialogOffen, &Zustand().SuchDialogOffen,
+                       &Zustand().QDXLaedt, &Zustand().AnsichtLaedt};
     for (bool* flagge : flaggen) {
         *flagge = true;
         EXPECT_EQ(Nach(1), Liveaufzeichnung::Ergebnis::Belegt);

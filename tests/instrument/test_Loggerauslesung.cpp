@@ -115,7 +115,7 @@ TEST_F(Auslesung, ProgressCountsChannelStepsOfAllBlocks)
 TEST_F(Auslesung, CancelKeepsCompleteBlocks)
 {
     ZyklischerLogger(2, 600);
-    d.dialoge.abbrechenNachAbfragen = 5;   // polls after every channel step: cancel in block 3
+    d.dialoge.abbrechenNachAbfragen = 5; // polls after every channel step: cancel in block 3
     int16_t nr = -1;
     ASSERT_EQ(auslesung.LeseLoggerspeicher(nr, false), Loggerauslesung::Ergebnis::Gelesen);
     EXPECT_EQ(daten.Datensaetze(), 240);
@@ -123,7 +123,7 @@ TEST_F(Auslesung, CancelKeepsCompleteBlocks)
     EXPECT_TRUE(d.dialoge.boxen.isEmpty());
     EXPECT_EQ(auslesung.Unvollstaendig(), LadeText(995).arg(240).arg(600));
 
-    d.dialoge.abbrechenNachAbfragen = 0;   // cancel in block 1
+    d.dialoge.abbrechenNachAbfragen = 0; // cancel in block 1
     ASSERT_EQ(auslesung.LeseLoggerspeicher(nr, true), Loggerauslesung::Ergebnis::Geleert);
     EXPECT_TRUE(daten.Leer());
     EXPECT_TRUE(d.dialoge.boxen.isEmpty()) << "emptied silently";
@@ -131,7 +131,8 @@ TEST_F(Auslesung, CancelKeepsCompleteBlocks)
     // A caller that still believes in its old set gets captions all the same.
     d.dialoge.abbrechenNachAbfragen = -1;
     ASSERT_EQ(auslesung.LeseLoggerspeicher(nr, true), Loggerauslesung::Ergebnis::Gelesen);
-    EXPECT_EQ(daten.DatenMessart.value(1), QStringLiteral("2: ") + GetMeasurement(MA_Temperatur + Zustand().DLLSprache));
+    EXPECT_EQ(daten.DatenMessart.value(1),
+              QStringLiteral("2: ") + GetMeasurement(MA_Temperatur + Zustand().DLLSprache));
     EXPECT_EQ(daten.DatenEinheit.value(1), GetUnit(U_GradC + Zustand().DLLSprache));
 }
 
@@ -147,7 +148,7 @@ TEST_F(Auslesung, FailedBlocks)
     EXPECT_EQ(auslesung.Unvollstaendig(), QString()) << "nothing read, nothing to complete";
 
     bloecke = 0;
-    fehlerAbBlock = 2;   // block 2 fails in all four attempts
+    fehlerAbBlock = 2; // block 2 fails in all four attempts
     d.dialoge.boxen.clear();
     EXPECT_EQ(auslesung.LeseLoggerspeicher(nr, false), Loggerauslesung::Ergebnis::Gelesen);
     EXPECT_EQ(daten.Datensaetze(), 120);
@@ -232,7 +233,7 @@ TEST(Dezimalformate, FewestDecimalsThatShowEveryValue)
         {{0.123456}, "0"},
         {{3.14159, 2.5}, "0.0"},
         {{7.01, 100000002.0}, "0.00"},
-        {{0.1 + 0.2}, "0.0"},      // 0.30000000000000004 is 0.3 at six decimals
+        {{0.1 + 0.2}, "0.0"}, // 0.30000000000000004 is 0.3 at six decimals
         {{}, "0"},
         // Long runs, judged run by run: one value deep inside raises the format.
         {Lang(1000, 2.5, 700, 0.125), "0.000"},
@@ -320,7 +321,7 @@ TEST_F(AuslesungSim, ManualLoggerWithLIds)
     geraet.Basisadresse = 10;
     ASSERT_TRUE(geraet.Laden());
     geraet.LeseEchtzeit();
-    geraet.LeseEchtzeit();   // the second poll reads the record count
+    geraet.LeseEchtzeit(); // the second poll reads the record count
     Messdaten daten;
     Loggerauslesung auslesung(geraet, daten);
     int16_t nr = -1;
@@ -351,7 +352,7 @@ protected:
 
 TEST_F(AuslesungDemo, DefaultTableRangeHoldsEveryRecord)
 {
-    for (const int16_t adresse : {1, 21}) {   // cyclic and manual
+    for (const int16_t adresse : {1, 21}) { // cyclic and manual
         QDXGeraet geraet;
         geraet.Basisadresse = adresse;
         ASSERT_TRUE(geraet.Laden());

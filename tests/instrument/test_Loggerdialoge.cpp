@@ -49,9 +49,8 @@ protected:
         Testfall::SetUp();
         ProgrammtexteBilden();
         Zustand().ComPort = kPort;
-        RegistriereSimuliertenPort(kPort, QStringLiteral("test bus"), [this](QString&) {
-            return std::make_unique<test::SkriptLeitung>(bus);
-        });
+        RegistriereSimuliertenPort(kPort, QStringLiteral("test bus"),
+                                   [this](QString&) { return std::make_unique<test::SkriptLeitung>(bus); });
         Zustand().SchnittstelleOffen = true;
         OeffneMitTransport(std::make_unique<test::SkriptLeitung>(bus), 8);
     }
@@ -162,15 +161,15 @@ protected:
 TEST_F(Loggerdialoge, ListsQualifyingLiveWindowsInSlotOrder)
 {
     auto& recording = Aufzeichnend(1);
-    Instrument(0).hatDaten = true;                  // a file window
-    Instrument(2).logger = false;                   // no logger function
+    Instrument(0).hatDaten = true; // a file window
+    Instrument(2).logger = false;  // no logger function
     auto& frei = Instrument(4);
     frei.hatDaten = true;
     auto& mehrfach = Instrument(5);
     mehrfach.mehrfach = true;
     mehrfach.aufzeichnungen = 3;
     mehrfach.hatDaten = true;
-    Instrument(6);                                  // logger without data
+    Instrument(6); // logger without data
     Register().QDXFreigeben(4);
     (void)recording;
 
@@ -208,7 +207,7 @@ TEST_F(Loggerdialoge, ActivationRules)
         {Loggerdialog::Loeschen, 1, 1, 3, true},
         {Loggerdialog::Loeschen, 1, 0, 0, false},
         {Loggerdialog::Lesen, 1, 1, 1, true},
-        {Loggerdialog::Lesen, 1, 1, 3, false},   // one multi-recording logger still shows its choices
+        {Loggerdialog::Lesen, 1, 1, 3, false}, // one multi-recording logger still shows its choices
         {Loggerdialog::Lesen, 2, 1, 1, false},
         {Loggerdialog::Starten, 1, 1, 1, false},
     };
@@ -217,8 +216,8 @@ TEST_F(Loggerdialoge, ActivationRules)
         liste.instrumentfenster = f.instrumente;
         liste.fenster.assign(std::size_t(f.gelistet), 1);
         liste.auswahlen = f.auswahlen;
-        EXPECT_EQ(SofortOk(f.art, liste), f.sofort)
-            << LoggerdialogTitel(f.art).toStdString() << " " << f.instrumente << "/" << f.gelistet << "/" << f.auswahlen;
+        EXPECT_EQ(SofortOk(f.art, liste), f.sofort) << LoggerdialogTitel(f.art).toStdString() << " " << f.instrumente
+                                                    << "/" << f.gelistet << "/" << f.auswahlen;
     }
 }
 
@@ -231,7 +230,7 @@ TEST_F(Loggerdialoge, StopDialogWithOneRecordingInstrumentStopsWithoutShowing)
     };
     const Fall faelle[] = {
         {false, false, {QStringLiteral("stop")}},
-        {true, true, {}},   // a second instrument window: the dialog shows; Cancel stops nothing
+        {true, true, {}}, // a second instrument window: the dialog shows; Cancel stops nothing
     };
     for (const Fall& f : faelle) {
         Register().Leeren();
@@ -252,7 +251,7 @@ TEST_F(Loggerdialoge, StopHandlesRecordingLoggersAndEndsAtAFailingStateRequest)
 {
     auto& a = Aufzeichnend(1);
     auto& halted = Instrument(2, 7);
-    halted.aktiv = true;   // listed as active, but its state reads halted
+    halted.aktiv = true; // listed as active, but its state reads halted
     auto& stumm = Aufzeichnend(3);
     auto& danach = Aufzeichnend(4);
     bus.schweigen[3] = true;
@@ -319,7 +318,7 @@ TEST_F(Loggerdialoge, ReadOffersTheRecordingsOfAMultiRecordingLogger)
     w.hatDaten = true;
 
     struct Fall {
-        int wahl;   // -1: keep the preselection
+        int wahl; // -1: keep the preselection
         QString befehl;
     };
     for (const Fall& f : {Fall{-1, QStringLiteral("read 2")}, Fall{0, QStringLiteral("read 0")}}) {
@@ -389,8 +388,8 @@ TEST_F(Loggerdialoge, ClearStopsFirstAndClearsOnlyWhatThenReadsHalted)
 {
     struct Fall {
         int32_t zustand;
-        int32_t nachStopp;   // state after the stop command
-        std::optional<Antwort> antwort;   // to "clear all?"; none: Enter
+        int32_t nachStopp;              // state after the stop command
+        std::optional<Antwort> antwort; // to "clear all?"; none: Enter
         QStringList befehle;
     };
     const Fall faelle[] = {
@@ -400,7 +399,7 @@ TEST_F(Loggerdialoge, ClearStopsFirstAndClearsOnlyWhatThenReadsHalted)
         {7, 7, Antwort::Ok, {QStringLiteral("clear")}},
         {0, 0, Antwort::Ok, {}},
         {1, 7, Antwort::Abbrechen, {}},
-        {7, 7, std::nullopt, {}},   // Enter never clears a logger
+        {7, 7, std::nullopt, {}}, // Enter never clears a logger
     };
     for (const Fall& f : faelle) {
         Register().Leeren();
@@ -443,10 +442,7 @@ TEST_F(Loggerdialoge, ClearIsOfferedOnlyWhenSomethingCanBeCleared)
         bool moeglich;
     };
     const Fall faelle[] = {
-        {0, false, 1, false},
-        {5, false, 1, true},
-        {0, true, 1, true},
-        {5, false, 0, false},   // a file window
+        {0, false, 1, false}, {5, false, 1, true}, {0, true, 1, true}, {5, false, 0, false}, // a file window
     };
     for (const Fall& f : faelle) {
         Register().Leeren();
@@ -466,10 +462,10 @@ TEST_F(Loggerdialoge, PortIsOpenedForTheDialogAndClosedAgainExceptByStart)
         bool offenDanach;
     };
     const Fall faelle[] = {
-        {Loggerdialog::Stoppen, false, false}, {Loggerdialog::Stoppen, true, false},
-        {Loggerdialog::Lesen, false, false},   {Loggerdialog::Lesen, true, false},
+        {Loggerdialog::Stoppen, false, false},  {Loggerdialog::Stoppen, true, false},
+        {Loggerdialog::Lesen, false, false},    {Loggerdialog::Lesen, true, false},
         {Loggerdialog::Loeschen, false, false}, {Loggerdialog::Loeschen, true, false},
-        {Loggerdialog::Starten, false, true},  {Loggerdialog::Starten, true, true},
+        {Loggerdialog::Starten, false, true},   {Loggerdialog::Starten, true, true},
     };
     for (const Fall& f : faelle) {
         const QString fall = LoggerdialogTitel(f.art) + (f.abbrechen ? QStringLiteral(" cancel") : QString());
@@ -495,8 +491,7 @@ TEST_F(Loggerdialoge, PortIsOpenedForTheDialogAndClosedAgainExceptByStart)
         EXPECT_EQ(Zustand().LoggerDialogOffen, f.art != Loggerdialog::Starten) << fall.toStdString();
         ASSERT_EQ(dialog->Liste().Anzahl(), 2) << fall.toStdString() << ": listed over the port the dialog opened";
         EXPECT_FALSE(Zustand().SchnittstelleOffen) << fall.toStdString();
-        dialog->findChild<QPushButton*>(f.abbrechen ? QStringLiteral("btn_Cancel") : QStringLiteral("btn_Ok"))
-            ->click();
+        dialog->findChild<QPushButton*>(f.abbrechen ? QStringLiteral("btn_Cancel") : QStringLiteral("btn_Ok"))->click();
         EXPECT_TRUE(dialog->Beendet()) << fall.toStdString();
         EXPECT_FALSE(Zustand().LoggerDialogOffen) << fall.toStdString();
         EXPECT_EQ(PortOffen(), f.offenDanach) << fall.toStdString();
@@ -577,7 +572,7 @@ TEST_F(Loggerdialoge, StartPresetsTheOptionFromTheLastListedInstrument)
     for (const Fall& f : faelle) {
         Register().Leeren();
         fenster.clear();
-        Instrument(1).deaktiviert = !f.deaktiviert;   // the first instrument must not count
+        Instrument(1).deaktiviert = !f.deaktiviert; // the first instrument must not count
         auto& w = Instrument(2);
         w.deaktiviert = f.deaktiviert;
         w.zyklisch = f.zyklisch;
@@ -606,7 +601,7 @@ TEST_F(Loggerdialoge, StartCyclicOptionAsksTheLastInstrumentForAnInterval)
         QString zeit;
     };
     const Fall faelle[] = {
-        {false, 12, {}, false, IntervallText(60)},   // manual mode with records
+        {false, 12, {}, false, IntervallText(60)}, // manual mode with records
         {false, 0, {{1, 1, 51}}, true, IntervallText(300)},
         {true, 0, {{1, 1, 50}, {1, 1, 51}}, true, IntervallText(300)},
     };
@@ -647,7 +642,7 @@ TEST_F(Loggerdialoge, StartWithAnIntervalThatDoesNotParseStays)
         d.dialoge.boxen.clear();
         Instrument(1);
         bus.verlauf.clear();
-        d.dialoge.antworten = {Antwort::Ok};   // the former recording may go
+        d.dialoge.antworten = {Antwort::Ok}; // the former recording may go
 
         frm_QDXLoggerStarten dialog;
         dialog.Laden();
@@ -725,19 +720,24 @@ TEST_F(Loggerdialoge, StartQuestionsByLoggerKindAndState)
         int32_t zustand;
         bool zyklisch;
         int option;
-        QString frage;   // empty: none asked
+        QString frage; // empty: none asked
         QString titel;
-        QStringList befehle;   // before the state read at the end
+        QStringList befehle; // before the state read at the end
     };
     const QString stop = QStringLiteral("stop"), clear = QStringLiteral("clear");
     const Fall faelle[] = {
         {true, 1, true, kZyklisch, mehrfachFrage, QStringLiteral("KOVRALOG"), {stop}},
         {true, 7, true, kZyklisch, {}, {}, {}},
         {true, 7, true, kManuell, LadeText(721), QStringLiteral("Address 1: ") + LadeText(319), {clear}},
-        {true, 7, true, kDeaktivieren, LadeText(731), QStringLiteral("Address 1: ") + LadeText(454),
+        {true,
+         7,
+         true,
+         kDeaktivieren,
+         LadeText(731),
+         QStringLiteral("Address 1: ") + LadeText(454),
          {clear, QStringLiteral("deactivate")}},
         {false, 7, true, kManuell, LadeText(721), QStringLiteral("Address 1: ") + LadeText(319), {clear}},
-        {false, 1, false, kManuell, {}, {}, {}},   // recording in manual mode: nothing asked
+        {false, 1, false, kManuell, {}, {}, {}}, // recording in manual mode: nothing asked
         {false, 0, true, kZyklisch, {}, {}, {}},
     };
     for (const Fall& f : faelle) {
@@ -828,7 +828,7 @@ TEST_F(Loggerdialoge, StartLeavesOutInstrumentsThatDoNotAnswerAndActivatesDeacti
             aus.deaktiviert = false;
     };
     bus.schweigen[1] = true;
-    bus.Setze(2, F_Messwert, R_WertUngueltig);   // no valid reading now: still there
+    bus.Setze(2, F_Messwert, R_WertUngueltig); // no valid reading now: still there
     for (const int a : {2, 3}) {
         bus.Setze(a, F_ParameterSchreiben, 0);
         bus.Setze(a, F_LoggerBefehl, 0);

@@ -41,7 +41,7 @@ protected:
     // A cyclic single-recording logger with `n` records.
     void ZyklischerLogger(int32_t n, int32_t kapazitaet, int32_t zustand)
     {
-        bus->Setze(kBasis, F_ParameterLesen, 0, 1);   // both parameters read 1: on, cyclic
+        bus->Setze(kBasis, F_ParameterLesen, 0, 1); // both parameters read 1: on, cyclic
         bus->Setze(kBasis, F_Speichergroesse, 0, kapazitaet);
         bus->Setze(kBasis, F_ZyklusLesen, 0, 60);
         bus->Setze(kBasis, F_LoggerZustand, 0, zustand);
@@ -55,7 +55,6 @@ protected:
         return int(std::count_if(bus->anfragen.begin(), bus->anfragen.end(),
                                  [funktion](const auto& a) { return a.second == funktion; }));
     }
-
 };
 
 } // namespace
@@ -113,8 +112,8 @@ TEST_F(QDXGeraetTest, CalibrationTabByTypeGroup)
 TEST_F(QDXGeraetTest, UnitNotOfferedKeepsWhatTheBlockHeld)
 {
     Grundgeraet(2);
-    bus->Setze(kBasis + 1, F_BereichMax, 0, 77, {14.0});   // r of the call before
-    bus->antworten.erase({kBasis + 1, F_Einheit});         // answered with -38
+    bus->Setze(kBasis + 1, F_BereichMax, 0, 77, {14.0}); // r of the call before
+    bus->antworten.erase({kBasis + 1, F_Einheit});       // answered with -38
     ASSERT_TRUE(geraet.Laden());
     EXPECT_EQ(geraet.KanalEinheitCode[1], 77);
     EXPECT_EQ(geraet.Messwerte().size(), 2u) << "the channel is still listed";
@@ -266,8 +265,9 @@ TEST_F(QDXGeraetTest, DisplayRangeLines)
     daten.DatenMessart = {QStringLiteral("1: pH"), QStringLiteral("2: T")};
     daten.DatenEinheit = {QStringLiteral("pH"), QStringLiteral("°C")};
     const QString dezimal = QLocale::system().decimalPoint();
-    EXPECT_EQ(DatenAnzeigebereich(geraet, daten),
-              QStringLiteral(" Display range 1: pH, 0 ... 14 pH\r\n Display range 2: T, -5%1 ... 105 °C").arg(dezimal + "5"));
+    EXPECT_EQ(
+        DatenAnzeigebereich(geraet, daten),
+        QStringLiteral(" Display range 1: pH, 0 ... 14 pH\r\n Display range 2: T, -5%1 ... 105 °C").arg(dezimal + "5"));
 }
 
 TEST_F(QDXGeraetTest, ClockWithoutRealTimeClockAndLostClock)

@@ -23,7 +23,7 @@ const QString kDiagrammname = QStringLiteral("Boiler run 7");
 // Where and how the report asked the chart to draw itself.
 struct Lauf {
     bool ergebnis = false;
-    QString text;               // the page read back
+    QString text; // the page read back
     int aufrufe = 0;
     double oben = 0, hoehe = 0; // the chart's area in millimetres
     QString titelBeimZeichnen;
@@ -57,7 +57,7 @@ protected:
         druck.serien = serien;
         druck.quelle = [kommentarzeilen](int modul) -> std::optional<Quellfenster> {
             if (modul == 99)
-                return std::nullopt;   // a window that has closed
+                return std::nullopt; // a window that has closed
             return Fenster(modul, kommentarzeilen);
         };
         druck.titel = [&titel] { return titel; };
@@ -131,12 +131,11 @@ TEST(Kurvenquellen, DistinctSlotsInFirstOccurrenceWithTheirChannels)
         const char* name;
         std::vector<Diagrammserie> serien;
         std::vector<int> module;
-        std::vector<std::vector<int>> kanaele;   // per slot in `module`; empty: not checked
+        std::vector<std::vector<int>> kanaele; // per slot in `module`; empty: not checked
     } faelle[] = {
         {"none", {}, {}, {}},
         {"one window, three curves", Serien({{3, 1}, {3, 2}, {3, 4}}), {3}, {{1, 2, 4}}},
-        {"order of first occurrence", Serien({{5, 2}, {2, 1}, {5, 1}, {7, 3}, {2, 1}}), {5, 2, 7},
-         {{2, 1}, {1}, {3}}},
+        {"order of first occurrence", Serien({{5, 2}, {2, 1}, {5, 1}, {7, 3}, {2, 1}}), {5, 2, 7}, {{2, 1}, {1}, {3}}},
         {"at most 21 windows", viele, ersteEinundzwanzig, {}},
         {"at most 21 channels", kanalreich, {4}, {einsBisEinundzwanzig}},
     };
@@ -167,10 +166,20 @@ TEST_F(DiagrammberichtTest, SourceBlocksAsTheOptionsAskThenTheChartWithoutItsTit
         QStringList quellen;     // type captions in page order
         bool bereich, kommentar; // display range and comment printed
     } faelle[] = {
-        {"three curves of one window", Serien({{3, 1}, {3, 2}, {3, 3}}), true, true, {QStringLiteral("Type S03")}, true,
+        {"three curves of one window",
+         Serien({{3, 1}, {3, 2}, {3, 3}}),
+         true,
+         true,
+         {QStringLiteral("Type S03")},
+         true,
          true},
-        {"windows in order of first use", Serien({{4, 1}, {2, 1}, {4, 2}, {99, 1}}), true, false,
-         {QStringLiteral("Type S04"), QStringLiteral("Type S02")}, true, false},
+        {"windows in order of first use",
+         Serien({{4, 1}, {2, 1}, {4, 2}, {99, 1}}),
+         true,
+         false,
+         {QStringLiteral("Type S04"), QStringLiteral("Type S02")},
+         true,
+         false},
         {"comment only", Serien({{6, 1}}), false, true, {QStringLiteral("Type S06")}, false, true},
         {"neither info nor comment", Serien({{3, 1}, {2, 1}}), false, false, {}, false, false},
     };

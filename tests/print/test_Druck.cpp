@@ -158,7 +158,7 @@ TEST(Seitenraender, CheckedInOrderAgainstThePage)
 
 TEST_F(DruckTest, TableRangeFromTheFourBoxes)
 {
-    const Messdaten daten = Minutenreihe(10, 1);   // 08:00 .. 08:09 on 15.03.2023
+    const Messdaten daten = Minutenreihe(10, 1); // 08:00 .. 08:09 on 15.03.2023
     const Bereichstexte alles = GanzerBereich(daten, kDeutsch);
     EXPECT_EQ(alles.startDatum, QStringLiteral("15.03.2023"));
     EXPECT_EQ(alles.startZeit, QStringLiteral("08:00:00"));
@@ -185,8 +185,8 @@ TEST_F(DruckTest, TableRangeFromTheFourBoxes)
         {"15.03.2023", "08:09:00", "15.03.2023", "08:00:00", Bereichsfeld::Keins, 713, 0, 0},
     };
     for (const auto& fall : faelle) {
-        const Bereichspruefung p = PruefeBereich(QLatin1String(fall.d1), QLatin1String(fall.z1),
-                                                 QLatin1String(fall.d2), QLatin1String(fall.z2), daten, kDeutsch);
+        const Bereichspruefung p = PruefeBereich(QLatin1String(fall.d1), QLatin1String(fall.z1), QLatin1String(fall.d2),
+                                                 QLatin1String(fall.z2), daten, kDeutsch);
         const QString zeile = QStringLiteral("%1 %2 - %3 %4").arg(fall.d1, fall.z1, fall.d2, fall.z2);
         EXPECT_EQ(int(p.feld), int(fall.feld)) << qPrintable(zeile);
         if (fall.text == 0) {
@@ -198,7 +198,8 @@ TEST_F(DruckTest, TableRangeFromTheFourBoxes)
         }
     }
     const Bereichspruefung frueh = PruefeBereich(QStringLiteral("31.12.1989"), QStringLiteral("08:00:00"),
-                                                 QStringLiteral("15.03.2023"), QStringLiteral("08:00:00"), daten, kDeutsch);
+                                                 QStringLiteral("15.03.2023"), QStringLiteral("08:00:00"), daten,
+                                                 kDeutsch);
     EXPECT_EQ(frueh.text, QStringLiteral("31.12.1989: ") + LadeText(717));
     EXPECT_EQ(frueh.art, Meldungsart::Warnung);
 }
@@ -213,13 +214,14 @@ TEST_F(DruckTest, RangesHoldEveryRecordOfTheSecondsTheyName)
         daten.LoggerdatenStart = daten.Daten_T(2);
         daten.LoggerdatenStopp = daten.Daten_T(9);
         const Bereichstexte alles = GanzerBereich(daten, kDeutsch);
-        const Bereichspruefung ganz =
-            PruefeBereich(alles.startDatum, alles.startZeit, alles.stoppDatum, alles.stoppZeit, daten, kDeutsch);
+        const Bereichspruefung ganz = PruefeBereich(alles.startDatum, alles.startZeit, alles.stoppDatum,
+                                                    alles.stoppZeit, daten, kDeutsch);
         EXPECT_EQ(ganz.startIndex, 1) << bruch;
         EXPECT_EQ(ganz.stopIndex, 10) << bruch;
 
         const Bereichspruefung teil = PruefeBereich(QStringLiteral("15.03.2023"), QStringLiteral("08:02:00"),
-                                                    QStringLiteral("15.03.2023"), QStringLiteral("08:05:00"), daten, kDeutsch);
+                                                    QStringLiteral("15.03.2023"), QStringLiteral("08:05:00"), daten,
+                                                    kDeutsch);
         EXPECT_EQ(teil.startIndex, 3) << bruch;
         EXPECT_EQ(teil.stopIndex, 6) << bruch;
     }

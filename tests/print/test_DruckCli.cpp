@@ -24,7 +24,6 @@ QString Zeit(int h, int m)
     return locale.toString(QTime(h, m), kovra::LangesZeitformat(locale));
 }
 
-
 // 120 records every minute from 15 March 2023, 08:00, two channels.
 Messdaten Minutenreihe()
 {
@@ -117,14 +116,14 @@ TEST_F(DruckCliTest, ReportsIntoAPdfWithTheStoredSettingsForWhatIsNotGiven)
         const char* name;
         QStringList argumente;
         int code;
-        QStringList mit, ohne;   // texts the report has and has not
+        QStringList mit, ohne; // texts the report has and has not
         bool quer;
     } faelle[] = {
         {"whole table",
          {QStringLiteral("print-table")},
          0,
-         {QStringLiteral("cellar.bmd"), QStringLiteral("Cellar east wall"), QStringLiteral("00312AB5"),
-          Zeit(8, 0), Zeit(9, 59), QStringLiteral("1: Humidity")},
+         {QStringLiteral("cellar.bmd"), QStringLiteral("Cellar east wall"), QStringLiteral("00312AB5"), Zeit(8, 0),
+          Zeit(9, 59), QStringLiteral("1: Humidity")},
          {LadeText(947)},
          false},
         {"a range, landscape, lean frame",
@@ -134,8 +133,7 @@ TEST_F(DruckCliTest, ReportsIntoAPdfWithTheStoredSettingsForWhatIsNotGiven)
           QStringLiteral("10,10,20,10")},
          0,
          {Zeit(8, 30), Zeit(8, 40)},
-         {Zeit(8, 29), Zeit(8, 41), QStringLiteral("Cellar east wall"),
-          QStringLiteral("00312AB5")},
+         {Zeit(8, 29), Zeit(8, 41), QStringLiteral("Cellar east wall"), QStringLiteral("00312AB5")},
          true},
         {"diagram of one channel",
          {QStringLiteral("print-diagram"), QStringLiteral("--channels"), QStringLiteral("2")},
@@ -149,13 +147,31 @@ TEST_F(DruckCliTest, ReportsIntoAPdfWithTheStoredSettingsForWhatIsNotGiven)
          {QStringLiteral("cellar.bmd")},
          {QStringLiteral("Cellar east wall"), QStringLiteral("Display range")},
          false},
-        {"margins wider than the page", {QStringLiteral("print-table"), QStringLiteral("--margins"), QStringLiteral("5,5,100,100")}, 2, {}, {}, false},
-        {"margins not four numbers", {QStringLiteral("print-table"), QStringLiteral("--margins"), QStringLiteral("5,5")}, 2, {}, {}, false},
+        {"margins wider than the page",
+         {QStringLiteral("print-table"), QStringLiteral("--margins"), QStringLiteral("5,5,100,100")},
+         2,
+         {},
+         {},
+         false},
+        {"margins not four numbers",
+         {QStringLiteral("print-table"), QStringLiteral("--margins"), QStringLiteral("5,5")},
+         2,
+         {},
+         {},
+         false},
         {"range end before its start",
          {QStringLiteral("print-table"), QStringLiteral("--from"), QStringLiteral("2023-03-15 09:00:00"),
           QStringLiteral("--to"), QStringLiteral("2023-03-15 08:00:00")},
-         2, {}, {}, false},
-        {"no such channel", {QStringLiteral("print-diagram"), QStringLiteral("--channels"), QStringLiteral("3")}, 2, {}, {}, false},
+         2,
+         {},
+         {},
+         false},
+        {"no such channel",
+         {QStringLiteral("print-diagram"), QStringLiteral("--channels"), QStringLiteral("3")},
+         2,
+         {},
+         {},
+         false},
     };
     for (const auto& f : faelle) {
         const Ergebnis r = Aufruf(f.argumente);
@@ -202,7 +218,8 @@ TEST_F(DruckCliTest, DiagramReportIsDrawnAsVectorsWithItsTextsSearchable)
     if (OhnePoppler() || QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
         GTEST_SKIP() << "poppler-utils are not installed";
     // Without the source blocks every caption on the page is the chart's own.
-    const Ergebnis r = Aufruf({QStringLiteral("print-diagram"), QStringLiteral("--no-info"), QStringLiteral("--no-remark")});
+    const Ergebnis r = Aufruf(
+        {QStringLiteral("print-diagram"), QStringLiteral("--no-info"), QStringLiteral("--no-remark")});
     ASSERT_EQ(r.code, 0);
     const QString achsenzeit = QLocale::system().toString(QTime(8, 30), QLocale::ShortFormat);
     for (const QString& t : {QStringLiteral("1: Humidity"), QStringLiteral("2: Humidity"), achsenzeit})
@@ -212,7 +229,8 @@ TEST_F(DruckCliTest, DiagramReportIsDrawnAsVectorsWithItsTextsSearchable)
     QProcess bilder;
     bilder.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
     bilder.waitForFinished(30000);
-    const QStringList zeilen = QString::fromUtf8(bilder.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList zeilen = QString::fromUtf8(bilder.readAllStandardOutput())
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(zeilen.size(), 2) << "header lines only, no image: " << qPrintable(zeilen.join(QLatin1Char('\n')));
     EXPECT_LT(QFileInfo(pdf).size(), 200 * 1024);
 }

@@ -26,7 +26,7 @@ protected:
         d.DatenMessart = {QStringLiteral("1: pH")};
         d.DatenEinheit = {QStringLiteral("pH")};
         for (int32_t i = 1; i <= 20; ++i) {
-            d.Daten_T(i) = 45000.5 + (i - 1) / 1440.0;   // 15.03.2023 12:00 .. 12:19
+            d.Daten_T(i) = 45000.5 + (i - 1) / 1440.0; // 15.03.2023 12:00 .. 12:19
             d.Daten_Y(1, i) = 7 + i / 100.0;
         }
         d.LoggerdatenStart = d.Daten_T(1);
@@ -119,7 +119,7 @@ TEST_F(DruckdialogTest, DiagramReportRunsFromOkAndTheWindowLaysItselfOutAgain)
     const struct {
         const char* name;
         bool chartGelingt;
-        QStringList boxen;   // texts of the boxes shown
+        QStringList boxen; // texts of the boxes shown
     } faelle[] = {
         {"printed", true, {}},
         {"chart fails", false, {QStringLiteral("OCX-Error, KovraPlot32"), LadeText(725)}},

@@ -60,9 +60,7 @@ class Brokerprozess {
 public:
     // `zusatz`: configuration lines for the listener (TLS files, passwords).
     Brokerprozess(const QString& ordner, QString zusatz = {})
-        : m_ordner(ordner)
-        , m_zusatz(std::move(zusatz))
-        , m_port(FreierPort())
+        : m_ordner(ordner), m_zusatz(std::move(zusatz)), m_port(FreierPort())
     {
     }
     ~Brokerprozess() { Stoppen(); }

@@ -46,8 +46,8 @@ public:
         mosquitto_message_callback_set(m_mosq, [](mosquitto*, void* selbst, const mosquitto_message* m) {
             auto* s = static_cast<Mitleser*>(selbst);
             std::lock_guard<std::mutex> sperre(s->m_sperre);
-            s->m_nachrichten.push_back({QByteArray(m->topic),
-                                        QByteArray(static_cast<const char*>(m->payload), m->payloadlen), m->retain});
+            s->m_nachrichten.push_back(
+                {QByteArray(m->topic), QByteArray(static_cast<const char*>(m->payload), m->payloadlen), m->retain});
         });
         mosquitto_reconnect_delay_set(m_mosq, 1, 1, false);
         m_ok = mosquitto_connect(m_mosq, "127.0.0.1", port, 30) == MOSQ_ERR_SUCCESS
@@ -134,7 +134,8 @@ protected:
         g.kanaele.resize(3);
         Messdaten daten;
         daten.Anlegen(3, n);
-        daten.DatenMessart = {QStringLiteral("Temperature"), QStringLiteral("rel. humidity"), QStringLiteral("Pressure")};
+        daten.DatenMessart = {QStringLiteral("Temperature"), QStringLiteral("rel. humidity"),
+                              QStringLiteral("Pressure")};
         daten.DatenEinheit = {QStringLiteral("°C"), QStringLiteral("%"), QStringLiteral("hPa")};
         daten.DezimalFormat = {QStringLiteral("0.0"), QStringLiteral("0.00"), QStringLiteral("0")};
         for (int32_t i = 1; i <= n; ++i) {
@@ -186,7 +187,7 @@ protected:
     {
         const bmd::Leseergebnis r = bmd::Lesen(datei);
         const Messdaten& daten = r.inhalt.daten;
-        std::map<std::pair<QByteArray, QString>, double> gesehen;   // (topic, key) -> value
+        std::map<std::pair<QByteArray, QString>, double> gesehen; // (topic, key) -> value
         int doppelt = 0;
         for (const Empfangen& e : empfangen) {
             const QJsonObject o = QJsonDocument::fromJson(e.inhalt).object();
@@ -294,11 +295,12 @@ TEST_F(BrokerTest, ARefusedLoginIsNamedAndAGoodOneWorks)
 {
     const QString passwoerter = m_ordner.filePath(QStringLiteral("passwd"));
     QProcess passwd;
-    passwd.start(QStringLiteral("mosquitto_passwd"),
-                 {QStringLiteral("-b"), QStringLiteral("-c"), passwoerter, QStringLiteral("ann"), QStringLiteral("right pw")});
+    passwd.start(QStringLiteral("mosquitto_passwd"), {QStringLiteral("-b"), QStringLiteral("-c"), passwoerter,
+                                                      QStringLiteral("ann"), QStringLiteral("right pw")});
     ASSERT_TRUE(passwd.waitForFinished(10000));
     ASSERT_EQ(passwd.exitCode(), 0) << passwd.readAllStandardError().toStdString();
-    test::Brokerprozess broker(m_ordner.path(), QStringLiteral("allow_anonymous false\npassword_file %1").arg(passwoerter));
+    test::Brokerprozess broker(m_ordner.path(),
+                               QStringLiteral("allow_anonymous false\npassword_file %1").arg(passwoerter));
     ASSERT_TRUE(broker.Starten()) << broker.Ausgabe().toStdString();
     const QString datei = Datei(10);
     const QString url = QStringLiteral("mqtt://ann@127.0.0.1:%1/lab/st1").arg(broker.Port());
@@ -351,14 +353,16 @@ TEST_F(BrokerTest, TlsWithATestCaAndAForeignCaRefused)
     const QString o = m_ordner.path();
     // A CA, a broker certificate for localhost signed by it, and a second CA
     // that signed nothing.
-    const QString skript = QStringLiteral(
-        "set -e; cd '%1';"
-        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=TestCA -keyout ca.key -out ca.pem 2>/dev/null;"
-        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=OtherCA -keyout other.key -out other.pem 2>/dev/null;"
-        "openssl req -newkey rsa:2048 -nodes -subj /CN=localhost -keyout server.key -out server.csr 2>/dev/null;"
-        "printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\\n' > san.ext;"
-        "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile san.ext "
-        "-out server.pem 2>/dev/null").arg(o);
+    const QString skript =
+        QStringLiteral(
+            "set -e; cd '%1';"
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=TestCA -keyout ca.key -out ca.pem 2>/dev/null;"
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=OtherCA -keyout other.key -out other.pem 2>/dev/null;"
+            "openssl req -newkey rsa:2048 -nodes -subj /CN=localhost -keyout server.key -out server.csr 2>/dev/null;"
+            "printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\\n' > san.ext;"
+            "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile san.ext "
+            "-out server.pem 2>/dev/null")
+            .arg(o);
     QProcess sh;
     sh.start(QStringLiteral("sh"), {QStringLiteral("-c"), skript});
     ASSERT_TRUE(sh.waitForFinished(60000));
@@ -370,17 +374,19 @@ TEST_F(BrokerTest, TlsWithATestCaAndAForeignCaRefused)
     const QString url = QStringLiteral("mqtts://localhost:%1/lab/st1").arg(broker.Port());
     const QString datei = Datei(5);
 
-    const Lauf gut = Veroeffentliche({datei, QStringLiteral("--mqtt"), url, QStringLiteral("--ca-file"), o + "/ca.pem"});
+    const Lauf gut = Veroeffentliche(
+        {datei, QStringLiteral("--mqtt"), url, QStringLiteral("--ca-file"), o + "/ca.pem"});
     EXPECT_EQ(gut.code, 0) << gut.fehler.toStdString();
     EXPECT_TRUE(gut.aus.contains(QLatin1String("15 messages"))) << gut.aus.toStdString();
 
-    const Lauf fremd = Veroeffentliche({datei, QStringLiteral("--mqtt"), url, QStringLiteral("--ca-file"), o + "/other.pem",
-                                        QStringLiteral("--wait"), QStringLiteral("3")});
+    const Lauf fremd = Veroeffentliche({datei, QStringLiteral("--mqtt"), url, QStringLiteral("--ca-file"),
+                                        o + "/other.pem", QStringLiteral("--wait"), QStringLiteral("3")});
     EXPECT_EQ(fremd.code, 1);
     EXPECT_TRUE(fremd.fehler.contains(QLatin1String("TLS"))) << fremd.fehler.toStdString();
 
     // Plain MQTT to a TLS listener is no broker talking MQTT.
-    const Lauf klar = Veroeffentliche({datei, QStringLiteral("--mqtt"), QStringLiteral("mqtt://localhost:%1/lab/st1").arg(broker.Port()),
+    const Lauf klar = Veroeffentliche({datei, QStringLiteral("--mqtt"),
+                                       QStringLiteral("mqtt://localhost:%1/lab/st1").arg(broker.Port()),
                                        QStringLiteral("--wait"), QStringLiteral("2")});
     EXPECT_EQ(klar.code, 1);
 }

@@ -29,7 +29,7 @@ struct UrlFall {
     const char* benutzer;
     const char* praefix;
     const char* station;
-    const char* fehlerteil;   // a part of the reason, for refused URLs
+    const char* fehlerteil; // a part of the reason, for refused URLs
 };
 
 // clang-format off
@@ -90,7 +90,7 @@ protected:
         daten.DatenEinheit = {QStringLiteral("°C"), QStringLiteral(" ")};
         daten.DezimalFormat = {QStringLiteral("0.0"), QStringLiteral("0.00")};
         for (int32_t i = 1; i <= 3; ++i) {
-            daten.Daten_T(i) = 46082.5 + i / 86400.0;   // 2026-03-01 12:00:0i
+            daten.Daten_T(i) = 46082.5 + i / 86400.0; // 2026-03-01 12:00:0i
             daten.Daten_Y(1, i) = 20.1 + i;
             daten.Daten_Y(2, i) = 0.1 * i;
         }
@@ -196,7 +196,7 @@ TEST(Postausgang, SendsInOrderAndResumesAfterARestartFromTheConfirmedPoint)
         for (int i = 0; i < 6; ++i)
             gesehen.push_back(a.Naechste()->thema.mid(2).toInt());
         EXPECT_EQ(gesehen, (std::vector<int>{1, 2, 3, 4, 5, 6}));
-        a.Bestaetigt(4);   // 5 and 6 went out, never confirmed
+        a.Bestaetigt(4); // 5 and 6 went out, never confirmed
         EXPECT_EQ(a.Wartend(), 6);
     }
     Postausgang b(ordner.path());
@@ -226,7 +226,7 @@ TEST(Postausgang, AFullQueueRefusesTheWholeBatchAndTakesMoreOnceDrained)
     QString meldung;
     Postausgang a(ordner.path(), 180);
     ASSERT_TRUE(a.Oeffnen(meldung));
-    ASSERT_EQ(a.Einreihen(Nachrichten(1, 8)), Postausgang::Einreihung::Eingereiht);   // 8 x 17 bytes
+    ASSERT_EQ(a.Einreihen(Nachrichten(1, 8)), Postausgang::Einreihung::Eingereiht); // 8 x 17 bytes
     EXPECT_EQ(a.Einreihen(Nachrichten(9, 11)), Postausgang::Einreihung::Voll);
     EXPECT_EQ(a.Wartend(), 8);
     AllesHolen(a);
@@ -248,23 +248,28 @@ TEST(Postausgang, DamagedFilesAreRepairedWithoutLosingWholeMessages)
         f.write(bytes);
     };
     const std::vector<Fall> faelle = {
-        {"torn last entry", [&](const QString& o) { anhaengen(o + "/outbox.kmq", QByteArray("\x40\0\0\0\0\x03\0t/9", 10)); },
+        {"torn last entry",
+         [&](const QString& o) { anhaengen(o + "/outbox.kmq", QByteArray("\x40\0\0\0\0\x03\0t/9", 10)); },
          {3, 4}},
-        {"length beyond the end", [&](const QString& o) { anhaengen(o + "/outbox.kmq", QByteArray("\xff\xff\xff\x7f\0\1\0x", 8)); },
+        {"length beyond the end",
+         [&](const QString& o) { anhaengen(o + "/outbox.kmq", QByteArray("\xff\xff\xff\x7f\0\1\0x", 8)); },
          {3, 4}},
-        {"position no boundary", [&](const QString& o) {
+        {"position no boundary",
+         [&](const QString& o) {
              QFile f(o + "/outbox.pos");
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write(QByteArray("KOVRAPO1\x0b\0\0\0\0\0\0\0", 16));
          },
          {1, 2, 3, 4}},
-        {"position file garbage", [&](const QString& o) {
+        {"position file garbage",
+         [&](const QString& o) {
              QFile f(o + "/outbox.pos");
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write("nonsense");
          },
          {1, 2, 3, 4}},
-        {"queue file no queue", [&](const QString& o) {
+        {"queue file no queue",
+         [&](const QString& o) {
              QFile f(o + "/outbox.kmq");
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write("not a queue at all");

@@ -46,8 +46,8 @@ int main(int argc, char* argv[])
         for (;;)
             QThread::sleep(1);
     };
-    const bmd::Schreibergebnis e =
-        bmd::Schreiben(QString::fromLocal8Bit(argv[1]), geraet, d, QStringLiteral("new"), fortschritt);
+    const bmd::Schreibergebnis e = bmd::Schreiben(QString::fromLocal8Bit(argv[1]), geraet, d, QStringLiteral("new"),
+                                                  fortschritt);
     if (e.nummer != 0) {
         std::fprintf(stderr, "bmd_schreiber: %s\n", qPrintable(e.beschreibung));
         return 1;

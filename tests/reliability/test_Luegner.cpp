@@ -66,9 +66,9 @@ protected:
         QProcess cli;
         QElapsedTimer uhr;
         uhr.start();
-        cli.start(QStringLiteral(KOVRA_CLI), {QStringLiteral("read"), QStringLiteral("--port"), port,
-                                               QStringLiteral("--address"), QStringLiteral("1"),
-                                               QStringLiteral("--out"), ausgabe});
+        cli.start(QStringLiteral(KOVRA_CLI),
+                  {QStringLiteral("read"), QStringLiteral("--port"), port, QStringLiteral("--address"),
+                   QStringLiteral("1"), QStringLiteral("--out"), ausgabe});
         if (!cli.waitForFinished(60000))
             cli.kill();
         a.ms = uhr.elapsed();
@@ -93,7 +93,7 @@ TEST_F(Luegner, EachLieEndsTheReadOutWithAMessageAndNoFile)
 {
     struct Fall {
         QStringList sim;
-        QString meldung;   // part of what the user is told
+        QString meldung; // part of what the user is told
     };
     const Fall faelle[] = {
         {{"--lie", "224:novalues"}, "does not fit the request"},

@@ -40,7 +40,7 @@ protected:
 
 TEST_F(PortVerschwindet, RequestsFailWithACodeInBoundedTime)
 {
-    QdxsimProzess sim({});   // the demo bus
+    QdxsimProzess sim({}); // the demo bus
     ASSERT_FALSE(sim.Pfad().isEmpty()) << qPrintable(sim.Fehlerausgabe());
     Zustand().ComPort = NummerFuerPfad(sim.Pfad());
     ASSERT_GT(Zustand().ComPort, 0);
@@ -59,17 +59,36 @@ TEST_F(PortVerschwindet, RequestsFailWithACodeInBoundedTime)
         std::function<int16_t()> anfrage;
     };
     const Fall faelle[] = {
-        {"ID", [] { Austauschblock b; return QLTransmit(1, F_ID, b); }},
-        {"clock", [] { Austauschblock b; return QLTransmit(1, F_UhrLesen, b); }},
-        {"logger block", [] { Austauschblock b; b.b[0] = 0; b.SetzeR(120); return QLTransmit(1, F_LoggerBlock, b); }},
-        {"L-Id texts", [] {
+        {"ID",
+         [] {
+             Austauschblock b;
+             return QLTransmit(1, F_ID, b);
+         }},
+        {"clock",
+         [] {
+             Austauschblock b;
+             return QLTransmit(1, F_UhrLesen, b);
+         }},
+        {"logger block",
+         [] {
+             Austauschblock b;
+             b.b[0] = 0;
+             b.SetzeR(120);
+             return QLTransmit(1, F_LoggerBlock, b);
+         }},
+        {"L-Id texts",
+         [] {
              int16_t param = 0;
              int32_t r = 40;
              QByteArray puffer(1001, '\0');
              return QLTransmitString(21, F_LIdTexte, param, puffer, r);
          }},
         {"bus scan finds nobody", [] { return QLSysinit(0) > 0 ? int16_t(0) : int16_t(-1); }},
-        {"ID again", [] { Austauschblock b; return QLTransmit(11, F_ID, b); }},
+        {"ID again",
+         [] {
+             Austauschblock b;
+             return QLTransmit(11, F_ID, b);
+         }},
     };
     for (const Fall& f : faelle) {
         QElapsedTimer uhr;

@@ -14,8 +14,8 @@ using namespace kovra;
 
 namespace {
 
-constexpr int kHangGrenzeMs = 60000;   // only a guard against a stuck helper
-constexpr int32_t kGross = 600000;     // about 24 MB of values
+constexpr int kHangGrenzeMs = 60000; // only a guard against a stuck helper
+constexpr int32_t kGross = 600000;   // about 24 MB of values
 
 QByteArray Inhalt(const QString& pfad)
 {
@@ -47,13 +47,12 @@ Messdaten Alt()
 TEST(Speicherabbruch, KilledSaveLeavesThePreviousFileWhole)
 {
     struct Fall {
-        int haltProzent;    // where the helper stops and is killed; -1: not killed
-        bool altVorhanden;  // a file of that name existed before
+        int haltProzent;   // where the helper stops and is killed; -1: not killed
+        bool altVorhanden; // a file of that name existed before
     };
     const Fall faelle[] = {
-        {0, true}, {1, true}, {50, true}, {99, true}, {100, true},   // 100: written, not yet renamed
-        {50, false},
-        {-1, true},   // the control: the helper really writes to that name
+        {0, true},   {1, true},  {50, true}, {99, true}, {100, true}, // 100: written, not yet renamed
+        {50, false}, {-1, true}, // the control: the helper really writes to that name
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(testing::Message() << "stop at " << f.haltProzent << "%, old file " << f.altVorhanden);

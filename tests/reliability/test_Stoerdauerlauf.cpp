@@ -22,8 +22,8 @@ using namespace kovra::quorlink;
 
 namespace {
 
-constexpr int kLogger = 1;     // 4 channels, 2,000 records
-constexpr int kAnderes = 20;   // a second instrument on the same bus
+constexpr int kLogger = 1;   // 4 channels, 2,000 records
+constexpr int kAnderes = 20; // a second instrument on the same bus
 constexpr int32_t kDatensaetze = 2000;
 constexpr int kKanaele = 4;
 constexpr int32_t kBlock = 120;
@@ -54,7 +54,10 @@ constexpr const char* kBus = R"({
   ]
 })";
 
-sim::Stoerungen Keine() { return {}; }
+sim::Stoerungen Keine()
+{
+    return {};
+}
 
 // Whether `daten` holds the first `m` records of `ref`, value for value.
 testing::AssertionResult GleicherAnfang(const Messdaten& daten, const Messdaten& ref, int32_t m)
@@ -67,8 +70,8 @@ testing::AssertionResult GleicherAnfang(const Messdaten& daten, const Messdaten&
             return testing::AssertionFailure() << "time of record " << i;
         for (int k = 1; k <= ref.DatenKanalzahl(); ++k)
             if (daten.Daten_Y(k, i) != ref.Daten_Y(k, i))
-                return testing::AssertionFailure() << "record " << i << " channel " << k << ": "
-                                                   << daten.Daten_Y(k, i) << " instead of " << ref.Daten_Y(k, i);
+                return testing::AssertionFailure() << "record " << i << " channel " << k << ": " << daten.Daten_Y(k, i)
+                                                   << " instead of " << ref.Daten_Y(k, i);
     }
     if (daten.LoggerdatenStart != ref.LoggerdatenStart || daten.DatenZykluszeit != ref.DatenZykluszeit)
         return testing::AssertionFailure() << "start or interval";
@@ -117,8 +120,8 @@ protected:
 testing::AssertionResult GleicheWerte(const Messdaten& daten, const Messdaten& ref)
 {
     if (daten.DatenKanalzahl() != ref.DatenKanalzahl() || daten.Datensaetze() > ref.Datensaetze())
-        return testing::AssertionFailure() << daten.Datensaetze() << " records on " << daten.DatenKanalzahl()
-                                           << " channels";
+        return testing::AssertionFailure()
+               << daten.Datensaetze() << " records on " << daten.DatenKanalzahl() << " channels";
     for (int32_t i = 1; i <= daten.Datensaetze(); ++i)
         for (int k = 1; k <= ref.DatenKanalzahl(); ++k)
             if (daten.Daten_Y(k, i) != ref.Daten_Y(k, i))
@@ -132,8 +135,8 @@ void Stoerdauerlauf::Dauerlauf(bool streng)
 {
     struct Fall {
         double verwerfen, verfaelschen;
-        int mindestensExakt;      // read-outs that must come through whole
-        int mindestensGekuerzt;   // ... and cut at a block
+        int mindestensExakt;    // read-outs that must come through whole
+        int mindestensGekuerzt; // ... and cut at a block
     };
     // Most read-outs come through the four tries; the rest end with a message
     // (a lost state request ends a read-out before its blocks: cuts at a
@@ -147,7 +150,7 @@ void Stoerdauerlauf::Dauerlauf(bool streng)
 void Stoerdauerlauf::Dauerlauf(bool streng, double verwerfen, double verfaelschen, int mindestensExakt,
                                int mindestensGekuerzt)
 {
-    d.dialoge.boxen.clear();   // what an earlier fault setting reported
+    d.dialoge.boxen.clear(); // what an earlier fault setting reported
     Messdaten referenz;
     ASSERT_EQ(Auslesen(kLogger, referenz, Keine(), false), Loggerauslesung::Ergebnis::Gelesen);
     ASSERT_EQ(referenz.Datensaetze(), kDatensaetze);
@@ -183,8 +186,8 @@ void Stoerdauerlauf::Dauerlauf(bool streng, double verwerfen, double verfaelsche
                 ++ausgaenge[ganz ? "all records, wrong times" : "wrong record count"];
             EXPECT_TRUE(GleicheWerte(daten, referenz));
             if (streng) {
-                EXPECT_TRUE(exakt) << GleicherAnfang(daten, referenz, std::min(daten.Datensaetze(), kDatensaetze))
-                                          .message();
+                EXPECT_TRUE(exakt)
+                    << GleicherAnfang(daten, referenz, std::min(daten.Datensaetze(), kDatensaetze)).message();
                 EXPECT_TRUE(ganz || anBlockgrenze) << daten.Datensaetze() << " records";
             }
             break;
@@ -237,8 +240,8 @@ TEST_F(Stoerdauerlauf, InstrumentVanishingDuringAReadOut)
     };
     const Fall faelle[] = {
         {0, Loggerauslesung::Ergebnis::Geleert, 0, true},
-        {3, Loggerauslesung::Ergebnis::Geleert, 0, true},     // channel 4 of block 1
-        {4, Loggerauslesung::Ergebnis::Gelesen, 120, false},  // channel 1 of block 2
+        {3, Loggerauslesung::Ergebnis::Geleert, 0, true},    // channel 4 of block 1
+        {4, Loggerauslesung::Ergebnis::Gelesen, 120, false}, // channel 1 of block 2
         {10, Loggerauslesung::Ergebnis::Gelesen, 240, false},
         {67, Loggerauslesung::Ergebnis::Gelesen, 1920, false}, // the last channel of the last block
         {68, Loggerauslesung::Ergebnis::Gelesen, kDatensaetze, false},

@@ -17,7 +17,10 @@ namespace {
 
 class Einstellungen : public test::Testfall {
 protected:
-    static QString Recent(int i) { return E::Lese(QStringLiteral("Recent Files"), QStringLiteral("RecentFile%1").arg(i)); }
+    static QString Recent(int i)
+    {
+        return E::Lese(QStringLiteral("Recent Files"), QStringLiteral("RecentFile%1").arg(i));
+    }
 };
 
 } // namespace
@@ -26,13 +29,11 @@ TEST_F(Einstellungen, FiveOpensKeepTheLastFourNewestFirst)
 {
     for (const char* pfad : {"/d/1.bmd", "/d/2.bmd", "/d/3.bmd", "/d/4.bmd", "/d/5.bmd"})
         EXPECT_TRUE(E::LetzteDateiHinzufuegen(QLatin1String(pfad)));
-    EXPECT_EQ(E::LetzteDateien(),
-              QStringList({"/d/5.bmd", "/d/4.bmd", "/d/3.bmd", "/d/2.bmd"}));
+    EXPECT_EQ(E::LetzteDateien(), QStringList({"/d/5.bmd", "/d/4.bmd", "/d/3.bmd", "/d/2.bmd"}));
 
     // A file already listed keeps its place.
     EXPECT_FALSE(E::LetzteDateiHinzufuegen(QStringLiteral("/d/3.bmd")));
-    EXPECT_EQ(E::LetzteDateien(),
-              QStringList({"/d/5.bmd", "/d/4.bmd", "/d/3.bmd", "/d/2.bmd"}));
+    EXPECT_EQ(E::LetzteDateien(), QStringList({"/d/5.bmd", "/d/4.bmd", "/d/3.bmd", "/d/2.bmd"}));
 }
 
 TEST_F(Einstellungen, RemovingMovesLaterEntriesUp)
@@ -103,7 +104,8 @@ TEST_F(Einstellungen, ValuesThatAreNotNumbersReadAsTheirDefaults)
     EXPECT_EQ(E::LeseExporteinstellungen().spaltentrenner, 2);
 
     // Damaged numbers: text after a NUL, and ports beyond 16 bits.
-    E::Schreibe(QStringLiteral("Interface"), QStringLiteral("Port"), QStringLiteral("70") + QChar(0) + QStringLiteral("5"));
+    E::Schreibe(QStringLiteral("Interface"), QStringLiteral("Port"),
+                QStringLiteral("70") + QChar(0) + QStringLiteral("5"));
     EXPECT_EQ(E::LesePort(), 0);
     E::Schreibe(QStringLiteral("Interface"), QStringLiteral("Port"), QStringLiteral("70000"));
     EXPECT_EQ(E::LesePort(), 0);
@@ -186,9 +188,18 @@ TEST_F(Einstellungen, EverySettingWrittenIsReadBackUnderItsStoredKey)
     const E::Fensterplatz platz{0, 12345.5, 6789, 10, 20};
     const E::Exporteinstellungen exportwerte{3, 7, 2, -1, -1, -1};
     const E::Kommentaroptionen kommentar{true, true, QStringLiteral("/v/kommentar.txt")};
-    const E::Druckeinstellungen druck{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                      QStringLiteral("4"), false, false, false, false, false, false,
-                                      QStringLiteral("/v/kopf.png"), QStringLiteral("/v/fuss.png")};
+    const E::Druckeinstellungen druck{QStringLiteral("1"),
+                                      QStringLiteral("2"),
+                                      QStringLiteral("3"),
+                                      QStringLiteral("4"),
+                                      false,
+                                      false,
+                                      false,
+                                      false,
+                                      false,
+                                      false,
+                                      QStringLiteral("/v/kopf.png"),
+                                      QStringLiteral("/v/fuss.png")};
     ASSERT_FALSE(platz == E::Fensterplatz{});
     E::SchreibeFensterplatz(platz);
     E::SchreibeExporteinstellungen(exportwerte);
@@ -205,24 +216,39 @@ TEST_F(Einstellungen, EverySettingWrittenIsReadBackUnderItsStoredKey)
     EXPECT_EQ(E::LesePort(), 5);
 
     E::Sichern();
-    QStringList gespeichert =
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KOVRA"), QStringLiteral("KOVRA")).allKeys();
+    QStringList gespeichert = QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KOVRA"),
+                                        QStringLiteral("KOVRA"))
+                                  .allKeys();
     gespeichert.sort();
     QStringList erwartet = {
-        QStringLiteral("MDI Settings/State"), QStringLiteral("MDI Settings/SizeX"),
-        QStringLiteral("MDI Settings/SizeY"), QStringLiteral("MDI Settings/Top"),
+        QStringLiteral("MDI Settings/State"),
+        QStringLiteral("MDI Settings/SizeX"),
+        QStringLiteral("MDI Settings/SizeY"),
+        QStringLiteral("MDI Settings/Top"),
         QStringLiteral("MDI Settings/Left"),
-        QStringLiteral("Exportsettings/Column divider"), QStringLiteral("Exportsettings/Decimal Point"),
-        QStringLiteral("Exportsettings/End of line"), QStringLiteral("Exportsettings/Date format"),
-        QStringLiteral("Exportsettings/Date format unix"), QStringLiteral("Exportsettings/Encoding UTF-8"),
-        QStringLiteral("Options/KEY_StandardCommentAutomatic"), QStringLiteral("Options/KEY_StandardCommentOverwrite"),
+        QStringLiteral("Exportsettings/Column divider"),
+        QStringLiteral("Exportsettings/Decimal Point"),
+        QStringLiteral("Exportsettings/End of line"),
+        QStringLiteral("Exportsettings/Date format"),
+        QStringLiteral("Exportsettings/Date format unix"),
+        QStringLiteral("Exportsettings/Encoding UTF-8"),
+        QStringLiteral("Options/KEY_StandardCommentAutomatic"),
+        QStringLiteral("Options/KEY_StandardCommentOverwrite"),
         QStringLiteral("Options/KEY_StandardCommentFilename"),
-        QStringLiteral("Print/Space Top"), QStringLiteral("Print/Space bottom"), QStringLiteral("Print/Space Left"),
-        QStringLiteral("Print/Space Right"), QStringLiteral("Print/Option Printdate"),
-        QStringLiteral("Print/Option Remark"), QStringLiteral("Print/Option Path"), QStringLiteral("Print/Orientation"),
-        QStringLiteral("Print/Header Picture"), QStringLiteral("Print/Footer Picture"),
-        QStringLiteral("Print/Header Picture Filename"), QStringLiteral("Print/Footer Picture Filename"),
-        QStringLiteral("International/Language"), QStringLiteral("Interface/Port"),
+        QStringLiteral("Print/Space Top"),
+        QStringLiteral("Print/Space bottom"),
+        QStringLiteral("Print/Space Left"),
+        QStringLiteral("Print/Space Right"),
+        QStringLiteral("Print/Option Printdate"),
+        QStringLiteral("Print/Option Remark"),
+        QStringLiteral("Print/Option Path"),
+        QStringLiteral("Print/Orientation"),
+        QStringLiteral("Print/Header Picture"),
+        QStringLiteral("Print/Footer Picture"),
+        QStringLiteral("Print/Header Picture Filename"),
+        QStringLiteral("Print/Footer Picture Filename"),
+        QStringLiteral("International/Language"),
+        QStringLiteral("Interface/Port"),
     };
     erwartet.sort();
     EXPECT_EQ(gespeichert, erwartet);
@@ -232,10 +258,11 @@ TEST_F(Einstellungen, StartWithoutPortAsksForTheInterface)
 {
     E::SchreibeSprachcode(QStringLiteral("DEU"));
     int schnittstelle = 0;
-    LeseStarteinstellungen({[] { FAIL(); }, [&] {
-                                   ++schnittstelle;
-                                   EXPECT_TRUE(Zustand().ErsterStart);
-                               }});
+    LeseStarteinstellungen({[] { FAIL(); },
+                            [&] {
+                                ++schnittstelle;
+                                EXPECT_TRUE(Zustand().ErsterStart);
+                            }});
     EXPECT_EQ(schnittstelle, 1);
     EXPECT_EQ(Zustand().SprachBasis, 1000);
     EXPECT_EQ(Zustand().DLLSprache, 0);

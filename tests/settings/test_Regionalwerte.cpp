@@ -33,9 +33,9 @@ TEST(Regionalwerte, OrderSeparatorAndDecimalFromTheLocale)
 TEST(Regionalwerte, ShortDatesShowFourDigitYears)
 {
     const QDate tag(2009, 3, 4);
-    for (const auto& locale : {QLocale(QLocale::German, QLocale::Germany),
-                               QLocale(QLocale::English, QLocale::UnitedStates),
-                               QLocale(QLocale::Spanish, QLocale::Spain)}) {
+    for (const auto& locale :
+         {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates),
+          QLocale(QLocale::Spanish, QLocale::Spain)}) {
         const QString text = locale.toString(tag, KurzesDatumsformat(locale));
         EXPECT_TRUE(text.contains(QStringLiteral("2009"))) << qPrintable(text);
         EXPECT_FALSE(text.contains(QStringLiteral("202009"))) << qPrintable(text);
@@ -45,11 +45,10 @@ TEST(Regionalwerte, ShortDatesShowFourDigitYears)
 TEST(Regionalwerte, LongTimesCarryNoZone)
 {
     const QTime zeit(14, 5, 9);
-    for (const auto& locale : {QLocale(QLocale::German, QLocale::Germany),
-                               QLocale(QLocale::Spanish, QLocale::Spain),
-                               QLocale(QLocale::English, QLocale::UnitedStates),
-                               QLocale(QLocale::French, QLocale::France),
-                               QLocale(QLocale::Czech, QLocale::CzechRepublic)}) {
+    for (const auto& locale :
+         {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Spanish, QLocale::Spain),
+          QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::French, QLocale::France),
+          QLocale(QLocale::Czech, QLocale::CzechRepublic)}) {
         const QString format = LangesZeitformat(locale);
         EXPECT_FALSE(format.contains(QLatin1Char('t'))) << qPrintable(format);
         EXPECT_FALSE(format.contains(QLatin1Char('('))) << qPrintable(format);

@@ -36,7 +36,7 @@ protected:
 
 TEST_F(BusEndeZuEnde, SearchIdBlockAndClockOverThePty)
 {
-    QdxsimProzess sim({});   // the demo bus
+    QdxsimProzess sim({}); // the demo bus
     Verbinden(sim);
     ProgrammtexteBilden();
 

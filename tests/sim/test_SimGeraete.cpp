@@ -49,6 +49,7 @@ void Pruefe(Bus& bus, const std::vector<Zeile>& tabelle, uint8_t leitung = 8)
 TEST(SimGeraete, IdentificationAndChannelTable)
 {
     Bus bus(kPruefbus);
+    // clang-format off
     Pruefe(bus, {
         {"ID", 1, F_ID, 0, {}, 0, 0x33700001},
         {"firmware and device code", 1, F_Firmware, 0, {}, 0, 209, 15.0},
@@ -62,11 +63,13 @@ TEST(SimGeraete, IdentificationAndChannelTable)
         {"a foreign device answers too", 30, F_ID, 0, {}, 0, 0x12300005},
         {"ID with the top bit set", 5, F_ID, 0, {}, 0, 0x34400002},
     });
+    // clang-format on
 }
 
 TEST(SimGeraete, WhatIsNotOfferedOrNotThere)
 {
     Bus bus(kPruefbus);
+    // clang-format off
     Pruefe(bus, {
         {"no logger: parameter 50", 20, F_ParameterLesen, 0, {50}, R_NichtAngeboten},
         {"no logger: state", 20, F_LoggerZustand, 0, {}, R_NichtAngeboten},
@@ -86,11 +89,13 @@ TEST(SimGeraete, WhatIsNotOfferedOrNotThere)
         {"between two devices", 3, F_ID, 0, {}, R_KeineAntwort},
         {"a refused request hands r back unchanged", 1, F_ParameterLesen, 1234, {77}, R_NichtAngeboten, 1234},
     });
+    // clang-format on
 }
 
 TEST(SimGeraete, WrongLineSettingIsAnsweredWithMinus32)
 {
     Bus bus(kPruefbus);
+    // clang-format off
     Pruefe(bus, {
         {"device address", 1, F_Messwert, 0, {}, R_Leitungseinstellung},
         {"channel address", 11, F_ID, 0, {}, R_Leitungseinstellung},
@@ -121,12 +126,14 @@ TEST(SimGeraete, EnumerationListsEveryDeviceInAddressOrder)
 TEST(SimGeraete, LiveValues)
 {
     Bus bus(kPruefbus);
+    // clang-format off
     Pruefe(bus, {
         {"pH with its decimals", 1, F_Messwert, 0, {}, 0, 2, 7.0},
         {"rounded to the channel's decimals", 2, F_Messwert, 0, {}, 0, 1, 21.3},
         {"sensor error value", 21, F_Messwert, 0, {}, 0, 1, kFehlerwertBasis + double(SF_KeinSensor)},
         {"no valid value, value still sent", 22, F_Messwert, 0, {}, R_WertUngueltig, 1, 19.0},
     });
+    // clang-format on
 }
 
 TEST(SimGeraete, ClockRunsWithTheTimeLapseAndCanBeSet)
@@ -159,13 +166,20 @@ TEST(SimGeraete, LoggerStateMachine)
         int32_t r;
         std::vector<double> b;
         int16_t rc;
-        int32_t zustand;    // 229 afterwards
-        int32_t anzahl;     // 228 afterwards
+        int32_t zustand; // 229 afterwards
+        int32_t anzahl;  // 228 afterwards
         int32_t erwartetR = kEgal;
     };
     const std::vector<Schritt> schritte = {
         {"halted with records", 0, F_ZyklusLesen, 0, {}, 0, 7, 3, 30},
-        {"mode change refused while records are kept", 0, F_ParameterSchreiben, 0, {P_LoggerZyklisch}, R_LoggerBeschaeftigt, 7, 3},
+        {"mode change refused while records are kept",
+         0,
+         F_ParameterSchreiben,
+         0,
+         {P_LoggerZyklisch},
+         R_LoggerBeschaeftigt,
+         7,
+         3},
         {"interval below the range is adjusted", 0, F_ZyklusSchreiben, 1, {}, R_WertAngepasst, 7, 3, 2},
         {"interval above the range is adjusted", 0, F_ZyklusSchreiben, 5000, {}, R_WertAngepasst, 7, 3, 3600},
         {"interval in range", 0, F_ZyklusSchreiben, 30, {}, 0, 7, 3, 30},
@@ -185,7 +199,14 @@ TEST(SimGeraete, LoggerStateMachine)
         {"manual: one record per start", 10, F_LoggerBefehl, LB_Start, {0}, 0, 7, 1},
         {"manual: and another", 10, F_LoggerBefehl, LB_Start, {0}, 0, 7, 2},
         {"manual: time passing adds nothing", 600, F_ZyklusLesen, 0, {}, 0, 7, 2},
-        {"back to cyclic refused with manual records", 0, F_ParameterSchreiben, 1, {P_LoggerZyklisch}, R_LoggerBeschaeftigt, 7, 2},
+        {"back to cyclic refused with manual records",
+         0,
+         F_ParameterSchreiben,
+         1,
+         {P_LoggerZyklisch},
+         R_LoggerBeschaeftigt,
+         7,
+         2},
         {"unknown command", 0, F_LoggerBefehl, 5, {0}, R_ParameterUngueltig, 7, 2},
         {"deactivating loses the memory", 0, F_ParameterSchreiben, 0, {P_LoggerAn}, 0, 0, 0},
     };
@@ -228,6 +249,7 @@ TEST(SimGeraete, ListedCyclicRecordsAndTheirTimes)
     EXPECT_EQ(satz.b[2], 7.01);
     EXPECT_EQ(satz.b[3], 20.5);
 
+    // clang-format off
     Pruefe(bus, {
         {"first record beyond the end", 1, F_LoggerBlock, 1, {3}, R_ParameterUngueltig},
         {"more than 120 at once", 1, F_LoggerBlock, 121, {0}, R_ParameterUngueltig},
@@ -237,6 +259,7 @@ TEST(SimGeraete, ListedCyclicRecordsAndTheirTimes)
         {"a block past the end is cut", 1, F_LoggerBlock, 120, {1}, 0, 2, 7.02},
         {"record beyond the end", 1, F_Datensatz, 4, {3}, R_ParameterUngueltig},
     });
+    // clang-format on
 }
 
 TEST(SimGeraete, GeneratedCyclicRecordsInBlocksOf120)
@@ -274,7 +297,7 @@ TEST(SimGeraete, RecordsAppearWhileRecordingAndStopWhenFull)
     const double start = Tag(2024, 5, 1, 12);
     ASSERT_EQ(bus.Frage(1, F_ZyklusSchreiben, 60).rc, 0);
     ASSERT_EQ(bus.Befehl(1, LB_Start), 0);
-    bus.Warte(10);  // 600 simulated seconds
+    bus.Warte(10); // 600 simulated seconds
     EXPECT_EQ(bus.R(1, F_Datensaetze), 11);
     EXPECT_NEAR(bus.Frage(1, F_LetzterDatensatz).b.at(0), start + 600 / 86400.0, 1e-9);
     ASSERT_EQ(bus.Befehl(1, LB_Stopp), 0);
@@ -297,7 +320,7 @@ TEST(SimGeraete, ManualRecordsWithLIds)
     const double t1 = Tag(2024, 4, 30, 9, 20);
     const struct {
         int index;
-        std::vector<double> erwartet;   // b(0) index, b(1) time, values, L-Id
+        std::vector<double> erwartet; // b(0) index, b(1) time, values, L-Id
     } saetze[] = {
         {0, {0, t0, 8.1, 15.0, 2}},
         {1, {1, t1, kFehlerwertBasis + 2, 15.5, 3}},
@@ -412,7 +435,8 @@ TEST(SimGeraete, RecordingSelection)
     EXPECT_EQ(bus.R(5, F_Aufzeichnungen), 0);
     EXPECT_EQ(bus.R(5, F_LoggerZustand), 0);
     EXPECT_EQ(bus.Frage(5, F_AufzeichnungInfo, 3).rc, R_ParameterUngueltig);
-    EXPECT_EQ(bus.Parameter(5, P_LoggerZyklisch, 0), R_ParameterUngueltig) << "multi-recording loggers record cyclically";
+    EXPECT_EQ(bus.Parameter(5, P_LoggerZyklisch, 0), R_ParameterUngueltig)
+        << "multi-recording loggers record cyclically";
 }
 
 TEST(SimGeraete, IntervalsFromAFixedChoice)
@@ -420,7 +444,7 @@ TEST(SimGeraete, IntervalsFromAFixedChoice)
     const struct {
         int32_t gesendet, erhalten;
         int16_t rc;
-    } faelle[] = {{7, 10, R_WertAngepasst}, {35, 60, R_WertAngepasst}, {60, 60, 0},
+    } faelle[] = {{7, 10, R_WertAngepasst},   {35, 60, R_WertAngepasst},   {60, 60, 0},
                   {100, 60, R_WertAngepasst}, {200, 300, R_WertAngepasst}, {99999, 300, R_WertAngepasst}};
     Bus bus(kPruefbus);
     for (const auto& f : faelle) {
@@ -435,6 +459,7 @@ TEST(SimGeraete, IntervalsFromAFixedChoice)
 TEST(SimGeraete, AlarmSettings)
 {
     Bus bus(kPruefbus);
+    // clang-format off
     Pruefe(bus, {
         {"lower limit", 1, F_AlarmMin, 0, {}, 0, kEgal, 6.5},
         {"upper limit", 1, F_AlarmMax, 0, {}, 0, kEgal, 8.5},
@@ -460,11 +485,13 @@ TEST(SimGeraete, AlarmSettings)
         {"no delay to write", 2, F_AlarmVerzoegerungSchreiben, 3, {}, R_NichtAngeboten},
         {"no switch to write", 2, F_ParameterSchreiben, 1, {P_Alarm}, R_NichtAngeboten},
     });
+    // clang-format on
 }
 
 TEST(SimGeraete, CalibrationItems)
 {
     Bus bus(kPruefbus);
+    // clang-format off
     Pruefe(bus, {
         {"select the interval", 1, F_Kalibrierung, 0, {256}, 0},
         {"interval", 1, F_Kalibrierung, 0, {2}, 0, 7},
@@ -491,4 +518,5 @@ TEST(SimGeraete, CalibrationItems)
         {"unknown page", 1, F_Kalibrierung, 1, {256}, R_ParameterUngueltig},
         {"no item", 1, F_Kalibrierung, 0, {}, R_ParameterUngueltig},
     });
+    // clang-format on
 }

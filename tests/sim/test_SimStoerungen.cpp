@@ -116,12 +116,12 @@ TEST(SimStoerungen, RequestBytesInAnySlicing)
     const QByteArray id = rahmen::Kodieren(Anfrage(1, F_ID));
     const QByteArray block = rahmen::Kodieren(Anfrage(1, F_LoggerBlock, 120, {0}));
     QByteArray kaputt = rahmen::Kodieren(Anfrage(4, F_ID));
-    kaputt[5] = char(kaputt[5] ^ 0x10);  // damaged on the way: no answer
+    kaputt[5] = char(kaputt[5] ^ 0x10); // damaged on the way: no answer
 
     const struct {
         const char* was;
         QByteArray bytes;
-        int stueck;               // bytes per read
+        int stueck;                // bytes per read
         std::vector<int> adressen; // answers expected, in order
     } faelle[] = {
         {"one frame", id, 1000, {1}},

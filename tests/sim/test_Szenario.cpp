@@ -31,8 +31,10 @@ TEST(Szenario, BrokenScenariosSayWhatIsWrong)
         {R"({"line": 9, "devices": []})", "line: expected 8 or 10"},
         {R"({"devices": [{"id": 1, "channels": []}]})", "devices[0]: a device needs \"address\" and \"id\""},
         {Geraet(R"(, "adress": 3)"), "devices[0].adress: unknown key"},
-        {R"({"devices": [{"address": 1, "id": 1, "channels": []}]})", "devices[0].channels: a device has 1 to 16 channels"},
-        {R"({"devices": [{"address": 1, "id": "0x1FFFFFFFF", "channels": [{"kind": 1, "unit": 1}]}]})", "is not a 32-bit ID"},
+        {R"({"devices": [{"address": 1, "id": 1, "channels": []}]})",
+         "devices[0].channels: a device has 1 to 16 channels"},
+        {R"({"devices": [{"address": 1, "id": "0x1FFFFFFFF", "channels": [{"kind": 1, "unit": 1}]}]})",
+         "is not a 32-bit ID"},
         {R"({"devices": [{"address": 1, "id": 1, "channels": [{"kind": 1, "unit": 1, "decimals": 9}]}]})",
          "devices[0].channels[0].decimals: 9 is out of range 0..4"},
         {R"({"devices": [{"address": 1, "id": 1, "channels": [{"kind": 1, "unit": 1, "live": {"type": "zigzag"}}]}]})",
@@ -40,10 +42,14 @@ TEST(Szenario, BrokenScenariosSayWhatIsWrong)
         {R"({"devices": [{"name": "a", "address": 1, "id": 1, "channels": [{"kind": 1, "unit": 1}, {"kind": 1, "unit": 1}]},
                          {"name": "b", "address": 2, "id": 2, "channels": [{"kind": 1, "unit": 1}]}]})",
          "the addresses of \"a\" (1..2) overlap those of \"b\""},
-        {Geraet(R"(, "logger": {"recordings": [{"records": [[1, 2]]}]})"), "records[0]: expected 1 values, one per channel"},
-        {Geraet(R"(, "logger": {"capacity": 5, "recordings": [{"count": 6}]})"), "hold 6 records, more than the capacity 5"},
-        {Geraet(R"(, "logger": {"recordings": [{"count": 6}, {"count": 1}]})"), "more recordings than the logger keeps (1)"},
-        {Geraet(R"(, "logger": {"mode": "manual", "recordings": [{"records": [[1]]}]})"), "a manual record needs its time"},
+        {Geraet(R"(, "logger": {"recordings": [{"records": [[1, 2]]}]})"),
+         "records[0]: expected 1 values, one per channel"},
+        {Geraet(R"(, "logger": {"capacity": 5, "recordings": [{"count": 6}]})"),
+         "hold 6 records, more than the capacity 5"},
+        {Geraet(R"(, "logger": {"recordings": [{"count": 6}, {"count": 1}]})"),
+         "more recordings than the logger keeps (1)"},
+        {Geraet(R"(, "logger": {"mode": "manual", "recordings": [{"records": [[1]]}]})"),
+         "a manual record needs its time"},
         {Geraet(R"(, "logger": {"recordings": [{"count": 1, "end": "yesterday"}]})"), "\"yesterday\" is not a time"},
         {Geraet(R"(, "logger": {"lid": {"length": 3, "texts": ["Tank 1"]}})"), "longer than the L-Id length 3"},
         {Geraet(R"(, "logger": {"mode": "manual", "multi": true})"), "a multi-recording logger records cyclically"},
@@ -159,7 +165,8 @@ TEST(Szenario, TimesRelativeToNow)
     const double jetzt = Tag(2024, 5, 1, 12);
     const auto s = LeseSzenario(R"({"devices": [{"address": 1, "id": 1, "clock": "now-1d",
         "channels": [{"kind": 1, "unit": 1}],
-        "logger": {"recordings": [{"count": 3, "interval": 60, "end": "now-90m"}]}}]})", fehler, jetzt);
+        "logger": {"recordings": [{"count": 3, "interval": 60, "end": "now-90m"}]}}]})",
+                                fehler, jetzt);
     ASSERT_TRUE(s) << fehler.toStdString();
     const Geraetevorgabe& g = s->geraete.at(0);
     EXPECT_NEAR(*g.uhrStart, jetzt - 1, 1e-9);

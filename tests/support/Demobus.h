@@ -31,9 +31,8 @@ protected:
         Testfall::SetUp();
         ProgrammtexteBilden();
         bus = Bus();
-        quorlink::RegistriereSimuliertenPort(kPort, QStringLiteral("demo"), [this](QString&) {
-            return std::make_unique<Weiterleitung>(*bus);
-        });
+        quorlink::RegistriereSimuliertenPort(kPort, QStringLiteral("demo"),
+                                             [this](QString&) { return std::make_unique<Weiterleitung>(*bus); });
         Zustand().ComPort = kPort;
         mdi = std::make_unique<MDI>();
         BefehleVerdrahten(*mdi);

@@ -23,7 +23,7 @@ public:
     };
     std::map<std::pair<int, int>, Antwort> antworten;
     std::map<int, bool> schweigen;
-    std::vector<std::pair<int, int>> anfragen;   // (address, function) in order
+    std::vector<std::pair<int, int>> anfragen;      // (address, function) in order
     std::vector<quorlink::rahmen::Anfrage> verlauf; // the same requests in full
     // Answers computed from the request (logger blocks, say); nothing = the table.
     std::function<std::optional<Antwort>(const quorlink::rahmen::Anfrage&)> rechnen;

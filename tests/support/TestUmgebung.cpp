@@ -23,8 +23,7 @@ void PrivateUmgebungEinrichten()
     QDir(wurzel).mkpath(QStringLiteral("config"));
     QDir(wurzel).mkpath(QStringLiteral("runtime"));
     QDir(wurzel).mkpath(QStringLiteral("data"));
-    QFile::setPermissions(wurzel + QStringLiteral("/runtime"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(wurzel + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_CONFIG_HOME", (wurzel + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", (wurzel + QStringLiteral("/runtime")).toUtf8());
     // Recovery files of live recordings go to the data folder.
@@ -35,8 +34,7 @@ void PrivateUmgebungEinrichten()
 void EinstellungenLeeren()
 {
     for (const char* anwendung : {"KOVRA", "CV_COMPorts"}) {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, QLatin1String(anwendung),
-                    QLatin1String(anwendung));
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, QLatin1String(anwendung), QLatin1String(anwendung));
         s.clear();
         s.sync();
     }

@@ -13,7 +13,10 @@ public:
     {
         return m_ziel.Austausch(a, an);
     }
-    int16_t Aufzaehlen(uint8_t l, std::vector<quorlink::rahmen::Antwort>& g) override { return m_ziel.Aufzaehlen(l, g); }
+    int16_t Aufzaehlen(uint8_t l, std::vector<quorlink::rahmen::Antwort>& g) override
+    {
+        return m_ziel.Aufzaehlen(l, g);
+    }
     void SetzeZusatzverzoegerung(int ms) override { m_ziel.SetzeZusatzverzoegerung(ms); }
 
 private:

@@ -92,16 +92,16 @@ TEST_F(Texte, WordsSayWhatTheyStandFor)
         int16_t basis;
         const char* text;
     } faelle[] = {
-        {315, 3000, "informace"},    // also the print option "instrument info"
+        {315, 3000, "informace"}, // also the print option "instrument info"
         {315, 4000, "información"},
         {315, 5000, "informations"},
-        {937, 3000, "volných"},      // "(1234 free)": agrees with the number
+        {937, 3000, "volných"}, // "(1234 free)": agrees with the number
         {937, 4000, "libres"},
         {937, 5000, "libres"},
-        {907, 3000, "Záznamy"},      // a count of records
+        {907, 3000, "Záznamy"}, // a count of records
         {907, 5000, "Enregistrements"},
-        {901, 4000, "Hora"},         // the clock
-        {183, 1000, "&Messpunkte anzeigen"},   // point symbols on and off
+        {901, 4000, "Hora"},                 // the clock
+        {183, 1000, "&Messpunkte anzeigen"}, // point symbols on and off
         {183, 3000, "Zobrazit &body měření"},
         {183, 4000, "Mostrar &puntos de medición"},
         {183, 5000, "&Afficher les points de mesure"},

@@ -17,6 +17,7 @@ struct Eintrag {
     Sprachen text;
 };
 
+// clang-format off
 // --- Return codes ------------------------------------------------------------
 
 constexpr Eintrag kRueckgabetexte[] = {
@@ -189,6 +190,7 @@ constexpr Typgruppe kTypgruppen[] = {
     {0x3A0, "Temp"},
     {0x3C0, "Multi"},
 };
+// clang-format on
 
 // --- Helpers -----------------------------------------------------------------
 

@@ -33,11 +33,9 @@ Funktionsbeschreibung BeschreibungVon(int16_t funktion)
     case F_BereichMax:
     case F_Firmware:
     case F_LetzterDatensatz:
-    case F_UhrLesen:
-        return {EinWert, true};
+    case F_UhrLesen: return {EinWert, true};
     case F_AlarmMinSchreiben:
-    case F_AlarmMaxSchreiben:
-        return {EinWert, false};   // the value the instrument took
+    case F_AlarmMaxSchreiben: return {EinWert, false}; // the value the instrument took
     case F_ID:
     case F_AlarmVerzoegerung:
     case F_ParameterLesen:
@@ -55,27 +53,20 @@ Funktionsbeschreibung BeschreibungVon(int16_t funktion)
     case F_LIdAnzahl:
     case F_LIdLaenge:
     case F_Kalibrierung:
-    case rahmen::kFunktionAufzaehlen:
-        return {Keine, true};
+    case rahmen::kFunktionAufzaehlen: return {Keine, true};
     // Selecting the same recording again leaves the instrument as it is.
-    case F_AufzeichnungWaehlen:
-        return {Keine, true};
+    case F_AufzeichnungWaehlen: return {Keine, true};
     case F_AlarmVerzoegerungSchreiben:
     case F_ParameterSchreiben:
     case F_ZyklusSchreiben:
     case F_LoggerBefehl:
-    case F_UhrStellen:
-        return {Keine, false};
+    case F_UhrStellen: return {Keine, false};
     case F_AufzeichnungInfo:
-    case F_Kanaldaten:
-        return {Drei, true};
+    case F_Kanaldaten: return {Drei, true};
     case F_LoggerBlock:
-    case F_Datensatz:
-        return {Anzahl, true};
-    case F_LIdTexte:
-        return {Bytes, true};
-    default:
-        return {Keine, false};
+    case F_Datensatz: return {Anzahl, true};
+    case F_LIdTexte: return {Bytes, true};
+    default: return {Keine, false};
     }
 }
 
@@ -106,15 +97,14 @@ qsizetype MaxAntwortlaenge(const rahmen::Anfrage& anfrage)
     // encoding: 1 decimals byte, 4 + 10 bytes a value, 2 bytes exception count.
     // (Doubles take 8 bytes a value, never more than that; an empty buffer
     // in an integer encoding takes 3.)
-    const qsizetype werte =
-        BeschreibungVon(anfrage.funktion).werte == Antwortwerte::Bytes ? std::max<qsizetype>(n, 3) : 3 + 14 * n;
+    const qsizetype werte = BeschreibungVon(anfrage.funktion).werte == Antwortwerte::Bytes ? std::max<qsizetype>(n, 3)
+                                                                                           : 3 + 14 * n;
     return rahmen::kAntwortKopf + werte + rahmen::kCrcLaenge;
 }
 
 int16_t PruefeAntwort(const rahmen::Anfrage& anfrage, const rahmen::Antwort& antwort)
 {
-    if (antwort.adresse != anfrage.adresse || antwort.funktion != anfrage.funktion
-        || antwort.param != anfrage.param)
+    if (antwort.adresse != anfrage.adresse || antwort.funktion != anfrage.funktion || antwort.param != anfrage.param)
         return R_FalscheAntwort;
     // Return codes are 0 or negative; anything else is no answer of an instrument.
     if (antwort.rueckgabe > 0)
@@ -133,20 +123,15 @@ int16_t PruefeAntwort(const rahmen::Anfrage& anfrage, const rahmen::Antwort& ant
             return R_AntwortUnpassend;
     }
     if (!IstErfolg(antwort.rueckgabe))
-        return R_Erfolg;   // a refusal may leave the buffer empty or partly filled
+        return R_Erfolg; // a refusal may leave the buffer empty or partly filled
 
     const int32_t r = int32_t(antwort.r);
     switch (art) {
-    case Antwortwerte::Keine:
-        return R_Erfolg;
-    case Antwortwerte::EinWert:
-        return getragen == 1 ? R_Erfolg : R_AntwortUnpassend;
-    case Antwortwerte::Drei:
-        return getragen == 3 ? R_Erfolg : R_AntwortUnpassend;
-    case Antwortwerte::Anzahl:
-        return getragen == r && r == int32_t(anfrage.r) ? R_Erfolg : R_AntwortUnpassend;
-    case Antwortwerte::Bytes:
-        return (w.alsBytes || getragen == 0) && getragen == r ? R_Erfolg : R_AntwortUnpassend;
+    case Antwortwerte::Keine: return R_Erfolg;
+    case Antwortwerte::EinWert: return getragen == 1 ? R_Erfolg : R_AntwortUnpassend;
+    case Antwortwerte::Drei: return getragen == 3 ? R_Erfolg : R_AntwortUnpassend;
+    case Antwortwerte::Anzahl: return getragen == r && r == int32_t(anfrage.r) ? R_Erfolg : R_AntwortUnpassend;
+    case Antwortwerte::Bytes: return (w.alsBytes || getragen == 0) && getragen == r ? R_Erfolg : R_AntwortUnpassend;
     }
     return R_AntwortUnpassend;
 }

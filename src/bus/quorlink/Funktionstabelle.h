@@ -13,11 +13,11 @@ namespace kovra::quorlink {
 
 // What the value buffer of a successful answer carries.
 enum class Antwortwerte : uint8_t {
-    Keine,     // nothing: the answer is the result word r
-    EinWert,   // exactly b(0)
-    Drei,      // exactly b(0..2)
-    Anzahl,    // exactly r values, r as asked (logger block, record)
-    Bytes,     // r bytes, at most as many as asked (texts)
+    Keine,   // nothing: the answer is the result word r
+    EinWert, // exactly b(0)
+    Drei,    // exactly b(0..2)
+    Anzahl,  // exactly r values, r as asked (logger block, record)
+    Bytes,   // r bytes, at most as many as asked (texts)
 };
 
 struct Funktionsbeschreibung {

@@ -19,10 +19,10 @@ namespace kovra::quorlink {
 // and re-plugging. Simulated buses register their own numbers.
 struct Portinfo {
     int16_t nummer = 0;
-    QString geraetepfad;   // empty for a simulated bus
+    QString geraetepfad; // empty for a simulated bus
     QString beschreibung;
     bool simuliert = false;
-    bool fehlt = false;    // a remembered device that is not there now
+    bool fehlt = false; // a remembered device that is not there now
 };
 
 inline constexpr int16_t kErsteFreieNummer = 20;

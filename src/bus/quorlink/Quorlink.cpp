@@ -76,8 +76,8 @@ int16_t Uebertrage(const rahmen::Anfrage& anfrage, rahmen::Antwort& antwort)
 
 bool IstLeitungsfehler(int16_t rc)
 {
-    return rc == R_KeineAntwort || rc == R_UhrAntwortFehlt || rc == R_AntwortGestoert
-           || rc == R_AntwortUnvollstaendig || rc == R_FalscheAntwort || rc == R_AntwortUnpassend;
+    return rc == R_KeineAntwort || rc == R_UhrAntwortFehlt || rc == R_AntwortGestoert || rc == R_AntwortUnvollstaendig
+           || rc == R_FalscheAntwort || rc == R_AntwortUnpassend;
 }
 
 int16_t QLOpenCom(int16_t port, int16_t p1, int16_t p2)

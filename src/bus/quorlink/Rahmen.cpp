@@ -156,8 +156,7 @@ qsizetype LeseWerte(const uint8_t* p, qsizetype verfuegbar, Werte& werte, qsizet
     qsizetype pos = 3;
     werte = {};
     switch (kodierung) {
-    case K_Leer:
-        return n == 0 ? pos : -1;
+    case K_Leer: return n == 0 ? pos : -1;
     case K_Bytes:
         benoetigt = pos + n;
         if (verfuegbar < benoetigt)
@@ -206,14 +205,13 @@ qsizetype LeseWerte(const uint8_t* p, qsizetype verfuegbar, Werte& werte, qsizet
         }
         return pos;
     }
-    default:
-        return -1;
+    default: return -1;
     }
 }
 
 template <typename Rahmen>
-Lage RahmenDekodieren(QByteArrayView daten, Rahmen& rahmen, qsizetype& laenge, uint8_t start,
-                     qsizetype kopf, void (*kopfLesen)(const uint8_t*, Rahmen&))
+Lage RahmenDekodieren(QByteArrayView daten, Rahmen& rahmen, qsizetype& laenge, uint8_t start, qsizetype kopf,
+                      void (*kopfLesen)(const uint8_t*, Rahmen&))
 {
     laenge = kopf + 3 + kCrcLaenge;
     if (daten.isEmpty())

@@ -29,14 +29,17 @@ inline constexpr int kScanSchlitze = 127;
 // A slot is 32 byte times: a scan answer (18 bytes) and room for clocks
 // that run slightly apart.
 inline constexpr int kScanSchlitzBytes = 32;
-inline constexpr double ScanSchlitzMs(int baud) { return kScanSchlitzBytes * 10.0 * 1000.0 / baud; }
+inline constexpr double ScanSchlitzMs(int baud)
+{
+    return kScanSchlitzBytes * 10.0 * 1000.0 / baud;
+}
 
 enum Kodierung : uint8_t {
     K_Leer = 0,
-    K_Double = 1,      // 8 bytes per value
-    K_Int16 = 2,       // decimals byte, 2 bytes per value, exceptions
-    K_Int32 = 3,       // decimals byte, 4 bytes per value, exceptions
-    K_Bytes = 4,       // raw bytes (texts)
+    K_Double = 1, // 8 bytes per value
+    K_Int16 = 2,  // decimals byte, 2 bytes per value, exceptions
+    K_Int32 = 3,  // decimals byte, 4 bytes per value, exceptions
+    K_Bytes = 4,  // raw bytes (texts)
 };
 
 // A value buffer: numbers, or bytes for the text functions.
@@ -51,7 +54,7 @@ struct Anfrage {
     int16_t funktion = 0;
     int16_t param = 0;
     uint32_t r = 0;
-    uint8_t leitung = 8;   // second line parameter of QLOpenCom
+    uint8_t leitung = 8; // second line parameter of QLOpenCom
     Werte werte;
 };
 
@@ -70,9 +73,9 @@ QByteArray Kodieren(const Anfrage& anfrage);
 QByteArray Kodieren(const Antwort& antwort);
 
 enum class Lage {
-    Vollstaendig,   // a whole frame was read
-    BrauchtMehr,    // the bytes so far are the start of a frame
-    Gestoert,       // not a frame, or its checksum is wrong
+    Vollstaendig, // a whole frame was read
+    BrauchtMehr,  // the bytes so far are the start of a frame
+    Gestoert,     // not a frame, or its checksum is wrong
 };
 
 // Reads one frame from the front of `daten`; `laenge` receives its length in

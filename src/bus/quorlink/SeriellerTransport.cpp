@@ -28,18 +28,14 @@ int16_t OeffnungsfehlerCode(const QSerialPort& port, const QString& pfad)
     case QSerialPort::PermissionError:
         return ::access(QFile::encodeName(pfad).constData(), R_OK | W_OK) == 0 ? int16_t(R_PortBelegt)
                                                                                : int16_t(R_KeinZugriff);
-    case QSerialPort::OpenError:
-        return R_PortBelegt;
-    default:
-        return R_PortFehlt;
+    case QSerialPort::OpenError: return R_PortBelegt;
+    default: return R_PortFehlt;
     }
 }
 
 } // namespace
 
-SeriellerTransport::SeriellerTransport(int baud, bool echo)
-    : m_baud(baud > 0 ? baud : 38400)
-    , m_echo(echo)
+SeriellerTransport::SeriellerTransport(int baud, bool echo) : m_baud(baud > 0 ? baud : 38400), m_echo(echo)
 {
 }
 
@@ -102,8 +98,7 @@ void SeriellerTransport::Leeren(qint64 maxMs)
     m_puffer.clear();
     const QDeadlineTimer ende(maxMs);
     // A line that never goes quiet (a babbling device) is left at the deadline.
-    while (!ende.hasExpired()
-           && m_port.waitForReadyRead(int(std::clamp<qint64>(ende.remainingTime(), 1, kNachlaufMs))))
+    while (!ende.hasExpired() && m_port.waitForReadyRead(int(std::clamp<qint64>(ende.remainingTime(), 1, kNachlaufMs))))
         m_port.readAll();
 }
 
@@ -133,8 +128,7 @@ int16_t SeriellerTransport::AntwortLesen(rahmen::Antwort& antwort, const QDeadli
                 return R_AntwortUnpassend;
             m_puffer.remove(0, laenge);
             return R_Erfolg;
-        case rahmen::Lage::Gestoert:
-            return R_AntwortGestoert;
+        case rahmen::Lage::Gestoert: return R_AntwortGestoert;
         case rahmen::Lage::BrauchtMehr:
             // A header announcing more than the request can bring is refused
             // at once instead of waited for.
@@ -193,8 +187,7 @@ int16_t SeriellerTransport::Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antw
     // Every device has its own slot; the scan ends when the last slot is over.
     const double schlitzMs = rahmen::ScanSchlitzMs(m_baud);
     const qint64 dauerMs = Drahtzeit(rahmen.size()) * (m_echo ? 2 : 1)
-                           + qint64(std::ceil((rahmen::kScanSchlitze + 1) * schlitzMs)) + kAntwortzeitMs
-                           + m_zusatzMs;
+                           + qint64(std::ceil((rahmen::kScanSchlitze + 1) * schlitzMs)) + kAntwortzeitMs + m_zusatzMs;
     const QDeadlineTimer ende(dauerMs);
     if (!Senden(rahmen))
         return R_KeineAntwort;
