@@ -4,6 +4,7 @@
 #include "app/Privatordner.h"
 #include "app/Programm.h"
 #include "app/Programmstart.h"
+#include "app/Startzeit.h"
 #include "common/QtBenutzerdialoge.h"
 #include "app/Dateifenster.h"
 #include "instrument/Wiederherstellung.h"
@@ -23,7 +24,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
+
+#include <sys/resource.h>
 
 using namespace kovra;
 
@@ -108,6 +112,19 @@ int main(int argc, char* argv[])
     MDI mdi;
     dialoge.SetzeElternfenster(&mdi);
     BefehleVerdrahten(mdi);
+    // KOVRA_STARTZEIT: say when the main window is on the screen, then end.
+    std::unique_ptr<Startzeit> startzeit;
+    if (!qEnvironmentVariableIsEmpty("KOVRA_STARTZEIT")) {
+        startzeit = std::make_unique<Startzeit>(mdi, [] {
+            rusage nutzung{};
+            ::getrusage(RUSAGE_SELF, &nutzung);
+            const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+            std::fprintf(stderr, "kovralog: main window shown, processor time %.1f ms\n",
+                         ms(nutzung.ru_utime) + ms(nutzung.ru_stime));
+            std::fflush(stderr);
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        });
+    }
     mdi.Starten();
     // Live recordings a crash or a power cut interrupted.
     WiederherstellungAnbieten([&mdi](const QString& datei) { DateiOeffnen(mdi, datei); });
