@@ -9,8 +9,7 @@
 namespace kovra {
 
 Startzeit::Startzeit(QWidget& fenster, std::function<void()> gezeigt)
-    : m_fenster(fenster)
-    , m_gezeigt(std::move(gezeigt))
+    : m_fenster(fenster), m_gezeigt(std::move(gezeigt))
 {
     // The native window does not exist before the first show, so the
     // application's events are watched until it is exposed.

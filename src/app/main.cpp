@@ -75,11 +75,15 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(KOVRA_VERSION_TEXT));
     QGuiApplication::setDesktopFileName(QStringLiteral("kovralog"));
     // Every window, child windows too, carries the program's icon: the
-    // installed theme's, else the one built in.
-    QIcon symbol;
-    for (int groesse : {16, 32, 48, 64, 128, 256})
-        symbol.addFile(QStringLiteral(":/icons/%1/kovralog.png").arg(groesse));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kovralog"), symbol));
+    // installed theme's, else the one built in, whose six pictures are
+    // decoded only then.
+    QIcon symbol = QIcon::fromTheme(QStringLiteral("kovralog"));
+    if (symbol.isNull() || symbol.availableSizes().isEmpty()) {
+        symbol = QIcon();
+        for (int groesse : {16, 32, 48, 64, 128, 256})
+            symbol.addFile(QStringLiteral(":/icons/%1/kovralog.png").arg(groesse));
+    }
+    QApplication::setWindowIcon(symbol);
 
     QStringList argumente = QApplication::arguments().mid(1);
     const bool demo = argumente.removeAll(QStringLiteral("--demo")) > 0;

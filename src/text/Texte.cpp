@@ -2,9 +2,11 @@
 
 #include "state/Programmzustand.h"
 
-#include <QFile>
+#include <QByteArrayView>
+#include <QResource>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace kovra {
@@ -42,29 +44,41 @@ struct Tabelle {
 };
 
 // The table file is compiled in as a resource: a header line "nr de en cs es fr",
-// then one line per relative number with one column per language.
+// then one line per relative number with one column per language. It is
+// stored uncompressed, so it is read where it lies in the program, line by
+// line and column by column without copies; only the texts become strings.
 Tabelle LadeTabelle()
 {
     Tabelle tabelle;
-    QFile datei(QStringLiteral(":/text/texte.tsv"));
-    if (!datei.open(QIODevice::ReadOnly))
+    const QResource quelle(QStringLiteral(":/text/texte.tsv"));
+    const QByteArray inhalt = quelle.uncompressedData();
+    if (inhalt.isNull())
         qFatal("text table resource missing");
-    datei.readLine(); // header
-    while (!datei.atEnd()) {
-        QByteArray zeile = datei.readLine();
-        if (zeile.endsWith('\n'))
-            zeile.chop(1);
-        const QList<QByteArray> spalten = zeile.split('\t');
-        bool ok = false;
-        const int nr = spalten.value(0).toInt(&ok);
-        if (!ok || Index(0, nr) < 0)
+    QByteArrayView rest(inhalt);
+    bool kopf = true;
+    while (!rest.isEmpty()) {
+        const qsizetype ende = rest.indexOf('\n');
+        QByteArrayView zeile = ende < 0 ? rest : rest.first(ende);
+        rest = ende < 0 ? QByteArrayView() : rest.sliced(ende + 1);
+        if (std::exchange(kopf, false))
             continue;
-        for (qsizetype s = 1; s < spalten.size() && s <= 5; ++s) {
-            if (spalten[s].isEmpty())
-                continue;
-            const int index = Index(int(s) * kBlockgroesse, nr);
-            tabelle.texte[index] = QString::fromUtf8(spalten[s]);
-            tabelle.vorhanden[index] = true;
+        int nr = -1;
+        for (qsizetype s = 0; s <= 5; ++s) {
+            const qsizetype tab = zeile.indexOf('\t');
+            const QByteArrayView spalte = tab < 0 ? zeile : zeile.first(tab);
+            if (s == 0) {
+                bool ok = false;
+                nr = spalte.toInt(&ok);
+                if (!ok || Index(0, nr) < 0)
+                    break;
+            } else if (!spalte.isEmpty()) {
+                const int index = Index(int(s) * kBlockgroesse, nr);
+                tabelle.texte[index] = QString::fromUtf8(spalte);
+                tabelle.vorhanden[index] = true;
+            }
+            if (tab < 0)
+                break;
+            zeile = zeile.sliced(tab + 1);
         }
     }
     for (std::size_t i = 0; i < kSprachnamen.size(); ++i) {
