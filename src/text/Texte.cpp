@@ -38,23 +38,30 @@ int Index(int basis, int n)
 }
 
 struct Tabelle {
-    // A null QString marks a number without text.
-    std::vector<QString> texte = std::vector<QString>(kBloecke * (kBlockgroesse + kErweiterung));
-    std::vector<bool> vorhanden = std::vector<bool>(kBloecke * (kBlockgroesse + kErweiterung), false);
+    // The table's bytes; every text is a view into them (or into
+    // kSprachnamen), and becomes a string only when it is asked for, so a
+    // start converts the few texts it shows rather than all of them.
+    QByteArray inhalt;
+    // An empty view marks a number without text.
+    std::vector<QByteArrayView> texte = std::vector<QByteArrayView>(kBloecke * (kBlockgroesse + kErweiterung));
+
+    QString Text(std::size_t index) const
+    {
+        return texte[index].isEmpty() ? QString() : QString::fromUtf8(texte[index]);
+    }
 };
 
 // The table file is compiled in as a resource: a header line "nr de en cs es fr",
 // then one line per relative number with one column per language. It is
 // stored uncompressed, so it is read where it lies in the program, line by
-// line and column by column without copies; only the texts become strings.
+// line and column by column without copies.
 Tabelle LadeTabelle()
 {
     Tabelle tabelle;
-    const QResource quelle(QStringLiteral(":/text/texte.tsv"));
-    const QByteArray inhalt = quelle.uncompressedData();
-    if (inhalt.isNull())
+    tabelle.inhalt = QResource(QStringLiteral(":/text/texte.tsv")).uncompressedData();
+    if (tabelle.inhalt.isNull())
         qFatal("text table resource missing");
-    QByteArrayView rest(inhalt);
+    QByteArrayView rest(tabelle.inhalt);
     bool kopf = true;
     while (!rest.isEmpty()) {
         const qsizetype ende = rest.indexOf('\n');
@@ -72,19 +79,15 @@ Tabelle LadeTabelle()
                 if (!ok || Index(0, nr) < 0)
                     break;
             } else if (!spalte.isEmpty()) {
-                const int index = Index(int(s) * kBlockgroesse, nr);
-                tabelle.texte[index] = QString::fromUtf8(spalte);
-                tabelle.vorhanden[index] = true;
+                tabelle.texte[Index(int(s) * kBlockgroesse, nr)] = spalte;
             }
             if (tab < 0)
                 break;
             zeile = zeile.sliced(tab + 1);
         }
     }
-    for (std::size_t i = 0; i < kSprachnamen.size(); ++i) {
-        tabelle.texte[i] = QString::fromUtf8(kSprachnamen[i]);
-        tabelle.vorhanden[i] = true;
-    }
+    for (std::size_t i = 0; i < kSprachnamen.size(); ++i)
+        tabelle.texte[i] = kSprachnamen[i];
     return tabelle;
 }
 
@@ -101,14 +104,14 @@ QString LadeTextAbsolut(int nummer)
     const auto& t = tabelle();
     if (nummer < 0 || nummer >= int(t.texte.size()))
         return {};
-    return t.texte[nummer];
+    return t.Text(std::size_t(nummer));
 }
 
 QString LadeText(int n)
 {
     if (n >= kBlockgroesse) {
         const int index = Index(Zustand().SprachBasis, n);
-        return index < 0 ? QString() : tabelle().texte[std::size_t(index)];
+        return index < 0 ? QString() : tabelle().Text(std::size_t(index));
     }
     return LadeTextAbsolut(Zustand().SprachBasis + n);
 }
@@ -116,7 +119,7 @@ QString LadeText(int n)
 bool TextVorhanden(int16_t basis, int n)
 {
     const int index = Index(basis, n);
-    return index >= 0 && tabelle().vorhanden[std::size_t(index)];
+    return index >= 0 && !tabelle().texte[std::size_t(index)].isEmpty();
 }
 
 } // namespace kovra
