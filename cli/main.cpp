@@ -226,11 +226,5 @@ int main(int argc, char* argv[])
         return cli::VeroeffentlichenBefehl({befehl.value(1), wert("mqtt"), wert("password-file"), wert("ca-file"),
                                             wert("cert"), wert("key"), wert("address"), wert("wait")});
     }
-    if (befehl.value(0) == QLatin1String("publish")) {
-        if (befehl.size() != 2 || !gesetzt("mqtt"))
-            return FalscheBenutzung(QStringLiteral("publish needs one .bmd file and --mqtt"));
-        return cli::VeroeffentlichenBefehl({befehl.value(1), wert("mqtt"), wert("password-file"), wert("ca-file"),
-                                            wert("cert"), wert("key"), wert("address"), wert("wait")});
-    }
     return cli::kFalscheBenutzung;
 }
