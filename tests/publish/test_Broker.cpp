@@ -163,6 +163,8 @@ protected:
     {
         auto* p = new QProcess;
         QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+        // record --mqtt keeps its queue in the user's data folder: this test's.
+        umgebung.insert(QStringLiteral("XDG_DATA_HOME"), m_ordner.filePath(QStringLiteral("daten")));
         if (passwort.isEmpty())
             umgebung.remove(QStringLiteral("KOVRALOG_MQTT_PASSWORD"));
         else
@@ -225,6 +227,26 @@ protected:
     }
 
     QString Url(int port) const { return QStringLiteral("mqtt://127.0.0.1:%1/lab/st1").arg(port); }
+
+    // kovralog-cli record of `anzahl` records a second apart from qdxsim to
+    // `datei`, published to the broker on `port`.
+    QStringList Aufzeichnung(const QString& bus, const QString& adressen, const QString& anzahl, const QString& datei,
+                             int port) const
+    {
+        return {QStringLiteral("record"),
+                QStringLiteral("--port"),
+                bus,
+                QStringLiteral("--address"),
+                adressen,
+                QStringLiteral("--interval"),
+                QStringLiteral("1"),
+                QStringLiteral("--count"),
+                anzahl,
+                QStringLiteral("--out"),
+                datei,
+                QStringLiteral("--mqtt"),
+                Url(port)};
+    }
 
     QTemporaryDir m_ordner;
 };
@@ -307,21 +329,15 @@ TEST_F(BrokerTest, RecordPublishesEveryRecordOfEveryInstrumentAsItComes)
     // conductivity meter at 3 (1412.5).
     QdxsimProzess sim({QStringLiteral("--scenario"), QStringLiteral(KOVRA_FIXTURES "/live-constant.json")});
     ASSERT_FALSE(sim.Pfad().isEmpty()) << qPrintable(sim.Fehlerausgabe());
-    const QString datei = m_ordner.filePath(QStringLiteral("live.bmd"));
-    QProcess cli;
-    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
-    umgebung.insert(QStringLiteral("XDG_DATA_HOME"), m_ordner.filePath(QStringLiteral("daten")));
-    cli.setProcessEnvironment(umgebung);
-    cli.start(QStringLiteral(KOVRA_CLI),
-              {QStringLiteral("record"), QStringLiteral("--port"), sim.Pfad(), QStringLiteral("--address"),
-               QStringLiteral("1,3"), QStringLiteral("--interval"), QStringLiteral("1"), QStringLiteral("--count"),
-               QStringLiteral("4"), QStringLiteral("--out"), datei, QStringLiteral("--mqtt"), Url(broker.Port())});
-    ASSERT_TRUE(cli.waitForStarted(10000));
+    QProcess* cli = Starte(Aufzeichnung(sim.Pfad(), QStringLiteral("1,3"), QStringLiteral("4"),
+                                        m_ordner.filePath(QStringLiteral("live.bmd")), broker.Port()));
+    ASSERT_EQ(cli->state(), QProcess::Running);
     // The first records arrive while the run still goes on.
-    ASSERT_TRUE(leser.WarteAuf(3, 20000)) << leser.Anzahl();
-    EXPECT_EQ(cli.state(), QProcess::Running);
-    ASSERT_TRUE(cli.waitForFinished(60000));
-    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const bool frueh = leser.WarteAuf(3, 20000);
+    EXPECT_EQ(cli->state(), QProcess::Running);
+    const Lauf l = Ende(cli, 60000);
+    ASSERT_TRUE(frueh) << leser.Anzahl();
+    EXPECT_EQ(l.code, 0) << l.fehler.toStdString();
     ASSERT_TRUE(leser.WarteAuf(12, 10000)) << leser.Anzahl();
     leser.WarteRuhe(500);
 
@@ -378,18 +394,9 @@ TEST_F(BrokerTest, RecordWithTheBrokerAwayKeepsTheMessagesForTheNextRun)
     test::Brokerprozess broker(m_ordner.path());
     const QString datei = m_ordner.filePath(QStringLiteral("live.bmd"));
     const auto aufzeichnen = [&](const QString& anzahl) {
-        QProcess cli;
-        QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
-        umgebung.insert(QStringLiteral("XDG_DATA_HOME"), m_ordner.filePath(QStringLiteral("daten")));
-        cli.setProcessEnvironment(umgebung);
-        cli.start(QStringLiteral(KOVRA_CLI),
-                  {QStringLiteral("record"), QStringLiteral("--port"), sim.Pfad(), QStringLiteral("--address"),
-                   QStringLiteral("3"), QStringLiteral("--interval"), QStringLiteral("1"), QStringLiteral("--count"),
-                   anzahl, QStringLiteral("--out"), datei, QStringLiteral("--mqtt"), Url(broker.Port()),
-                   QStringLiteral("--wait"), QStringLiteral("2")});
-        cli.waitForFinished(60000);
-        return Lauf{cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
-                    QString::fromUtf8(cli.readAllStandardError())};
+        return Ende(Starte(Aufzeichnung(sim.Pfad(), QStringLiteral("3"), anzahl, datei, broker.Port())
+                           + QStringList{QStringLiteral("--wait"), QStringLiteral("2")}),
+                    60000);
     };
     // Nobody listens: the file is written, the three messages wait on disk.
     const Lauf ohne = aufzeichnen(QStringLiteral("3"));
