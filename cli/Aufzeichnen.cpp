@@ -18,9 +18,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <atomic>
