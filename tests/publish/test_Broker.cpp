@@ -335,9 +335,9 @@ TEST_F(BrokerTest, RecordPublishesEveryRecordOfEveryInstrumentAsItComes)
     // The first records arrive while the run still goes on.
     const bool frueh = leser.WarteAuf(3, 20000);
     EXPECT_EQ(cli->state(), QProcess::Running);
-    const Lauf l = Ende(cli, 60000);
+    const Lauf lauf = Ende(cli, 60000);
     ASSERT_TRUE(frueh) << leser.Anzahl();
-    EXPECT_EQ(l.code, 0) << l.fehler.toStdString();
+    EXPECT_EQ(lauf.code, 0) << lauf.fehler.toStdString();
     ASSERT_TRUE(leser.WarteAuf(12, 10000)) << leser.Anzahl();
     leser.WarteRuhe(500);
 
