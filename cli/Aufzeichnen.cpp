@@ -3,17 +3,24 @@
 #include "Ausgang.h"
 #include "Befehle.h"
 #include "CliDialoge.h"
+#include "Veroeffentlichen.h"
 
 #include "bus/quorlink/Quorlink.h"
 #include "data/BmdDatei.h"
 #include "data/Export.h"
 #include "instrument/Liveaufzeichnung.h"
 #include "instrument/QDXGeraet.h"
+#include "publish/Veroeffentlichung.h"
 #include "settings/Einstellungen.h"
 #include "text/Texte.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -47,6 +54,29 @@ struct Instrument {
     bool verloren = false;
 };
 
+// At the end: gives the broker up to `sekunden` to take what is queued.
+// False (and how many wait, and where) when something is left.
+bool Nachsenden(Veroeffentlicher& v, int sekunden)
+{
+    QElapsedTimer uhr;
+    uhr.start();
+    while (v.Ausgang().Wartend() > 0 && uhr.elapsed() < sekunden * 1000LL) {
+        v.Pumpen();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (v.Ausgang().Wartend() > 0)
+            QThread::msleep(10);
+    }
+    if (v.Ausgang().Wartend() == 0)
+        return true;
+    std::fprintf(stderr,
+                 "kovralog-cli: %s\nkovralog-cli: %lld messages wait in %s for the next run with this --out "
+                 "and --mqtt\n",
+                 qPrintable(Verbindungstext(v.LetzterStatus(), v.Ziel())),
+                 static_cast<long long>(v.Ausgang().Wartend()),
+                 qPrintable(QDir::toNativeSeparators(v.Ausgang().Datei())));
+    return false;
+}
+
 } // namespace
 
 QString AufzeichnungsdateiFuer(const QString& ausgabe, int16_t adresse, bool mehrere)
@@ -57,6 +87,17 @@ QString AufzeichnungsdateiFuer(const QString& ausgabe, int16_t adresse, bool meh
     const QString endung = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     const QString stamm = ausgabe.left(ausgabe.size() - endung.size());
     return stamm + QLatin1Char('-') + QString::number(adresse) + endung;
+}
+
+QString AufzeichnungsausgangOrdner(const QString& ausgabe, const QString& url)
+{
+    const QString ziel = ausgabe == QLatin1String("-") ? ausgabe : QFileInfo(ausgabe).absoluteFilePath();
+    const QByteArray kennung = QCryptographicHash::hash((ziel + QLatin1Char('\n') + url).toUtf8(),
+                                                        QCryptographicHash::Sha256)
+                                   .toHex()
+                                   .left(16);
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/mqtt-record/")
+           + QString::fromLatin1(kennung);
 }
 
 double DauerLesen(const QString& text)
@@ -79,6 +120,38 @@ double DauerLesen(const QString& text)
 
 int AufzeichnenBefehl(const Aufzeichnungsvorgabe& v, CliDialoge& dialoge)
 {
+    // The broker is checked before the bus is touched.
+    std::unique_ptr<Veroeffentlicher> veroeffentlicher;
+    int wartezeit = 10;
+    if (!v.mqtt.isEmpty()) {
+        QString fehler;
+        const std::optional<Brokerziel> ziel = BrokerzielLesen(v.mqtt, v.caDatei, v.zertifikat, v.schluessel, fehler);
+        if (!ziel) {
+            std::fprintf(stderr, "kovralog-cli: %s\n", qPrintable(fehler));
+            return kFalscheBenutzung;
+        }
+        if (!v.wartezeit.isEmpty()) {
+            bool ok = false;
+            wartezeit = v.wartezeit.toInt(&ok);
+            if (!ok || wartezeit < 1 || wartezeit > 86400) {
+                std::fprintf(stderr, "kovralog-cli: --wait must be 1..86400 seconds, not %s\n",
+                             qPrintable(v.wartezeit));
+                return kFalscheBenutzung;
+            }
+        }
+        std::optional<QByteArray> passwort = PasswortLesen(v.passwortDatei, fehler);
+        if (!passwort)
+            return Fehler(QStringLiteral("kovralog-cli: ") + fehler);
+        Veroeffentlichungsauswahl auswahl;
+        auswahl.auslesungen = false;
+        auswahl.live = true;
+        veroeffentlicher = std::make_unique<Veroeffentlicher>(*ziel, *passwort, auswahl,
+                                                              AufzeichnungsausgangOrdner(v.ausgabe, v.mqtt));
+        passwort->fill('\0');
+        if (!veroeffentlicher->Starten())
+            return kFehlgeschlagen;
+    }
+
     if (const int offen = PortOeffnen(v.port); offen != kErfolg)
         return offen;
 
@@ -141,6 +214,10 @@ int AufzeichnenBefehl(const Aufzeichnungsvorgabe& v, CliDialoge& dialoge)
                                  if (ausgabeFehler)
                                      g_signal = SIGPIPE;
                              }
+                             // Queued on disk first; the publisher's timer sends it.
+                             if (veroeffentlicher)
+                                 veroeffentlicher->DatensatzVeroeffentlichen(
+                                     {p->geraet.IDNummer, p->geraet.Basisadresse}, p->daten, i);
                              if (v.anzahl > 0 && p->aufzeichnung->Aufgenommen() >= v.anzahl)
                                  p->aufzeichnung->Stoppen();
                              fortschritt();
@@ -210,6 +287,8 @@ int AufzeichnenBefehl(const Aufzeichnungsvorgabe& v, CliDialoge& dialoge)
                      in->daten.DatenKanalzahl(), qPrintable(in->datei), in->aufzeichnung->Verpasst());
     }
     quorlink::QLCloseCom();
+    if (veroeffentlicher && !Nachsenden(*veroeffentlicher, wartezeit) && ergebnis == kErfolg)
+        ergebnis = kFehlgeschlagen;
     if (ausgabeFehler)
         return kFehlgeschlagen;
     return ergebnis;

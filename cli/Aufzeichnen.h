@@ -16,7 +16,17 @@ struct Aufzeichnungsvorgabe {
     int32_t anzahl = 0;      // records per instrument; 0: no limit
     double dauer = 0;        // seconds; 0: no limit
     QString ausgabe;         // .bmd file, or "-": CSV lines on standard output
+    // --mqtt: every record also goes to this broker (empty: not published),
+    // with the password and TLS files as for `publish`.
+    QString mqtt, passwortDatei, caDatei, zertifikat, schluessel;
+    QString wartezeit; // --wait: seconds at the end for the broker to take what waits
 };
+
+// Where `record --mqtt` keeps the messages the broker has not taken yet: one
+// folder per output and broker in the user's data folder, so a run that
+// ends with messages waiting hands them to the next run with the same
+// --out and --mqtt.
+QString AufzeichnungsausgangOrdner(const QString& ausgabe, const QString& url);
 
 // The file of one address: the name as given for one address, else with
 // "-<address>" before the extension (live.bmd -> live-2.bmd).
@@ -29,8 +39,12 @@ double DauerLesen(const QString& text);
 // interval until the count or the duration is reached or SIGINT/SIGTERM
 // arrives, then writes the files. Every file is kept up to date at least
 // once a minute while it runs, so a killed run loses at most that.
-// Returns the exit code: 0 done, 1 failed before recording, 3 an
-// instrument was lost (what it recorded is written).
+// With --mqtt each record also goes to the broker as it comes, through the
+// on-disk queue; at the end the run waits up to --wait seconds (default 10)
+// for the broker to take what is queued.
+// Returns the exit code: 0 done, 1 failed before recording (or messages
+// were left waiting for the broker), 2 a wrong --mqtt, 3 an instrument was
+// lost (what it recorded is written).
 int AufzeichnenBefehl(const Aufzeichnungsvorgabe& vorgabe, CliDialoge& dialoge);
 
 } // namespace kovra::cli

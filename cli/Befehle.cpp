@@ -102,7 +102,10 @@ QList<QCommandLineOption> AlleOptionen()
         Wertoption("ca-file", "mqtts: the CA certificate(s) to check the broker by (default: the system's).", "file"),
         Wertoption("cert", "mqtts: client certificate.", "file"),
         Wertoption("key", "mqtts: the client certificate's key (not encrypted).", "file"),
-        Wertoption("wait", "Seconds to wait for a broker that is away before giving up (default 60).", "seconds"),
+        Wertoption("wait",
+                   "publish: seconds to wait for a broker that is away before giving up (default 60); record: "
+                   "seconds at the end for the broker to take what waits (default 10).",
+                   "seconds"),
     };
 }
 
@@ -134,10 +137,14 @@ const QList<Befehl>& AlleBefehle()
                         "measurement-data file per instrument (several addresses: the address is inserted into the "
                         "name, live.bmd -> live-2.bmd). The files are brought up to date at least once a minute "
                         "while recording, so a killed run loses at most that. --out - streams CSV lines (in the "
-                        "stored export settings) to standard output as they come. Exits with 3 when an "
+                        "stored export settings) to standard output as they come. --mqtt URL also publishes "
+                        "each record as it comes, as publish does (queued on disk while the broker is away; at "
+                        "the end --wait seconds, default 10, for it to take the rest). Exits with 3 when an "
                         "instrument was lost (what it recorded is written)."),
          {QStringLiteral("port"), QStringLiteral("echo"), QStringLiteral("address"), QStringLiteral("interval"),
-          QStringLiteral("count"), QStringLiteral("duration"), QStringLiteral("out")}},
+          QStringLiteral("count"), QStringLiteral("duration"), QStringLiteral("out"), QStringLiteral("mqtt"),
+          QStringLiteral("password-file"), QStringLiteral("ca-file"), QStringLiteral("cert"), QStringLiteral("key"),
+          QStringLiteral("wait")}},
         {QStringLiteral("info"),
          QStringLiteral("FILE.bmd [--json]"),
          QStringLiteral("Shows what a measurement-data file holds."),

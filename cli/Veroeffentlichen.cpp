@@ -41,17 +41,37 @@ std::optional<QByteArray> PasswortAusDatei(const QString& pfad, QString& fehler)
 
 } // namespace
 
+std::optional<Brokerziel> BrokerzielLesen(const QString& url, const QString& caDatei, const QString& zertifikat,
+                                          const QString& schluessel, QString& fehler)
+{
+    std::optional<Brokerziel> ziel = LeseBrokerUrl(url, fehler);
+    if (!ziel) {
+        fehler = QStringLiteral("--mqtt: ") + fehler;
+        return std::nullopt;
+    }
+    ziel->caDatei = caDatei;
+    ziel->zertifikat = zertifikat;
+    ziel->schluessel = schluessel;
+    if (const QString f = ZielFehler(*ziel); !f.isEmpty()) {
+        fehler = f;
+        return std::nullopt;
+    }
+    return ziel;
+}
+
+std::optional<QByteArray> PasswortLesen(const QString& passwortDatei, QString& fehler)
+{
+    if (!passwortDatei.isEmpty())
+        return PasswortAusDatei(passwortDatei, fehler);
+    return qgetenv(kPasswortVariable);
+}
+
 int VeroeffentlichenBefehl(const Veroeffentlichungsvorgabe& v)
 {
     QString fehler;
-    std::optional<Brokerziel> ziel = LeseBrokerUrl(v.url, fehler);
+    const std::optional<Brokerziel> ziel = BrokerzielLesen(v.url, v.caDatei, v.zertifikat, v.schluessel, fehler);
     if (!ziel)
-        return Benutzungsfehler(QStringLiteral("--mqtt: ") + fehler);
-    ziel->caDatei = v.caDatei;
-    ziel->zertifikat = v.zertifikat;
-    ziel->schluessel = v.schluessel;
-    if (const QString f = ZielFehler(*ziel); !f.isEmpty())
-        return Benutzungsfehler(f);
+        return Benutzungsfehler(fehler);
     Instrumentangaben instrument;
     if (!v.adresse.isEmpty()) {
         bool ok = false;
@@ -67,15 +87,12 @@ int VeroeffentlichenBefehl(const Veroeffentlichungsvorgabe& v)
         if (!ok || wartezeit < 1 || wartezeit > 86400)
             return Benutzungsfehler(QStringLiteral("--wait must be 1..86400 seconds, not %1").arg(v.wartezeit));
     }
-    QByteArray passwort = qgetenv(kPasswortVariable);
-    if (!v.passwortDatei.isEmpty()) {
-        const std::optional<QByteArray> ausDatei = PasswortAusDatei(v.passwortDatei, fehler);
-        if (!ausDatei) {
-            std::fprintf(stderr, "kovralog-cli: %s\n", qPrintable(fehler));
-            return kFehlgeschlagen;
-        }
-        passwort = *ausDatei;
+    const std::optional<QByteArray> gelesen = PasswortLesen(v.passwortDatei, fehler);
+    if (!gelesen) {
+        std::fprintf(stderr, "kovralog-cli: %s\n", qPrintable(fehler));
+        return kFehlgeschlagen;
     }
+    QByteArray passwort = *gelesen;
 
     const std::optional<bmd::Leseergebnis> r = DateiLesen(v.datei);
     if (!r)

@@ -206,6 +206,12 @@ int main(int argc, char* argv[])
             if (const QFileInfo ziel(datei); datei != QLatin1String("-") && ziel.exists() && !ziel.isFile())
                 return FalscheBenutzung(datei + QStringLiteral(": not a regular file"));
         }
+        v.mqtt = wert("mqtt");
+        v.passwortDatei = wert("password-file");
+        v.caDatei = wert("ca-file");
+        v.zertifikat = wert("cert");
+        v.schluessel = wert("key");
+        v.wartezeit = wert("wait");
         return cli::AufzeichnenBefehl(v, dialoge);
     }
     if (befehl.value(0) == QLatin1String("info")) {

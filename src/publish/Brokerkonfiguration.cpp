@@ -3,7 +3,11 @@
 #include "publish/Geheimnisspeicher.h"
 #include "text/Texte.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QPointer>
+
+#include <thread>
 
 namespace kovra {
 namespace {
@@ -100,6 +104,23 @@ Verbindungstest VerbindungTesten(const Einstellungen::Brokereinstellungen& b, co
     const Verbindungsstatus status = verbindung.Verbinden(5000);
     verbindung.Trennen();
     return {status.Ok(), Verbindungstext(status, ziel)};
+}
+
+void VerbindungTestenNebenher(const Einstellungen::Brokereinstellungen& b, const QByteArray& passwort,
+                              QObject* empfaenger, std::function<void(const Verbindungstest&)> fertig)
+{
+    std::thread([b, passwort, ziel = QPointer<QObject>(empfaenger), fertig = std::move(fertig)] {
+        const Verbindungstest test = VerbindungTesten(b, passwort);
+        // Whether the receiver still exists is asked on its own thread.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [ziel, fertig, test] {
+                    if (ziel)
+                        fertig(test);
+                },
+                Qt::QueuedConnection);
+    }).detach();
 }
 
 std::unique_ptr<Veroeffentlicher> VeroeffentlicherAusEinstellungen(const QString& ordner)

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,11 @@ struct Verbindungstest {
     QString text;
 };
 Verbindungstest VerbindungTesten(const Einstellungen::Brokereinstellungen& b, const QByteArray& passwort);
+// The same on a thread of its own, so no window waits for the broker:
+// `fertig` hears the result on the thread of `empfaenger`'s event loop,
+// unless `empfaenger` is gone by then.
+void VerbindungTestenNebenher(const Einstellungen::Brokereinstellungen& b, const QByteArray& passwort,
+                              QObject* empfaenger, std::function<void(const Verbindungstest&)> fertig);
 
 // The program's publisher from the stored settings, started; nullptr when
 // publishing is off or the settings are incomplete. `ordner` holds the queue.

@@ -114,8 +114,12 @@ Verbindungsstatus Brokerverbindung::Verbinden(int zeitMs)
         if (rc != MOSQ_ERR_SUCCESS)
             return m_status = {Verbindungsfehler::Tls, QString::fromUtf8(mosquitto_strerror(rc))};
     }
+    // The TCP connection is made without blocking, so a port behind a
+    // firewall that drops the request costs zeitMs, not the system's long
+    // connect timeout. (Resolving the host name still blocks: the program
+    // connects on a thread of its own, see Veroeffentlicher.)
     errno = 0;
-    const int rc = mosquitto_connect(m_mosq, m_ziel.host.toUtf8().constData(), m_ziel.port, 30);
+    const int rc = mosquitto_connect_async(m_mosq, m_ziel.host.toUtf8().constData(), m_ziel.port, 30);
     if (rc != MOSQ_ERR_SUCCESS)
         return m_status = AusRueckgabe(rc);
     QElapsedTimer uhr;
@@ -264,7 +268,9 @@ bool Sender::Schritt(Brokerverbindung& verbindung, int zeitMs)
         const std::optional<int> mid = verbindung.Senden(o.nachricht);
         if (!mid)
             return false;
-        m_ids[*mid] = m_erste + m_gesendet;
+        if (*mid <= 0 || *mid >= int(m_ids.size()))
+            return false; // the library never gives out such an id
+        m_ids[std::size_t(*mid)] = m_erste + m_gesendet + 1;
         ++m_gesendet;
     }
     if (m_offen.empty() && m_quelleLeer)
@@ -272,11 +278,10 @@ bool Sender::Schritt(Brokerverbindung& verbindung, int zeitMs)
     const bool verbunden = verbindung.Arbeiten(
         m_offen.size() >= std::size_t(Brokerverbindung::kFenster) || m_quelleLeer ? zeitMs : 0);
     for (const int mid : verbindung.NimmBestaetigte()) {
-        const auto it = m_ids.find(mid);
-        if (it == m_ids.end())
+        if (mid <= 0 || mid >= int(m_ids.size()) || m_ids[std::size_t(mid)] == 0)
             continue; // an id this connection never gave out
-        const uint64_t nr = it->second;
-        m_ids.erase(it);
+        const uint64_t nr = m_ids[std::size_t(mid)] - 1;
+        m_ids[std::size_t(mid)] = 0;
         if (nr >= m_erste && nr - m_erste < m_offen.size())
             m_offen[std::size_t(nr - m_erste)].bestaetigt = true;
     }

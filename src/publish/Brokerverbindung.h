@@ -9,7 +9,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 struct mosquitto;
@@ -47,7 +47,9 @@ public:
     Brokerverbindung(const Brokerverbindung&) = delete;
     Brokerverbindung& operator=(const Brokerverbindung&) = delete;
 
-    // Connects and waits for the broker's answer, at most zeitMs.
+    // Connects and waits for the broker's answer, at most zeitMs (plus the
+    // time the host name takes to resolve). May run on another thread than
+    // the later calls, one at a time.
     Verbindungsstatus Verbinden(int zeitMs);
     bool Verbunden() const { return m_verbunden; }
     const Verbindungsstatus& Status() const { return m_status; }
@@ -110,7 +112,7 @@ public:
     void Neuverbunden()
     {
         m_gesendet = 0;
-        m_ids.clear();
+        std::fill(m_ids.begin(), m_ids.end(), 0);
     }
     // The source is empty and everything is acknowledged.
     bool Fertig() const { return m_quelleLeer && m_offen.empty(); }
@@ -123,10 +125,12 @@ private:
         bool bestaetigt = false;
     };
     Nachrichtenquelle& m_quelle;
-    std::deque<Offen> m_offen;               // in order; the front is the oldest
-    std::size_t m_gesendet = 0;              // how many of m_offen went out on this connection
-    uint64_t m_erste = 0;                    // sequence number of m_offen.front()
-    std::unordered_map<int, uint64_t> m_ids; // message id -> sequence number
+    std::deque<Offen> m_offen;  // in order; the front is the oldest
+    std::size_t m_gesendet = 0; // how many of m_offen went out on this connection
+    uint64_t m_erste = 0;       // sequence number of m_offen.front()
+    // Message id (1..65535) -> sequence number + 1 on this connection; 0:
+    // not given out. Ids are unique among the messages in flight.
+    std::vector<uint64_t> m_ids = std::vector<uint64_t>(65536, 0);
     bool m_quelleLeer = false;
     uint64_t m_bestaetigte = 0;
 };

@@ -78,6 +78,7 @@ bool Postausgang::Durchsehen(QString& meldung)
 
     // The confirmed position: it must be one of the entry boundaries.
     qint64 bestaetigt = kKopf;
+    bool korrigiert = false;
     QFile stand(m_ordner + QStringLiteral("/outbox.pos"));
     if (stand.open(QIODevice::ReadOnly)) {
         const QByteArray inhalt = stand.read(64);
@@ -85,6 +86,7 @@ bool Postausgang::Durchsehen(QString& meldung)
             bestaetigt = qFromLittleEndian<qint64>(inhalt.constData() + 8);
         else
             bestaetigt = -1;
+        stand.close();
     }
     const auto treffer = std::lower_bound(grenzen.begin(), grenzen.end(), bestaetigt);
     if (treffer == grenzen.end() || *treffer != bestaetigt) {
@@ -92,10 +94,18 @@ bool Postausgang::Durchsehen(QString& meldung)
             meldung = QStringLiteral("%1: the sent position was damaged; waiting messages are sent again")
                           .arg(QDir::toNativeSeparators(stand.fileName()));
         bestaetigt = kKopf;
+        korrigiert = true;
     }
     m_bestaetigt = m_gelesen = bestaetigt;
     m_wartend = qint64(grenzen.end() - std::lower_bound(grenzen.begin(), grenzen.end(), bestaetigt)) - 1;
     m_ausgegeben.clear();
+    // A corrected position goes to disk at once: left as it was, it could
+    // fall on an entry boundary again once new messages are appended, and
+    // those would be skipped.
+    if (korrigiert && !StandSchreiben()) {
+        meldung = QStringLiteral("%1: cannot be written").arg(QDir::toNativeSeparators(stand.fileName()));
+        return false;
+    }
     return true;
 }
 

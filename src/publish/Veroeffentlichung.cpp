@@ -7,6 +7,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <mutex>
+#include <thread>
+
 namespace kovra {
 namespace {
 
@@ -27,6 +30,13 @@ private:
 };
 
 } // namespace
+
+struct Veroeffentlicher::Versuch {
+    std::mutex sperre;
+    bool verlassen = false; // the publisher is gone: nobody to tell
+    std::unique_ptr<Brokerverbindung> verbindung;
+    Verbindungsstatus status;
+};
 
 Datensatzquelle::Datensatzquelle(const Brokerziel& ziel, const Instrumentangaben& instrument, const Messdaten& daten)
     : m_bau(ziel, instrument, daten)
@@ -124,6 +134,12 @@ Veroeffentlicher::~Veroeffentlicher()
 {
     if (g_aktiv == this)
         g_aktiv = nullptr;
+    if (m_versuch) {
+        // An attempt under way is not waited for: its thread finishes alone,
+        // tells nobody and takes its connection with it.
+        std::lock_guard<std::mutex> sperre(m_versuch->sperre);
+        m_versuch->verlassen = true;
+    }
     if (m_verbindung)
         m_verbindung->Trennen();
     m_passwort.fill('\0');
@@ -191,19 +207,22 @@ void Veroeffentlicher::Pumpen()
         return;
     const qint64 jetzt = QDateTime::currentMSecsSinceEpoch();
     if (!Verbunden()) {
-        if (m_ausgang->Wartend() == 0 || jetzt < m_naechsterVersuch)
+        if (m_versuch || m_ausgang->Wartend() == 0 || jetzt < m_naechsterVersuch)
             return;
-        if (!m_verbindung)
-            m_verbindung = std::make_unique<Brokerverbindung>(m_ziel, m_passwort);
-        m_status = m_verbindung->Verbinden(kVerbindungszeitMs);
-        if (!m_status.Ok()) {
-            // Tried again later, waiting longer each time up to half a minute.
-            m_naechsterVersuch = jetzt + m_wartezeit;
-            m_wartezeit = std::min(m_wartezeit * 2, kLaengsteWartezeitMs);
-            return;
-        }
-        m_wartezeit = 1000;
-        m_sender->Neuverbunden();
+        // Connected on a thread of its own; VersuchBeendet takes the result.
+        auto versuch = std::make_shared<Versuch>();
+        versuch->verbindung = m_verbindung ? std::move(m_verbindung)
+                                           : std::make_unique<Brokerverbindung>(m_ziel, m_passwort);
+        m_versuch = versuch;
+        std::thread([this, versuch] {
+            const Verbindungsstatus status = versuch->verbindung->Verbinden(kVerbindungszeitMs);
+            std::lock_guard<std::mutex> sperre(versuch->sperre);
+            versuch->status = status;
+            if (!versuch->verlassen)
+                QMetaObject::invokeMethod(
+                    this, [this, versuch] { VersuchBeendet(versuch); }, Qt::QueuedConnection);
+        }).detach();
+        return;
     }
     // At most a fifth of a second per tick, so the windows stay responsive.
     QElapsedTimer uhr;
@@ -215,6 +234,24 @@ void Veroeffentlicher::Pumpen()
             return;
         }
     } while (m_sender->Unterwegs() > 0 && uhr.elapsed() < 200);
+}
+
+void Veroeffentlicher::VersuchBeendet(const std::shared_ptr<Versuch>& versuch)
+{
+    if (versuch != m_versuch)
+        return;
+    m_versuch.reset();
+    m_verbindung = std::move(versuch->verbindung);
+    m_status = versuch->status;
+    if (!m_status.Ok()) {
+        // Tried again later, waiting longer each time up to half a minute.
+        m_naechsterVersuch = QDateTime::currentMSecsSinceEpoch() + m_wartezeit;
+        m_wartezeit = std::min(m_wartezeit * 2, kLaengsteWartezeitMs);
+        return;
+    }
+    m_wartezeit = 1000;
+    m_sender->Neuverbunden();
+    Pumpen();
 }
 
 Veroeffentlicher* AktiverVeroeffentlicher()

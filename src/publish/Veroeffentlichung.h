@@ -57,7 +57,9 @@ struct Veroeffentlichungsauswahl {
 // The program's publisher: records are queued on disk first and sent from
 // there by a timer, so a broker that is away (or a program that is closed
 // meanwhile) loses nothing. The queue's limit is reported once when it is
-// reached, through the dialog seam.
+// reached, through the dialog seam. Connecting (resolving the host, the TCP
+// and TLS handshakes, waiting for the broker's answer) runs on a thread of
+// its own, so the thread of the windows never waits for a broker.
 class Veroeffentlicher : public QObject {
     Q_OBJECT
 public:
@@ -81,16 +83,23 @@ public:
 
     const Postausgang& Ausgang() const { return *m_ausgang; }
     bool Verbunden() const { return m_verbindung && m_verbindung->Verbunden(); }
+    // A connection attempt is under way.
+    bool Verbindet() const { return bool(m_versuch); }
     const Verbindungsstatus& LetzterStatus() const { return m_status; }
+    const Brokerziel& Ziel() const { return m_ziel; }
 
 private:
+    struct Versuch; // one connection attempt, shared with its thread
+
     bool Einreihen(const std::vector<Nachricht>& nachrichten, const QString& was);
+    void VersuchBeendet(const std::shared_ptr<Versuch>& versuch);
 
     Brokerziel m_ziel;
     QByteArray m_passwort;
     Veroeffentlichungsauswahl m_auswahl;
     std::unique_ptr<Postausgang> m_ausgang;
     std::unique_ptr<Brokerverbindung> m_verbindung;
+    std::shared_ptr<Versuch> m_versuch; // the attempt under way, or null
     std::unique_ptr<Sender> m_sender;
     std::unique_ptr<Nachrichtenquelle> m_quelle;
     Verbindungsstatus m_status;

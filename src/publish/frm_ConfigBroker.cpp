@@ -96,7 +96,7 @@ frm_ConfigBroker::frm_ConfigBroker(QWidget* parent) : QDialog(parent, kDialogOhn
     form->addRow(instrumenteText);
     form->addRow(m_instrumente);
 
-    auto* testen = new QPushButton(LadeText(1672), this);
+    auto* testen = m_testen = new QPushButton(LadeText(1672), this);
     testen->setObjectName(QStringLiteral("btn_Testen"));
     m_ergebnis = new QLabel(this);
     m_ergebnis->setObjectName(QStringLiteral("lbl_Ergebnis"));
@@ -172,9 +172,18 @@ void frm_ConfigBroker::Testen()
     const Einstellungen::Brokereinstellungen b = Auswahl();
     // An empty field tests with the password kept for these settings.
     const QByteArray passwort = m_passwort->text().isEmpty() ? PasswortFuer(ZielAus(b)) : m_passwort->text().toUtf8();
-    Sanduhrzeit sanduhr;
-    const Verbindungstest test = VerbindungTesten(b, passwort);
-    m_ergebnis->setText(test.text);
+    // The test runs beside the window, which stays usable; one at a time.
+    m_testen->setEnabled(false);
+    m_ergebnis->setText(LadeText(1681).arg(QStringLiteral("%1:%2").arg(b.host).arg(b.port)));
+    VerbindungTestenNebenher(b, passwort, this, [this](const Verbindungstest& test) {
+        m_ergebnis->setText(test.text);
+        m_testen->setEnabled(true);
+    });
+}
+
+bool frm_ConfigBroker::TestLaeuft() const
+{
+    return !m_testen->isEnabled();
 }
 
 void frm_ConfigBroker::OkGeklickt()

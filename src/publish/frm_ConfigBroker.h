@@ -7,6 +7,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 
 namespace kovra {
@@ -24,6 +25,8 @@ public:
     Einstellungen::Brokereinstellungen Auswahl() const;
     // The result line of the last connection test.
     QString Testergebnis() const;
+    // A connection test is under way (it runs beside the window).
+    bool TestLaeuft() const;
 
 private:
     void OkGeklickt();
@@ -47,6 +50,7 @@ private:
     QCheckBox* m_live = nullptr;
     QLineEdit* m_instrumente = nullptr;
     QLabel* m_ergebnis = nullptr;
+    QPushButton* m_testen = nullptr;
 };
 
 } // namespace kovra

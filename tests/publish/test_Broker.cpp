@@ -1,19 +1,25 @@
-// kovralog-cli publish against a real mosquitto broker on loopback.
+// kovralog-cli publish and record --mqtt against a real mosquitto broker on
+// loopback.
 
 #include "publish/Brokerprozess.h"
 
 #include "data/BmdDatei.h"
+#include "publish/Veroeffentlichung.h"
+#include "sim/QdxsimProzess.h"
 #include "support/Testfall.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <mosquitto.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -157,6 +163,8 @@ protected:
     {
         auto* p = new QProcess;
         QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+        // record --mqtt keeps its queue in the user's data folder: this test's.
+        umgebung.insert(QStringLiteral("XDG_DATA_HOME"), m_ordner.filePath(QStringLiteral("daten")));
         if (passwort.isEmpty())
             umgebung.remove(QStringLiteral("KOVRALOG_MQTT_PASSWORD"));
         else
@@ -219,6 +227,26 @@ protected:
     }
 
     QString Url(int port) const { return QStringLiteral("mqtt://127.0.0.1:%1/lab/st1").arg(port); }
+
+    // kovralog-cli record of `anzahl` records a second apart from qdxsim to
+    // `datei`, published to the broker on `port`.
+    QStringList Aufzeichnung(const QString& bus, const QString& adressen, const QString& anzahl, const QString& datei,
+                             int port) const
+    {
+        return {QStringLiteral("record"),
+                QStringLiteral("--port"),
+                bus,
+                QStringLiteral("--address"),
+                adressen,
+                QStringLiteral("--interval"),
+                QStringLiteral("1"),
+                QStringLiteral("--count"),
+                anzahl,
+                QStringLiteral("--out"),
+                datei,
+                QStringLiteral("--mqtt"),
+                Url(port)};
+    }
 
     QTemporaryDir m_ordner;
 };
@@ -289,6 +317,165 @@ TEST_F(BrokerTest, ABrokerRestartInTheMiddleLosesNothing)
     EXPECT_EQ(alle.size(), std::size_t(n) * 3 + std::size_t(doppelt));
     // Only what was unacknowledged when the line broke can come twice.
     EXPECT_LE(doppelt, 2 * 1000);
+}
+
+TEST_F(BrokerTest, RecordPublishesEveryRecordOfEveryInstrumentAsItComes)
+{
+    test::Brokerprozess broker(m_ordner.path());
+    ASSERT_TRUE(broker.Starten()) << broker.Ausgabe().toStdString();
+    Mitleser leser(broker.Port(), "test-aufzeichnung");
+    ASSERT_TRUE(leser.Bereit());
+    // Constant live values: a pH meter at 1 (7.01 pH, 23.4 degrees), a
+    // conductivity meter at 3 (1412.5).
+    QdxsimProzess sim({QStringLiteral("--scenario"), QStringLiteral(KOVRA_FIXTURES "/live-constant.json")});
+    ASSERT_FALSE(sim.Pfad().isEmpty()) << qPrintable(sim.Fehlerausgabe());
+    QProcess* cli = Starte(Aufzeichnung(sim.Pfad(), QStringLiteral("1,3"), QStringLiteral("4"),
+                                        m_ordner.filePath(QStringLiteral("live.bmd")), broker.Port()));
+    ASSERT_EQ(cli->state(), QProcess::Running);
+    // The first records arrive while the run still goes on.
+    const bool frueh = leser.WarteAuf(3, 20000);
+    EXPECT_EQ(cli->state(), QProcess::Running);
+    const Lauf lauf = Ende(cli, 60000);
+    ASSERT_TRUE(frueh) << leser.Anzahl();
+    EXPECT_EQ(lauf.code, 0) << lauf.fehler.toStdString();
+    ASSERT_TRUE(leser.WarteAuf(12, 10000)) << leser.Anzahl();
+    leser.WarteRuhe(500);
+
+    // 4 records x 2 channels of the pH meter, 4 x 1 of the other: each once,
+    // with the instrument's value and the time the file holds for it.
+    struct Erwartet {
+        QString datei;
+        QByteArray ebene;
+        int adresse;
+        std::vector<double> werte;
+    };
+    const std::vector<Erwartet> instrumente = {
+        {m_ordner.filePath(QStringLiteral("live-1.bmd")), "lab/st1/33712345/", 1, {7.01, 23.4}},
+        {m_ordner.filePath(QStringLiteral("live-3.bmd")), "lab/st1/34412345/", 3, {1412.5}},
+    };
+    const std::vector<Empfangen> alle = leser.Alle();
+    EXPECT_EQ(alle.size(), 12u);
+    std::size_t zugeordnet = 0;
+    for (const Erwartet& e : instrumente) {
+        SCOPED_TRACE(e.ebene.toStdString());
+        const bmd::Leseergebnis l = bmd::Lesen(e.datei);
+        ASSERT_EQ(l.fehler, bmd::Lesefehler::Keiner);
+        const Messdaten& gelesen = l.inhalt.daten;
+        ASSERT_EQ(gelesen.Datensaetze(), 4);
+        std::set<std::pair<int, double>> gesehen; // (channel, day)
+        for (const Empfangen& m : alle) {
+            if (!m.thema.startsWith(e.ebene))
+                continue;
+            ++zugeordnet;
+            const QJsonObject o = QJsonDocument::fromJson(m.inhalt).object();
+            const int k = o.value(QLatin1String("channel")).toInt();
+            ASSERT_GE(k, 1);
+            ASSERT_LE(k, int(e.werte.size()));
+            EXPECT_EQ(o.value(QLatin1String("value")).toDouble(), e.werte[std::size_t(k - 1)]);
+            EXPECT_EQ(o.value(QLatin1String("address")).toInt(), e.adresse);
+            EXPECT_TRUE(gesehen.emplace(k, o.value(QLatin1String("day")).toDouble()).second)
+                << "twice: " << m.inhalt.toStdString();
+        }
+        std::set<std::pair<int, double>> inDerDatei;
+        for (int32_t i = 1; i <= gelesen.Datensaetze(); ++i)
+            for (int k = 1; k <= int(e.werte.size()); ++k)
+                inDerDatei.emplace(k, gelesen.Daten_T(i));
+        EXPECT_EQ(gesehen, inDerDatei);
+    }
+    EXPECT_EQ(zugeordnet, alle.size()) << "messages on topics of no instrument";
+    std::printf("[ figures  ] record --mqtt: subscriber received %zu messages for 4 records of 2 + 1 channels\n",
+                alle.size());
+}
+
+TEST_F(BrokerTest, RecordWithTheBrokerAwayKeepsTheMessagesForTheNextRun)
+{
+    QdxsimProzess sim({QStringLiteral("--scenario"), QStringLiteral(KOVRA_FIXTURES "/live-constant.json")});
+    ASSERT_FALSE(sim.Pfad().isEmpty()) << qPrintable(sim.Fehlerausgabe());
+    test::Brokerprozess broker(m_ordner.path());
+    const QString datei = m_ordner.filePath(QStringLiteral("live.bmd"));
+    const auto aufzeichnen = [&](const QString& anzahl) {
+        return Ende(Starte(Aufzeichnung(sim.Pfad(), QStringLiteral("3"), anzahl, datei, broker.Port())
+                           + QStringList{QStringLiteral("--wait"), QStringLiteral("2")}),
+                    60000);
+    };
+    // Nobody listens: the file is written, the three messages wait on disk.
+    const Lauf ohne = aufzeichnen(QStringLiteral("3"));
+    EXPECT_EQ(ohne.code, 1);
+    EXPECT_TRUE(ohne.fehler.contains(QLatin1String("3 messages wait"))) << ohne.fehler.toStdString();
+    EXPECT_TRUE(ohne.fehler.contains(QLatin1String("3 records of 1 channels written"))) << ohne.fehler.toStdString();
+
+    ASSERT_TRUE(broker.Starten()) << broker.Ausgabe().toStdString();
+    Mitleser leser(broker.Port(), "test-nachgereicht");
+    ASSERT_TRUE(leser.Bereit());
+    const Lauf mit = aufzeichnen(QStringLiteral("2"));
+    EXPECT_EQ(mit.code, 0) << mit.fehler.toStdString();
+    ASSERT_TRUE(leser.WarteAuf(5, 10000)) << leser.Anzahl();
+    leser.WarteRuhe(500);
+    const std::vector<Empfangen> alle = leser.Alle();
+    ASSERT_EQ(alle.size(), 5u);
+    // The first run's three go first, in order, then the second run's two.
+    std::vector<double> tage;
+    for (const Empfangen& m : alle) {
+        const QJsonObject o = QJsonDocument::fromJson(m.inhalt).object();
+        EXPECT_EQ(o.value(QLatin1String("value")).toDouble(), 1412.5);
+        tage.push_back(o.value(QLatin1String("day")).toDouble());
+    }
+    EXPECT_TRUE(std::is_sorted(tage.begin(), tage.end()));
+    EXPECT_EQ(std::set<double>(tage.begin(), tage.end()).size(), 5u);
+}
+
+TEST_F(BrokerTest, TheEventLoopRunsOnWhileABrokerKeepsItsAnswerBack)
+{
+    // A port that takes the TCP connection and never answers: it listens,
+    // nobody accepts. The publisher waits 3 s there for the broker's answer.
+    const int stumm = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t laenge = sizeof a;
+    ASSERT_EQ(::bind(stumm, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(stumm, 8), 0);
+    ASSERT_EQ(::getsockname(stumm, reinterpret_cast<sockaddr*>(&a), &laenge), 0);
+
+    Brokerziel ziel;
+    ziel.host = QStringLiteral("127.0.0.1");
+    ziel.port = ntohs(a.sin_port);
+    ziel.praefix = QStringLiteral("lab");
+    ziel.station = QStringLiteral("st1");
+    Veroeffentlicher v(ziel, {}, {}, m_ordner.filePath(QStringLiteral("ausgang")));
+    ASSERT_TRUE(v.Starten());
+    Messdaten daten;
+    daten.Anlegen(1, 1);
+    daten.Daten_T(1) = 46082.5;
+    daten.Daten_Y(1, 1) = 1.5;
+    ASSERT_TRUE(v.DatensatzVeroeffentlichen({0x00312AB5, 1}, daten, 1));
+
+    // A 20 ms timer ticks on while the attempt is pending, until it has
+    // given up; the longest gap between two ticks is what a window would
+    // have waited.
+    QElapsedTimer uhr;
+    uhr.start();
+    qint64 letzter = 0, laengsteLuecke = 0;
+    bool versucht = false;
+    QEventLoop schleife;
+    QTimer takt;
+    QObject::connect(&takt, &QTimer::timeout, &schleife, [&] {
+        laengsteLuecke = std::max(laengsteLuecke, uhr.elapsed() - letzter);
+        letzter = uhr.elapsed();
+        versucht = versucht || v.Verbindet();
+        if ((versucht && !v.Verbindet()) || uhr.elapsed() > 15000)
+            schleife.quit();
+    });
+    takt.start(20);
+    schleife.exec();
+    ::close(stumm);
+    EXPECT_TRUE(versucht);
+    EXPECT_FALSE(v.Verbindet());
+    EXPECT_EQ(v.LetzterStatus().fehler, Verbindungsfehler::Unerreichbar) << v.LetzterStatus().einzelheit.toStdString();
+    EXPECT_GE(uhr.elapsed(), 2500) << "the attempt did not wait for the broker's answer";
+    EXPECT_LT(laengsteLuecke, 1000) << "the event loop stood still for " << laengsteLuecke << " ms";
+    // Nothing was lost: the record waits for the next attempt.
+    EXPECT_EQ(v.Ausgang().Wartend(), 1);
 }
 
 TEST_F(BrokerTest, ARefusedLoginIsNamedAndAGoodOneWorks)

@@ -299,6 +299,34 @@ TEST(Postausgang, DamagedFilesAreRepairedWithoutLosingWholeMessages)
     }
 }
 
+TEST(Postausgang, ACorrectedPositionDoesNotSkipMessagesQueuedLater)
+{
+    QTemporaryDir ordner;
+    QString meldung;
+    {
+        Postausgang a(ordner.path());
+        ASSERT_TRUE(a.Oeffnen(meldung));
+    }
+    // A position beyond the (empty) queue: exactly where the first entry of
+    // 19 bytes queued next will end.
+    {
+        QFile f(ordner.path() + "/outbox.pos");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("KOVRAPO1\x1b\0\0\0\0\0\0\0", 16));
+    }
+    {
+        Postausgang b(ordner.path());
+        ASSERT_TRUE(b.Oeffnen(meldung));
+        EXPECT_FALSE(meldung.isEmpty());
+        ASSERT_EQ(b.Einreihen(Nachrichten(20, 21)), Postausgang::Einreihung::Eingereiht);
+    }
+    Postausgang c(ordner.path());
+    ASSERT_TRUE(c.Oeffnen(meldung));
+    EXPECT_TRUE(meldung.isEmpty()) << meldung.toStdString();
+    EXPECT_EQ(c.Wartend(), 2);
+    EXPECT_EQ(AllesHolen(c), (std::vector<int>{20, 21}));
+}
+
 // --- Settings and the password ----------------------------------------------------------
 
 class BrokereinstellungenTest : public test::Testfall {};

@@ -6,6 +6,8 @@
 #include "text/Texte.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,9 +74,26 @@ TEST_F(ConfigBroker, TestConnectionSaysWhatWentWrongInWords)
     frm_ConfigBroker dialog;
     Feld<QLineEdit>(dialog, "txt_Host")->setText(QStringLiteral("127.0.0.1"));
     Feld<QLineEdit>(dialog, "txt_Station")->setText(QStringLiteral("st1"));
+    // The test runs beside the window: the click returns at once, the
+    // button is off and the line says what is going on until the result.
+    const auto testen = [&] {
+        Feld<QPushButton>(dialog, "btn_Testen")->click();
+        EXPECT_TRUE(dialog.TestLaeuft());
+        EXPECT_FALSE(Feld<QPushButton>(dialog, "btn_Testen")->isEnabled());
+        const int port = Feld<QSpinBox>(dialog, "txt_Port")->value();
+        EXPECT_EQ(dialog.Testergebnis(), LadeText(1681).arg(QStringLiteral("127.0.0.1:%1").arg(port)));
+        QElapsedTimer uhr;
+        uhr.start();
+        while (dialog.TestLaeuft() && uhr.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(5);
+        }
+        EXPECT_FALSE(dialog.TestLaeuft());
+        EXPECT_TRUE(Feld<QPushButton>(dialog, "btn_Testen")->isEnabled());
+    };
     const int frei = test::FreierPort();
     Feld<QSpinBox>(dialog, "txt_Port")->setValue(frei);
-    Feld<QPushButton>(dialog, "btn_Testen")->click();
+    testen();
     EXPECT_TRUE(dialog.Testergebnis().startsWith(LadeText(1651).arg(QStringLiteral("127.0.0.1:%1").arg(frei))))
         << dialog.Testergebnis().toStdString();
     if (test::MosquittoPfad().isEmpty())
@@ -83,6 +102,6 @@ TEST_F(ConfigBroker, TestConnectionSaysWhatWentWrongInWords)
     test::Brokerprozess broker(ordner.path());
     ASSERT_TRUE(broker.Starten());
     Feld<QSpinBox>(dialog, "txt_Port")->setValue(broker.Port());
-    Feld<QPushButton>(dialog, "btn_Testen")->click();
+    testen();
     EXPECT_EQ(dialog.Testergebnis(), LadeText(1658).arg(QStringLiteral("127.0.0.1:%1").arg(broker.Port())));
 }
