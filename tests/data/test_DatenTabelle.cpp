@@ -6,6 +6,8 @@
 #include "support/Testfall.h"
 #include "text/Texte.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 using namespace kovra;
@@ -33,6 +35,24 @@ Messdaten Beispiel()
 }
 
 class DatenTabelleTest : public test::Testfall {};
+
+// Copies every record of `daten` and compares each copied cell with the cell
+// the table shows.
+void KopieWieTabelle(const Messdaten& daten)
+{
+    DatenTabelle t;
+    t.Setzen(&daten);
+    const int32_t N = daten.Datensaetze();
+    const QStringList zeilen = ZwischenablageText(t, 1, N).split(QLatin1Char('\r'));
+    ASSERT_EQ(zeilen.size(), 2 + N);
+    for (int32_t i = 1; i <= N; ++i) {
+        const QStringList zellen = zeilen[1 + i].split(QLatin1Char('\t'));
+        ASSERT_EQ(zellen.size(), t.columnCount() + 1) << "record " << i;
+        for (int s = 0; s < t.columnCount(); ++s)
+            EXPECT_EQ(zellen[s], t.Zelle(i, s))
+                << "record " << i << ", column " << s << ", value " << daten.Daten_Y(std::max(1, s - 2), i);
+    }
+}
 
 } // namespace
 
@@ -104,16 +124,7 @@ TEST_F(DatenTabelleTest, CopiedCellsAreTheTableCells)
         daten.Daten_Y(2, i) = i % 2 ? 9.9999 * i : -0.00049 * i;
     }
     BerechneDezimalFormate(daten);
-    DatenTabelle t;
-    t.Setzen(&daten);
-    const QStringList zeilen = ZwischenablageText(t, 1, N).split(QLatin1Char('\r'));
-    ASSERT_EQ(zeilen.size(), 2 + N);
-    for (int32_t i = 1; i <= N; ++i) {
-        const QStringList zellen = zeilen[1 + i].split(QLatin1Char('\t'));
-        ASSERT_EQ(zellen.size(), t.columnCount() + 1) << "record " << i;
-        for (int s = 0; s < t.columnCount(); ++s)
-            EXPECT_EQ(zellen[s], t.Zelle(i, s)) << "record " << i << ", column " << s;
-    }
+    KopieWieTabelle(daten);
 }
 
 // The copy's own number writer against the table's cells, for every number
@@ -168,15 +179,5 @@ TEST_F(DatenTabelleTest, CopiedEdgeValuesAreTheTableCells)
             daten.Daten_Y(k, i) = werte[std::size_t(i - 1 + 3 * (k - 1)) % std::size(werte)];
     }
     daten.DezimalFormat = formate;
-    DatenTabelle t;
-    t.Setzen(&daten);
-    const QStringList zeilen = ZwischenablageText(t, 1, N).split(QLatin1Char('\r'));
-    ASSERT_EQ(zeilen.size(), 2 + N);
-    for (int32_t i = 1; i <= N; ++i) {
-        const QStringList zellen = zeilen[1 + i].split(QLatin1Char('\t'));
-        ASSERT_EQ(zellen.size(), t.columnCount() + 1) << "record " << i;
-        for (int s = 0; s < t.columnCount(); ++s)
-            EXPECT_EQ(zellen[s], t.Zelle(i, s))
-                << "record " << i << ", column " << s << ", value " << daten.Daten_Y(std::max(1, s - 2), i);
-    }
+    KopieWieTabelle(daten);
 }

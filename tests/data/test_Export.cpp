@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <iomanip>
+#include <iterator>
 #include <limits>
 #include <random>
 
