@@ -3,17 +3,14 @@
 #include "Ausgang.h"
 #include "Befehle.h"
 #include "CliDialoge.h"
-#include "Drucken.h"
 #include "Export.h"
 #include "Info.h"
-#include "Plot.h"
+#include "Start.h"
 #include "Veroeffentlichen.h"
-#include "app/Programmstart.h"
 #include "state/Programmzustand.h"
 
 #include "state/Fensterregister.h"
 #include "app/Privatordner.h"
-#include "common/Programmversion.h"
 #include "bus/Instrumentsuche.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
@@ -22,30 +19,48 @@
 #include "text/Texte.h"
 
 #include <QCommandLineParser>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <string>
+
+#include <unistd.h>
 
 using namespace kovra;
+using cli::Ausgabe;
+using cli::FalscheBenutzung;
 
 namespace {
 
-void Ausgabe(const QString& zeile)
+// Runs the drawing program with the same arguments in place of this process,
+// so what it prints and its exit status are the command's own. It is looked
+// for beside this program (the build tree) and in the installed folder for
+// helper programs, never on PATH. Returns only when it cannot be started.
+int ZeichnerStarten(char* argv[])
 {
-    std::printf("%s\n", qPrintable(zeile));
-}
-
-// GNU style: the program's name, the reason, and where to read more.
-int FalscheBenutzung(const QString& grund)
-{
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", cli::kProgramm, qPrintable(grund),
-                 cli::kProgramm);
-    return cli::kFalscheBenutzung;
+    char selbst[PATH_MAX];
+    const ssize_t laenge = ::readlink("/proc/self/exe", selbst, sizeof selbst - 1);
+    if (laenge <= 0) {
+        std::fprintf(stderr, "%s: cannot find its own program file: %s\n", cli::kProgramm, std::strerror(errno));
+        return cli::kFehlgeschlagen;
+    }
+    std::string ordner(selbst, size_t(laenge));
+    ordner.erase(ordner.rfind('/'));
+    for (const std::string& pfad :
+         {ordner + '/' + cli::kZeichner, ordner + "/" KOVRA_ZEICHNER_ORDNER "/" + cli::kZeichner}) {
+        ::execv(pfad.c_str(), argv);
+        if (errno != ENOENT) {
+            std::fprintf(stderr, "%s: cannot start %s: %s\n", cli::kProgramm, pfad.c_str(), std::strerror(errno));
+            return cli::kFehlgeschlagen;
+        }
+    }
+    std::fprintf(stderr, "%s: %s, which draws, is neither beside %s nor in %s/%s\n", cli::kProgramm, cli::kZeichner,
+                 selbst, ordner.c_str(), KOVRA_ZEICHNER_ORDNER);
+    return cli::kFehlgeschlagen;
 }
 
 int Ports(const QString& vergessen)
@@ -97,52 +112,35 @@ int Scan(const QString& portText)
 
 int main(int argc, char* argv[])
 {
-    // Printing needs fonts, the diagram a widget; neither needs a screen.
-    bool drucken = false, diagramm = false;
-    for (int i = 1; i < argc; ++i) {
-        const bool bild = std::strcmp(argv[i], "print-diagram") == 0 || std::strcmp(argv[i], "plot") == 0;
-        drucken = drucken || bild || std::strcmp(argv[i], "print-table") == 0;
-        diagramm = diagramm || bild;
-    }
-    if (drucken && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    LaufzeitordnerSichern();
-    std::unique_ptr<QCoreApplication> anwendung;
-    if (diagramm)
-        anwendung = std::make_unique<QApplication>(argc, argv);
-    else if (drucken)
-        anwendung = std::make_unique<QGuiApplication>(argc, argv);
-    else
-        anwendung = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setApplicationName(QLatin1String(cli::kProgramm));
-    QCoreApplication::setApplicationVersion(QStringLiteral(KOVRA_VERSION_TEXT));
-    cli::CliDialoge dialoge;
-    SetzeDialoge(&dialoge);
-    // What the desktop program reads at start, without its start dialogs: the
-    // files and reports of both come out alike.
-    LeseStarteinstellungen({});
-    ProgrammtexteBilden();
-
+    // The options are read before anything else starts: --version needs
+    // nothing more, and a drawing command goes to its own program at once.
+    QStringList argumente;
+    for (int i = 0; i < argc; ++i)
+        argumente << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
-    const QCommandLineOption hilfe = cli::HilfeOption();
-    const QCommandLineOption version = cli::VersionOption();
-    parser.addOptions({hilfe, version});
-    parser.addOptions(cli::AlleOptionen());
-    if (!parser.parse(QCoreApplication::arguments()))
+    cli::OptionenAnmelden(parser);
+    if (!parser.parse(argumente))
         return FalscheBenutzung(parser.errorText());
     const auto wert = [&parser](const char* name) { return parser.value(QLatin1String(name)); };
     const auto gesetzt = [&parser](const char* name) { return parser.isSet(QLatin1String(name)); };
 
     const QStringList befehl = parser.positionalArguments();
     const cli::Befehl* bekannt = cli::BefehlNamens(befehl.value(0));
-    if (parser.isSet(hilfe)) {
+    if (!gesetzt("help") && gesetzt("version")) {
+        Ausgabe(QLatin1String(cli::kProgramm) + QStringLiteral(" " KOVRA_VERSION_TEXT));
+        return cli::kErfolg;
+    }
+    if (!gesetzt("help") && bekannt && cli::Zeichnet(bekannt->name))
+        return ZeichnerStarten(argv);
+
+    LaufzeitordnerSichern();
+    QCoreApplication anwendung(argc, argv);
+    cli::CliDialoge dialoge;
+    cli::Vorbereiten(dialoge);
+    if (gesetzt("help")) {
         Ausgabe(bekannt ? cli::BefehlsHilfe(*bekannt)
                         : cli::Hilfe(LadeText(993) + QLatin1Char(' ') + LadeText(994)
                                      + QStringLiteral(": command-line tool for scripts and batch work.")));
-        return cli::kErfolg;
-    }
-    if (parser.isSet(version)) {
-        Ausgabe(QLatin1String(cli::kProgramm) + QLatin1Char(' ') + QCoreApplication::applicationVersion());
         return cli::kErfolg;
     }
     if (!bekannt)
@@ -221,38 +219,6 @@ int main(int argc, char* argv[])
                 QStringLiteral("export needs a .bmd file and the file to write (- for standard output)"));
         return cli::ExportBefehl({befehl.value(1), befehl.value(2), wert("divider"), wert("decimal"), wert("eol"),
                                   wert("date"), wert("encoding")});
-    }
-    if (befehl.value(0) == QLatin1String("print-table") || befehl.value(0) == QLatin1String("print-diagram")) {
-        const bool tabelle = befehl.value(0) == QLatin1String("print-table");
-        if (befehl.size() != 2 || !gesetzt("pdf"))
-            return FalscheBenutzung(befehl.value(0) + QStringLiteral(" needs one .bmd file and --pdf"));
-        cli::Druckvorgabe v;
-        v.eingabe = befehl.value(1);
-        v.pdf = wert("pdf");
-        v.von = wert("from");
-        v.bis = wert("to");
-        v.quer = gesetzt("landscape");
-        v.raender = wert("margins");
-        v.ohneInfo = gesetzt("no-info");
-        v.ohneBemerkung = gesetzt("no-remark");
-        v.ohneDatum = gesetzt("no-date");
-        if (gesetzt("channels"))
-            v.kanaele = wert("channels").split(QLatin1Char(','), Qt::SkipEmptyParts);
-        return tabelle ? cli::TabelleDrucken(v) : cli::DiagrammDrucken(v);
-    }
-    if (befehl.value(0) == QLatin1String("plot")) {
-        if (befehl.size() < 2 || !gesetzt("out"))
-            return FalscheBenutzung(QStringLiteral("plot needs at least one .bmd file and --out"));
-        cli::Plotvorgabe v;
-        v.eingaben = befehl.mid(1);
-        v.ausgabe = wert("out");
-        if (gesetzt("channels"))
-            v.kanaele = wert("channels").split(QLatin1Char(','), Qt::SkipEmptyParts);
-        v.groesse = wert("size");
-        v.dpi = wert("dpi");
-        v.von = wert("from");
-        v.bis = wert("to");
-        return cli::Plotten(v);
     }
     if (befehl.value(0) == QLatin1String("publish")) {
         if (befehl.size() != 2 || !gesetzt("mqtt"))

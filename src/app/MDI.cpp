@@ -3,6 +3,7 @@
 #include "app/Befehlszeile.h"
 #include "app/Fensterlage.h"
 #include "app/Handbuch.h"
+#include "shell/Kindmenues.h"
 #include "shell/MDIKind.h"
 #include "common/Programmversion.h"
 #include "shell/Menueleiste.h"
@@ -116,10 +117,7 @@ void MDI::MenuesBauen()
     QMenu* geraet = m_menues->Menue(QStringLiteral("mnu_Messgeraet"), 160);
     m_menues->Punkt(geraet, QStringLiteral("mnu_MOeffnen"), 102, befehl(Befehle::Suchen));
 
-    QMenu* konfiguration = m_menues->Menue(QStringLiteral("mnu_Konfiguration"), 150);
-    m_menues->Punkt(konfiguration, QStringLiteral("mnu_KSchnittstelle"), 151, befehl(Befehle::Schnittstelle));
-    m_menues->Punkt(konfiguration, QStringLiteral("mnu_KSprache"), 152, befehl(Befehle::Sprache));
-    m_menues->Punkt(konfiguration, QStringLiteral("mnu_KBroker"), 1678, befehl(Befehle::Broker));
+    KonfigurationsmenueBauen(*m_menues, *this, false);
 
     m_menues->Oberpunkt(QStringLiteral("mnu_Info"), 199, befehl(Befehle::Info));
     MenueleisteZeigen(m_menues);

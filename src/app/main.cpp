@@ -4,6 +4,7 @@
 #include "app/Privatordner.h"
 #include "app/Programm.h"
 #include "app/Programmstart.h"
+#include "app/Startzeit.h"
 #include "common/QtBenutzerdialoge.h"
 #include "app/Dateifenster.h"
 #include "instrument/Wiederherstellung.h"
@@ -23,7 +24,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
+
+#include <sys/resource.h>
 
 using namespace kovra;
 
@@ -71,11 +75,15 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(KOVRA_VERSION_TEXT));
     QGuiApplication::setDesktopFileName(QStringLiteral("kovralog"));
     // Every window, child windows too, carries the program's icon: the
-    // installed theme's, else the one built in.
-    QIcon symbol;
-    for (int groesse : {16, 32, 48, 64, 128, 256})
-        symbol.addFile(QStringLiteral(":/icons/%1/kovralog.png").arg(groesse));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kovralog"), symbol));
+    // installed theme's, else the one built in, whose six pictures are
+    // decoded only then.
+    QIcon symbol = QIcon::fromTheme(QStringLiteral("kovralog"));
+    if (symbol.isNull() || symbol.availableSizes().isEmpty()) {
+        symbol = QIcon();
+        for (int groesse : {16, 32, 48, 64, 128, 256})
+            symbol.addFile(QStringLiteral(":/icons/%1/kovralog.png").arg(groesse));
+    }
+    QApplication::setWindowIcon(symbol);
 
     QStringList argumente = QApplication::arguments().mid(1);
     const bool demo = argumente.removeAll(QStringLiteral("--demo")) > 0;
@@ -108,6 +116,19 @@ int main(int argc, char* argv[])
     MDI mdi;
     dialoge.SetzeElternfenster(&mdi);
     BefehleVerdrahten(mdi);
+    // KOVRA_STARTZEIT: say when the main window is on the screen, then end.
+    std::unique_ptr<Startzeit> startzeit;
+    if (!qEnvironmentVariableIsEmpty("KOVRA_STARTZEIT")) {
+        startzeit = std::make_unique<Startzeit>(mdi, [] {
+            rusage nutzung{};
+            ::getrusage(RUSAGE_SELF, &nutzung);
+            const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+            std::fprintf(stderr, "kovralog: main window shown, processor time %.1f ms\n",
+                         ms(nutzung.ru_utime) + ms(nutzung.ru_stime));
+            std::fflush(stderr);
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        });
+    }
     mdi.Starten();
     // Live recordings a crash or a power cut interrupted.
     WiederherstellungAnbieten([&mdi](const QString& datei) { DateiOeffnen(mdi, datei); });

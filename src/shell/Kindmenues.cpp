@@ -91,6 +91,7 @@ QMenu* KonfigurationsmenueBauen(Menueleiste& m, Hauptfenster& mdi, bool spracheB
     m.Punkt(konfiguration, QStringLiteral("mnu_KSchnittstelle"), 151, Befehl(mdi, Befehle::Schnittstelle));
     auto sprache = Befehl(mdi, Befehle::Sprache);
     m.Punkt(konfiguration, QStringLiteral("mnu_KSprache"), 152, spracheBewacht ? Bewacht(sprache) : sprache);
+    m.Punkt(konfiguration, QStringLiteral("mnu_KBroker"), 1678, Befehl(mdi, Befehle::Broker));
     return konfiguration;
 }
 

@@ -28,7 +28,8 @@ QMenu* DateimenueBauen(Menueleiste& menues, Hauptfenster& mdi, const Dateibefehl
 // Open (search), store, start, stop, read, clear.
 QMenu* GeraetemenueBauen(Menueleiste& menues, Hauptfenster& mdi, std::function<void()> store);
 
-// Interface and language; `spracheBewacht` as the window's design asks.
+// Interface, language and MQTT broker, for the main window and its children
+// alike; with `spracheBewacht` the language waits while a read-out runs.
 QMenu* KonfigurationsmenueBauen(Menueleiste& menues, Hauptfenster& mdi, bool spracheBewacht);
 
 // Tiling and cascading, and the list of open windows.

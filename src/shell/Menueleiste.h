@@ -16,7 +16,7 @@ class QWidget;
 namespace kovra {
 
 // The menus of one window: the main window's own, or those an instrument or
-// diagram window brings along while it is active. Items carry their design
+// diagram window brings along while it is active. Items carry their fixed
 // names as object names and their text numbers, so the same code builds and
 // labels every window's menus.
 class Menueleiste : public QObject {

@@ -2,9 +2,11 @@
 
 #include "state/Programmzustand.h"
 
-#include <QFile>
+#include <QByteArrayView>
+#include <QResource>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace kovra {
@@ -36,41 +38,56 @@ int Index(int basis, int n)
 }
 
 struct Tabelle {
-    // A null QString marks a number without text.
-    std::vector<QString> texte = std::vector<QString>(kBloecke * (kBlockgroesse + kErweiterung));
-    std::vector<bool> vorhanden = std::vector<bool>(kBloecke * (kBlockgroesse + kErweiterung), false);
+    // The table's bytes; every text is a view into them (or into
+    // kSprachnamen), and becomes a string only when it is asked for, so a
+    // start converts the few texts it shows rather than all of them.
+    QByteArray inhalt;
+    // An empty view marks a number without text.
+    std::vector<QByteArrayView> texte = std::vector<QByteArrayView>(kBloecke * (kBlockgroesse + kErweiterung));
+
+    QString Text(std::size_t index) const
+    {
+        return texte[index].isEmpty() ? QString() : QString::fromUtf8(texte[index]);
+    }
 };
 
 // The table file is compiled in as a resource: a header line "nr de en cs es fr",
-// then one line per relative number with one column per language.
+// then one line per relative number with one column per language. It is
+// stored uncompressed, so it is read where it lies in the program, line by
+// line and column by column without copies.
 Tabelle LadeTabelle()
 {
     Tabelle tabelle;
-    QFile datei(QStringLiteral(":/text/texte.tsv"));
-    if (!datei.open(QIODevice::ReadOnly))
+    tabelle.inhalt = QResource(QStringLiteral(":/text/texte.tsv")).uncompressedData();
+    if (tabelle.inhalt.isNull())
         qFatal("text table resource missing");
-    datei.readLine(); // header
-    while (!datei.atEnd()) {
-        QByteArray zeile = datei.readLine();
-        if (zeile.endsWith('\n'))
-            zeile.chop(1);
-        const QList<QByteArray> spalten = zeile.split('\t');
-        bool ok = false;
-        const int nr = spalten.value(0).toInt(&ok);
-        if (!ok || Index(0, nr) < 0)
+    QByteArrayView rest(tabelle.inhalt);
+    bool kopf = true;
+    while (!rest.isEmpty()) {
+        const qsizetype ende = rest.indexOf('\n');
+        QByteArrayView zeile = ende < 0 ? rest : rest.first(ende);
+        rest = ende < 0 ? QByteArrayView() : rest.sliced(ende + 1);
+        if (std::exchange(kopf, false))
             continue;
-        for (qsizetype s = 1; s < spalten.size() && s <= 5; ++s) {
-            if (spalten[s].isEmpty())
-                continue;
-            const int index = Index(int(s) * kBlockgroesse, nr);
-            tabelle.texte[index] = QString::fromUtf8(spalten[s]);
-            tabelle.vorhanden[index] = true;
+        int nr = -1;
+        for (qsizetype s = 0; s <= 5; ++s) {
+            const qsizetype tab = zeile.indexOf('\t');
+            const QByteArrayView spalte = tab < 0 ? zeile : zeile.first(tab);
+            if (s == 0) {
+                bool ok = false;
+                nr = spalte.toInt(&ok);
+                if (!ok || Index(0, nr) < 0)
+                    break;
+            } else if (!spalte.isEmpty()) {
+                tabelle.texte[Index(int(s) * kBlockgroesse, nr)] = spalte;
+            }
+            if (tab < 0)
+                break;
+            zeile = zeile.sliced(tab + 1);
         }
     }
-    for (std::size_t i = 0; i < kSprachnamen.size(); ++i) {
-        tabelle.texte[i] = QString::fromUtf8(kSprachnamen[i]);
-        tabelle.vorhanden[i] = true;
-    }
+    for (std::size_t i = 0; i < kSprachnamen.size(); ++i)
+        tabelle.texte[i] = kSprachnamen[i];
     return tabelle;
 }
 
@@ -87,14 +104,14 @@ QString LadeTextAbsolut(int nummer)
     const auto& t = tabelle();
     if (nummer < 0 || nummer >= int(t.texte.size()))
         return {};
-    return t.texte[nummer];
+    return t.Text(std::size_t(nummer));
 }
 
 QString LadeText(int n)
 {
     if (n >= kBlockgroesse) {
         const int index = Index(Zustand().SprachBasis, n);
-        return index < 0 ? QString() : tabelle().texte[std::size_t(index)];
+        return index < 0 ? QString() : tabelle().Text(std::size_t(index));
     }
     return LadeTextAbsolut(Zustand().SprachBasis + n);
 }
@@ -102,7 +119,7 @@ QString LadeText(int n)
 bool TextVorhanden(int16_t basis, int n)
 {
     const int index = Index(basis, n);
-    return index >= 0 && tabelle().vorhanden[std::size_t(index)];
+    return index >= 0 && !tabelle().texte[std::size_t(index)].isEmpty();
 }
 
 } // namespace kovra

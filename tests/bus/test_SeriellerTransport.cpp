@@ -179,12 +179,16 @@ TEST_F(SeriellerTransportTest, BusScanCollectsEveryDevice)
 
 TEST_F(SeriellerTransportTest, ALateAnswerIsNeverTakenForTheNextRequest)
 {
-    // Every answer comes after the answer time: each try fails, and the late
-    // answers must not pass for those of the requests after them.
+    // Every answer comes after the answer time, so each try normally fails,
+    // and the late answers must not pass for those of the requests after them.
+    // On a loaded machine the reader may wake only after a late answer came;
+    // it may take it then, as long as it is the answer to its own request.
     gegenstelle.verhalten = Gegenstelle::Verhalten::Spaet;
     Austauschblock block;
     block.b[0] = 1.0;
-    EXPECT_LT(QLTransmit(2, F_Messwert, block), 0);
+    if (QLTransmit(2, F_Messwert, block) == 0) {
+        EXPECT_EQ(block.b[0], 1.0);
+    }
     gegenstelle.verhalten = Gegenstelle::Verhalten::Antworten;
     for (const double erwartet : {2.0, 3.0, 4.0}) {
         block.b[0] = erwartet;

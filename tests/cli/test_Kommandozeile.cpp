@@ -172,3 +172,50 @@ TEST_F(KommandozeileTest, NoProgressWhenStandardErrorIsNoTerminal)
     EXPECT_EQ(r.fehler, QByteArray());
     EXPECT_TRUE(QFile::exists(Pfad("ph.pdf")));
 }
+
+TEST_F(KommandozeileTest, DrawingCommandsKeepTheirExitStatusAndMessages)
+{
+    // They run in the drawing program, whose status and stderr are the command's own.
+    const struct {
+        const char* name;
+        QStringList argumente;
+        int code;
+        const char* meldung;
+    } faelle[] = {
+        {"unreadable input",
+         {QStringLiteral("print-table"), Pfad("missing.bmd"), QStringLiteral("--pdf"), Pfad("x.pdf")},
+         1,
+         "missing.bmd"},
+        {"missing --pdf", {QStringLiteral("print-diagram"), m_bmd}, 2, "needs one .bmd file and --pdf"},
+        {"bad channel",
+         {QStringLiteral("plot"), m_bmd, QStringLiteral("--out"), Pfad("x.png"), QStringLiteral("--channels"),
+          QStringLiteral("9")},
+         2,
+         "9"},
+        {"unknown option", {QStringLiteral("plot"), m_bmd, QStringLiteral("--frobnicate")}, 2, "frobnicate"},
+    };
+    for (const auto& f : faelle) {
+        const Lauf r = Aufruf(f.argumente);
+        EXPECT_EQ(r.code, f.code) << f.name;
+        EXPECT_TRUE(r.fehler.contains(f.meldung)) << f.name << ": " << r.fehler.constData();
+        EXPECT_TRUE(r.aus.isEmpty()) << f.name;
+    }
+}
+
+TEST_F(KommandozeileTest, WithoutTheDrawingProgramOnlyTheDrawingCommandsFail)
+{
+    // A copy of the tool alone in a folder: no drawing program beside it.
+    const QString allein = Pfad("kovralog-cli");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KOVRA_CLI), allein));
+    QProcess cli;
+    cli.start(allein, {QStringLiteral("print-table"), m_bmd, QStringLiteral("--pdf"), Pfad("ph.pdf")});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 1);
+    EXPECT_TRUE(cli.readAllStandardError().contains("kovralog-cli-draw"));
+    EXPECT_FALSE(QFile::exists(Pfad("ph.pdf")));
+
+    cli.start(allein, {QStringLiteral("info"), m_bmd});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 0) << "the other commands need no drawing program";
+    EXPECT_TRUE(cli.readAllStandardOutput().contains("Tank 3"));
+}

@@ -214,7 +214,7 @@ TEST_F(ExportTest, DateFormsAndDividers)
         const char* satz1;
         const char* satz2;
     } faelle[] = {
-        // The design's example: divider ";", point, text dates.
+        // Semicolons, a decimal point and text dates.
         {Exportdatum::Text, 2, 2, "\"nr\";\"Date\";\"Time\";\"Value 1\";\"Value 2\"",
          " 1 ;\"26.12.2000\";\"12:00:59\"; 12.5; 7", " 2 ;\"27.12.2000\";\"00:00:01\";-0; 0"},
         {Exportdatum::Unix, 0, 2, "\"nr\",\"Date\",\"Value 1\",\"Value 2\"", " 1 ,\"2000-12-26 12:00:59\", 12.5, 7",

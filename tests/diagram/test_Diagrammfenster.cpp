@@ -385,6 +385,30 @@ TEST_F(Diagrammfenster_, DiagramButtonFollowsWhetherAnyWindowHasData)
     EXPECT_FALSE(Register().FensterOffen());
 }
 
+TEST_F(Diagrammfenster_, EveryWindowsConfigurationMenuOffersTheBroker)
+{
+    int geoeffnet = 0;
+    mdi->Befehle().Registriere(
+        Befehle::Broker, [&geoeffnet] { ++geoeffnet; }, true);
+    frm_QDX* ph = Oeffnen(kPh, -1, false);
+    ASSERT_TRUE(ph);
+    ph->LeseLoggerspeicher(-1);
+    NeuesDiagramm({{ph->windowTitle(), {1}}});
+    ASSERT_TRUE(Diagrammfenster(1));
+    const std::pair<const char*, QAction*> punkte[] = {
+        {"main window", mdi->Menueaktion(QStringLiteral("mnu_KBroker"))},
+        {"instrument window", ph->Menues().Aktion(QStringLiteral("mnu_KBroker"))},
+        {"diagram window", Diagrammfenster(1)->Menues().Aktion(QStringLiteral("mnu_KBroker"))},
+    };
+    for (const auto& [fenster, punkt] : punkte) {
+        ASSERT_TRUE(punkt) << fenster;
+        EXPECT_EQ(punkt->text(), LadeText(1678)) << fenster;
+        const int vorher = geoeffnet;
+        punkt->trigger();
+        EXPECT_EQ(geoeffnet, vorher + 1) << fenster;
+    }
+}
+
 namespace {
 
 // Answers the print dialog as soon as it shows: PDF printer, then OK.
