@@ -7,6 +7,7 @@
 #include "data/BmdDatei.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <chrono>
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+
+#include <unistd.h>
 
 using namespace kovra;
 
@@ -66,6 +69,32 @@ int Schreiben(const QString& pfad, int32_t N, int16_t K, int wiederholungen)
     }
     const double mb = double(QFileInfo(pfad).size()) / 1e6;
     std::printf("write %d x %d: %.3f s (%.0f MB/s)\n", N, K, beste, mb / beste);
+
+    // The parts of a save, each the best of the runs: the same bytes laid
+    // out in memory, written to the page cache, and flushed to the disk (the
+    // flush that makes the save safe against a crash).
+    double anordnen = std::numeric_limits<double>::infinity();
+    double schreiben = anordnen, flush = anordnen;
+    const QString teilpfad = pfad + QStringLiteral(".parts");
+    for (int w = 0; w < wiederholungen; ++w) {
+        auto start = Uhr::now();
+        const QByteArray bytes = bmd::Kodieren(geraet, daten, QStringLiteral("benchmark"));
+        anordnen = std::min(anordnen, Sekunden(start));
+        QFile datei(teilpfad);
+        if (!datei.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return 1;
+        start = Uhr::now();
+        if (datei.write(bytes) != bytes.size())
+            return 1;
+        schreiben = std::min(schreiben, Sekunden(start));
+        start = Uhr::now();
+        ::fdatasync(datei.handle());
+        flush = std::min(flush, Sekunden(start));
+    }
+    QFile::remove(teilpfad);
+    std::printf(
+        "write parts: layout %.3f s, to the page cache %.3f s, flush to disk %.3f s; without the flush %.3f s\n",
+        anordnen, schreiben, flush, anordnen + schreiben);
     return 0;
 }
 

@@ -27,12 +27,6 @@ bool IstTrenner(QChar c)
     return c == QLatin1Char('\\') || c == QLatin1Char('/');
 }
 
-QChar SystemDezimalzeichen()
-{
-    static const QChar zeichen = QLocale::system().decimalPoint().at(0);
-    return zeichen;
-}
-
 // |ganz| (a whole number) in plain decimal digits, whatever its size.
 QString GanzeZahl(double ganz)
 {
@@ -166,6 +160,12 @@ std::optional<double> DatumZeitLesen(const QString& text)
             return z.msecsSinceStartOfDay() / (Datum::kSekundenProTag * 1000.0);
     }
     return std::nullopt;
+}
+
+QChar SystemDezimalzeichen()
+{
+    static const QChar zeichen = QLocale::system().decimalPoint().at(0);
+    return zeichen;
 }
 
 void FormatDezimalAnhaengen(QString& ziel, double wert, int32_t nachkommastellen)

@@ -40,6 +40,8 @@ std::optional<double> DatumZeitLesen(const QString& text);
 QString FormatDezimal(double wert, int32_t nachkommastellen);
 // The same text appended to `ziel`, for long texts of many numbers.
 void FormatDezimalAnhaengen(QString& ziel, double wert, int32_t nachkommastellen);
+// The decimal separator FormatDezimal writes: the system's.
+QChar SystemDezimalzeichen();
 
 // A number for the delimited export: blank or "-", the whole part, and up to
 // six decimals without trailing zeros.

@@ -4,7 +4,74 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#if defined(__unix__)
+#include <unistd.h>
+#endif
+
 namespace kovra {
+
+struct Plattenabgleich::Innen {
+    // Unflushed bytes that wake the thread.
+    static constexpr qint64 kSchwelle = qint64(4) << 20;
+
+    std::mutex sperre;
+    std::condition_variable wecker;
+    qint64 offen = 0;
+    bool ende = false;
+    std::thread faden;
+
+    void Laufen(int fd)
+    {
+        std::unique_lock<std::mutex> lk(sperre);
+        for (;;) {
+            wecker.wait(lk, [this] { return ende || offen >= kSchwelle; });
+            if (ende)
+                return;
+            offen = 0;
+            lk.unlock();
+#if defined(__unix__)
+            ::fdatasync(fd);
+#else
+            (void)fd;
+#endif
+            lk.lock();
+        }
+    }
+};
+
+Plattenabgleich::Plattenabgleich(QFileDevice& datei) : m(std::make_unique<Innen>())
+{
+    const int fd = datei.handle();
+    if (fd >= 0)
+        m->faden = std::thread([this, fd] { m->Laufen(fd); });
+}
+
+Plattenabgleich::~Plattenabgleich()
+{
+    {
+        const std::lock_guard<std::mutex> lk(m->sperre);
+        m->ende = true;
+    }
+    m->wecker.notify_one();
+    if (m->faden.joinable())
+        m->faden.join();
+}
+
+void Plattenabgleich::Geschrieben(qint64 bytes)
+{
+    bool wecken = false;
+    {
+        const std::lock_guard<std::mutex> lk(m->sperre);
+        m->offen += bytes;
+        wecken = m->offen >= Innen::kSchwelle;
+    }
+    if (wecken)
+        m->wecker.notify_one();
+}
 
 Zieldatei::Zieldatei(const QString& pfad) : m_pfad(pfad)
 {
@@ -20,12 +87,21 @@ bool Zieldatei::Oeffnen()
         m_datei = std::make_unique<QFile>(m_pfad);
     else
         m_datei = std::make_unique<QSaveFile>(m_pfad);
-    return m_datei->open(QIODevice::WriteOnly) || Misslungen();
+    // Unbuffered: the pieces are large, a second copy would only cost.
+    if (!m_datei->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return Misslungen();
+    if (!m_direkt)
+        m_abgleich = std::make_unique<Plattenabgleich>(*m_datei);
+    return true;
 }
 
 bool Zieldatei::Schreiben(QByteArrayView stueck)
 {
-    return m_datei->write(stueck.data(), stueck.size()) == stueck.size() || Misslungen();
+    if (m_datei->write(stueck.data(), stueck.size()) != stueck.size())
+        return Misslungen();
+    if (m_abgleich)
+        m_abgleich->Geschrieben(stueck.size());
+    return true;
 }
 
 bool Zieldatei::Abschliessen()
@@ -38,11 +114,13 @@ bool Zieldatei::Abschliessen()
         m_datei->close();
         return true;
     }
+    m_abgleich.reset();
     return static_cast<QSaveFile&>(*m_datei).commit() || Misslungen();
 }
 
 bool Zieldatei::Misslungen()
 {
+    m_abgleich.reset();
     m_fehler = m_datei->errorString();
     if (auto* sicher = dynamic_cast<QSaveFile*>(m_datei.get()))
         sicher->cancelWriting();

@@ -3,11 +3,34 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <QtGlobal>
+
 #include <memory>
 
 class QFileDevice;
 
 namespace kovra {
+
+// Flushes a file being written to the disk on a thread of its own, a few MB
+// at a time, while the caller goes on making and writing bytes: the flush a
+// safe save ends with then waits only for the last few MB instead of all.
+// The thread mostly waits for the disk and costs no processor time to speak
+// of. Ends (and waits for its last flush) when it goes out of scope.
+class Plattenabgleich {
+public:
+    // `datei` stays open while the Plattenabgleich lives.
+    explicit Plattenabgleich(QFileDevice& datei);
+    ~Plattenabgleich();
+    Plattenabgleich(const Plattenabgleich&) = delete;
+    Plattenabgleich& operator=(const Plattenabgleich&) = delete;
+
+    // Tells that `bytes` more were written.
+    void Geschrieben(qint64 bytes);
+
+private:
+    struct Innen;
+    std::unique_ptr<Innen> m;
+};
 
 // A file a command writes. A regular or new file is replaced only when all
 // was written, so a failure leaves the old one as it was. A FIFO or a device
@@ -30,6 +53,7 @@ private:
     QString m_pfad;
     std::unique_ptr<QFileDevice> m_datei;
     bool m_direkt = false;
+    std::unique_ptr<Plattenabgleich> m_abgleich;
     QString m_fehler;
 };
 

@@ -88,6 +88,23 @@ private:
     }
 };
 
+// Asks for 2 MB pages for the whole pages inside [anfang, anfang + bytes):
+// for a large buffer another container made, before it is first written.
+inline void GrosseSeitenErbitten(void* anfang, std::size_t bytes)
+{
+#if defined(__linux__)
+    constexpr std::uintptr_t kSeite = std::uintptr_t(2) << 20;
+    const auto a = reinterpret_cast<std::uintptr_t>(anfang);
+    const std::uintptr_t von = (a + kSeite - 1) & ~(kSeite - 1);
+    const std::uintptr_t bis = (a + bytes) & ~(kSeite - 1);
+    if (bis > von)
+        madvise(reinterpret_cast<void*>(von), bis - von, MADV_HUGEPAGE);
+#else
+    (void)anfang;
+    (void)bytes;
+#endif
+}
+
 // A block of values that sizing leaves unset.
 using Werteblock = std::vector<double, Blockspeicher<double>>;
 

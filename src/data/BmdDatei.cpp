@@ -2,6 +2,7 @@
 
 #include "bus/quorlink/Quorlink.h"
 #include "common/Codepage.h"
+#include "common/Zieldatei.h"
 #include "state/Programmzustand.h"
 #include "data/Wertkerne.h"
 #include "text/Texte.h"
@@ -175,24 +176,19 @@ bool Ausgeben(const Geraetebeschreibung& geraet, const Messdaten& daten, const Q
     const qsizetype proDatensatz = K + (zyklisch ? 0 : 1);
     const int32_t block = Blockgroesse(8 * proDatensatz);
     QByteArray puffer(8 * proDatensatz * std::min(block, N), Qt::Uninitialized);
-    const double* kanal[kMaxDatenkanaele];
+    // The columns of a record in file order: the time first when not cyclic.
+    const double* spalten[kMaxDatenkanaele + 1];
+    int S = 0;
+    if (!zyklisch)
+        spalten[S++] = daten.Zeiten().data();
     for (int k = 0; k < K; ++k)
-        kanal[k] = daten.Kanal(k + 1);
-    const double* zeiten = daten.Zeiten().data();
+        spalten[S++] = daten.Kanal(k + 1);
     if (fortschritt)
         fortschritt(0);
     for (int32_t erster = 0; erster < N; erster += block) {
         const int32_t anzahl = std::min(block, N - erster);
-        char* p = puffer.data();
-        for (int32_t i = erster; i < erster + anzahl; ++i) {
-            if (!zyklisch) {
-                std::memcpy(p, zeiten + i, 8);
-                p += 8;
-            }
-            for (int k = 0; k < K; ++k, p += 8)
-                std::memcpy(p, kanal[k] + i, 8);
-        }
-        if (!senke(QByteArrayView(puffer.constData(), p - puffer.constData())))
+        wertkerne::Verschraenken(reinterpret_cast<unsigned char*>(puffer.data()), spalten, S, erster, anzahl);
+        if (!senke(QByteArrayView(puffer.constData(), 8 * proDatensatz * anzahl)))
             return false;
         if (fortschritt)
             fortschritt(int(qint64(erster + anzahl) * 100 / N));
@@ -277,11 +273,23 @@ Schreibergebnis Schreiben(const QString& pfad, const Geraetebeschreibung& geraet
     const auto fehler = [&] {
         return Schreibergebnis{kFehlerZugriff, LadeText(1009).arg(QDir::toNativeSeparators(pfad), datei.errorString())};
     };
-    if (!datei.open(QIODevice::WriteOnly))
+    // Unbuffered: the pieces are large, a second copy would only cost.
+    if (!datei.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fehler();
-    const bool geschrieben = Ausgeben(
-        geraet, daten, text, [&](QByteArrayView teil) { return datei.write(teil.data(), teil.size()) == teil.size(); },
-        fortschritt);
+    bool geschrieben = false;
+    {
+        // The disk takes the values while the next are laid out and written.
+        Plattenabgleich abgleich(datei);
+        geschrieben = Ausgeben(
+            geraet, daten, text,
+            [&](QByteArrayView teil) {
+                if (datei.write(teil.data(), teil.size()) != teil.size())
+                    return false;
+                abgleich.Geschrieben(teil.size());
+                return true;
+            },
+            fortschritt);
+    }
     if (!geschrieben) {
         const Schreibergebnis ergebnis = fehler();
         datei.cancelWriting();

@@ -4,6 +4,8 @@
 #include "bus/quorlink/Quorlink.h"
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
+#include "data/Blockspeicher.h"
+#include "data/Exportzeilen.h"
 #include "settings/Regionalwerte.h"
 #include "state/Programmzustand.h"
 #include "text/Texte.h"
@@ -12,12 +14,15 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace kovra {
 namespace {
 
 constexpr int kFesteSpalten = 3;
+// Values above this are instrument error codes.
+constexpr double kFehlerwertGrenze = 99999999.0;
 
 int Stellen(const QString& format)
 {
@@ -167,20 +172,43 @@ QVariant DatenTabelle::headerData(int section, Qt::Orientation orientation, int 
     return Kopfzeile0(section) + QLatin1Char('\n') + Kopfzeile1(section);
 }
 
-QString ZwischenablageText(const DatenTabelle& tabelle, int32_t von, int32_t bis,
-                           const std::function<bool(int prozent)>& weiter)
+namespace {
+
+bool NurAscii(QByteArrayView bytes)
 {
-    const Messdaten& d = *tabelle.Daten();
-    const int spalten = kFesteSpalten + d.DatenKanalzahl();
-    if (von > bis)
-        std::swap(von, bis);
-    QString text;
-    text.reserve(qsizetype(bis - von + 3) * spalten * 10);
+    // Eight bytes at a time: a loop without a branch per byte.
+    uint64_t oder = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t wort;
+        std::memcpy(&wort, bytes.data() + i, 8);
+        oder |= wort;
+    }
+    for (; i < bytes.size(); ++i)
+        oder |= uint8_t(bytes[i]);
+    return (oder & 0x8080808080808080u) == 0;
+}
+
+// The head of a copy: both header lines, each cell followed by TAB.
+void ZwischenablageKopf(QString& text, const DatenTabelle& tabelle, int spalten)
+{
     for (int s = 0; s < spalten; ++s)
         text += tabelle.Kopfzeile0(s) + QLatin1Char('\t');
     text += QLatin1Char('\r');
     for (int s = 0; s < spalten; ++s)
         text += tabelle.Kopfzeile1(s) + QLatin1Char('\t');
+}
+
+// The cells the general way, through the table's texts: for a decimal
+// separator that is not one byte.
+QString ZwischenablageAllgemein(const DatenTabelle& tabelle, int32_t von, int32_t bis,
+                                const std::function<bool(int prozent)>& weiter)
+{
+    const Messdaten& d = *tabelle.Daten();
+    const int spalten = kFesteSpalten + d.DatenKanalzahl();
+    QString text;
+    text.reserve(qsizetype(bis - von + 3) * spalten * 10);
+    ZwischenablageKopf(text, tabelle, spalten);
     std::vector<int> stellen;
     for (int k = 1; k <= d.DatenKanalzahl(); ++k)
         stellen.push_back(Stellen(d.DezimalFormat.value(k - 1)));
@@ -194,7 +222,7 @@ QString ZwischenablageText(const DatenTabelle& tabelle, int32_t von, int32_t bis
         zeiten.Anhaengen(text, i);
         for (int k = 1; k <= d.DatenKanalzahl(); ++k) {
             const double wert = d.Daten_Y(k, i);
-            if (wert > 99999999.0 && !d.IstLIdKanal(k))
+            if (wert > kFehlerwertGrenze && !d.IstLIdKanal(k))
                 text += quorlink::GetErrorMessageFL(wert, Zustand().DLLSprache);
             else
                 FormatDezimalAnhaengen(text, wert, stellen[std::size_t(k - 1)]);
@@ -204,6 +232,101 @@ QString ZwischenablageText(const DatenTabelle& tabelle, int32_t von, int32_t bis
         if (weiter && fertig % 100 == 0 && !weiter(int(std::min<int64_t>(100, int64_t(fertig) * 100 / anzahl))))
             break;
     }
+    return text;
+}
+
+} // namespace
+
+QString ZwischenablageText(const DatenTabelle& tabelle, int32_t von, int32_t bis,
+                           const std::function<bool(int prozent)>& weiter)
+{
+    if (von > bis)
+        std::swap(von, bis);
+    const QChar punkt = SystemDezimalzeichen();
+    if (punkt.unicode() >= 0x80)
+        return ZwischenablageAllgemein(tabelle, von, bis, weiter);
+
+    // The fast way: the lines as UTF-8 bytes with the writers of the export.
+    const Messdaten& d = *tabelle.Daten();
+    const int K = d.DatenKanalzahl();
+    const char dezimal = char(punkt.unicode());
+    std::vector<int32_t> stellen;
+    std::vector<const double*> kanaele;
+    for (int k = 1; k <= K; ++k) {
+        stellen.push_back(Stellen(d.DezimalFormat.value(k - 1)));
+        kanaele.push_back(d.Kanal(k));
+    }
+    Zeittexte zeiten(tabelle.Locale(), tabelle.Datumsformat(), tabelle.Zeitformat(), true);
+    Fehlertexte fehlertexte(true, false);
+    const int32_t anzahl = bis - von + 1;
+
+    QString text;
+    ZwischenablageKopf(text, tabelle, K + kFesteSpalten);
+    // Room for the usual lines, in large pages: the first touch of 100 MB
+    // would otherwise cost 25,000 page faults.
+    text.reserve(text.size() + qsizetype(anzahl) * (24 + 12 * K));
+    GrosseSeitenErbitten(text.data() + text.size(), std::size_t(text.capacity() - text.size()) * sizeof(QChar));
+    // Lines are made in a small byte buffer that stays in the cache and are
+    // widened into the text a few thousand at a time; plain ASCII, as numbers
+    // and most date formats make it, in one pass.
+    QByteArray zeilen;
+    const auto uebernehmen = [&] {
+        if (NurAscii(zeilen))
+            text += QLatin1StringView(zeilen);
+        else
+            text += QString::fromUtf8(zeilen);
+        zeilen.resize(0);
+    };
+    constexpr qsizetype kStueck = qsizetype(1) << 18;
+    for (int32_t i = von; i <= bis; ++i) {
+        {
+            Zeilenpuffer s(zeilen);
+            const std::size_t r = std::size_t(i - 1);
+            s.Platz(16);
+            *s.p++ = '\r';
+            s.p = std::to_chars(s.p, s.p + 12, i).ptr;
+            *s.p++ = '\t';
+            const double datum = d.Daten_T(i);
+            if (zeiten.Setzen(datum)) {
+                s.Bytes(zeiten.Tag());
+                s.Platz(1);
+                *s.p++ = '\t';
+                s.Bytes(zeiten.Zeit());
+            } else {
+                s.Bytes(zeiten.TagLangsam(datum));
+                s.Platz(1);
+                *s.p++ = '\t';
+                s.Bytes(zeiten.ZeitLangsam(datum));
+            }
+            s.Platz(1);
+            *s.p++ = '\t';
+            for (int k = 0; k < K; ++k) {
+                const double wert = kanaele[std::size_t(k)][r];
+                if (wert > kFehlerwertGrenze && !d.IstLIdKanal(k + 1)) {
+                    s.Bytes(fehlertexte.Text(wert));
+                } else {
+                    s.Platz(kZahlPlatz + 1);
+                    if (char* ende = FestZahlSchreiben(s.p, wert, stellen[std::size_t(k)], dezimal)) {
+                        s.p = ende;
+                    } else {
+                        // Beyond 2^30, not finite or with more than 6
+                        // decimals: the table's own formatting.
+                        QString zahl;
+                        FormatDezimalAnhaengen(zahl, wert, stellen[std::size_t(k)]);
+                        s.Bytes(zahl.toUtf8());
+                    }
+                }
+                s.Platz(1);
+                *s.p++ = '\t';
+            }
+        }
+        if (zeilen.size() >= kStueck)
+            uebernehmen();
+        const int32_t fertig = i - von + 1;
+        if (weiter && fertig % 100 == 0 && !weiter(int(std::min<int64_t>(100, int64_t(fertig) * 100 / anzahl))))
+            break;
+    }
+    uebernehmen();
     return text;
 }
 

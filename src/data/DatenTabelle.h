@@ -39,6 +39,9 @@ public:
     // The date and time cells of a moment as Zelle shows them.
     QString Datumstext(QDate tag) const { return m_locale.toString(tag, m_datumsformat); }
     QString Zeittext(QTime zeit) const { return m_locale.toString(zeit, m_zeitformat); }
+    const QLocale& Locale() const { return m_locale; }
+    const QString& Datumsformat() const { return m_datumsformat; }
+    const QString& Zeitformat() const { return m_zeitformat; }
     // Whether time cells show whole seconds (no milliseconds in the format).
     bool GanzeSekunden() const { return !m_zeitformat.contains(QLatin1Char('z')); }
 
@@ -51,7 +54,8 @@ private:
 
 // The selected records for the clipboard: both header lines, then one line a
 // record; cells end with TAB, lines are separated by CR. The L-Id channel is
-// copied as its number. `weiter` is asked every 100 records with the share
+// copied as its number. Lines are made as bytes by the export's writers
+// when the decimal separator is one byte. `weiter` is asked every 100 records with the share
 // done; false stops after that record.
 QString ZwischenablageText(const DatenTabelle& tabelle, int32_t von, int32_t bis,
                            const std::function<bool(int prozent)>& weiter = {});

@@ -60,4 +60,10 @@ bool AlleMitStellen(const double* werte, std::ptrdiff_t anzahl, int n);
 void KanalAusDatensaetzen(double* ziel, const unsigned char* quelle, std::ptrdiff_t anzahl, std::ptrdiff_t schritt,
                           double v1Grenze);
 
+// Records as a .bmd file lays them out of columns kept one after the other:
+// records von..von+anzahl-1 (0-based) of the `spalten` columns, each record
+// its columns' values in order, to `ziel` (8 * spalten * anzahl bytes).
+void Verschraenken(unsigned char* ziel, const double* const* quellen, int spalten, std::ptrdiff_t von,
+                   std::ptrdiff_t anzahl);
+
 } // namespace kovra::wertkerne

@@ -1,4 +1,5 @@
 #include "data/BmdDatei.h"
+#include "data/Wertkerne.h"
 #include "state/Programmzustand.h"
 
 #include "bus/quorlink/Codes.h"
@@ -22,6 +23,8 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace kovra;
 using namespace kovra::quorlink;
@@ -909,3 +912,32 @@ TEST_F(BmdDatei, ProgressIsReportedInFewRisingStepsUpTo100)
 }
 
 } // namespace
+
+// Records laid out of columns for every column count a file can have (the
+// counts up to 8 have loops of their own), from an offset into the columns:
+// each record's values in column order, nothing written beyond the block.
+TEST(Verschraenken, LaysRecordsOutForEveryColumnCount)
+{
+    constexpr std::ptrdiff_t kLaenge = 37;
+    for (int spalten = 1; spalten <= bmd::kMaxDatenkanaele + 1; ++spalten) {
+        const auto breite = std::size_t(spalten);
+        std::vector<std::vector<double>> quellen(breite, std::vector<double>(kLaenge));
+        std::vector<const double*> zeiger;
+        for (int s = 0; s < spalten; ++s) {
+            for (std::ptrdiff_t i = 0; i < kLaenge; ++i)
+                quellen[std::size_t(s)][std::size_t(i)] = s * 1000.0 + double(i) + 0.25;
+            zeiger.push_back(quellen[std::size_t(s)].data());
+        }
+        for (const auto& [von, anzahl] : {std::pair<std::ptrdiff_t, std::ptrdiff_t>{0, kLaenge}, {5, 17}, {36, 1}}) {
+            const std::size_t werte = std::size_t(spalten * anzahl);
+            std::vector<double> ziel(werte + 1, -1.0);
+            wertkerne::Verschraenken(reinterpret_cast<unsigned char*>(ziel.data()), zeiger.data(), spalten, von,
+                                     anzahl);
+            for (std::ptrdiff_t i = 0; i < anzahl; ++i)
+                for (int s = 0; s < spalten; ++s)
+                    ASSERT_EQ(ziel[std::size_t(i * spalten + s)], quellen[std::size_t(s)][std::size_t(von + i)])
+                        << spalten << " columns from " << von << ", record " << i << ", column " << s;
+            EXPECT_EQ(ziel[werte], -1.0) << spalten << " columns: written beyond the block";
+        }
+    }
+}

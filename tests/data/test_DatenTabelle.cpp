@@ -6,6 +6,8 @@
 #include "support/Testfall.h"
 #include "text/Texte.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 using namespace kovra;
@@ -33,6 +35,24 @@ Messdaten Beispiel()
 }
 
 class DatenTabelleTest : public test::Testfall {};
+
+// Copies every record of `daten` and compares each copied cell with the cell
+// the table shows.
+void KopieWieTabelle(const Messdaten& daten)
+{
+    DatenTabelle t;
+    t.Setzen(&daten);
+    const int32_t N = daten.Datensaetze();
+    const QStringList zeilen = ZwischenablageText(t, 1, N).split(QLatin1Char('\r'));
+    ASSERT_EQ(zeilen.size(), 2 + N);
+    for (int32_t i = 1; i <= N; ++i) {
+        const QStringList zellen = zeilen[1 + i].split(QLatin1Char('\t'));
+        ASSERT_EQ(zellen.size(), t.columnCount() + 1) << "record " << i;
+        for (int s = 0; s < t.columnCount(); ++s)
+            EXPECT_EQ(zellen[s], t.Zelle(i, s))
+                << "record " << i << ", column " << s << ", value " << daten.Daten_Y(std::max(1, s - 2), i);
+    }
+}
 
 } // namespace
 
@@ -104,14 +124,60 @@ TEST_F(DatenTabelleTest, CopiedCellsAreTheTableCells)
         daten.Daten_Y(2, i) = i % 2 ? 9.9999 * i : -0.00049 * i;
     }
     BerechneDezimalFormate(daten);
-    DatenTabelle t;
-    t.Setzen(&daten);
-    const QStringList zeilen = ZwischenablageText(t, 1, N).split(QLatin1Char('\r'));
-    ASSERT_EQ(zeilen.size(), 2 + N);
+    KopieWieTabelle(daten);
+}
+
+// The copy's own number writer against the table's cells, for every number
+// format and values at its edges: ties at each count of decimals, values
+// that round into a new digit or to zero from below, more than six
+// decimals, values at and beyond 2^30, negative zero, NaN, infinities and
+// error values.
+TEST_F(DatenTabelleTest, CopiedEdgeValuesAreTheTableCells)
+{
+    const double werte[] = {0.0,
+                            -0.0,
+                            0.5,
+                            -0.5,
+                            0.125,
+                            0.135,
+                            2.675,
+                            1.005,
+                            -0.004,
+                            -0.0049,
+                            -0.05,
+                            999.9995,
+                            9.99995,
+                            12.345,
+                            -12.345,
+                            0.045,
+                            1.5,
+                            2.5,
+                            1e-6,
+                            -1e-6,
+                            1e-7,
+                            1.23456789,
+                            123456.7891,
+                            99999999.0,
+                            1073741823.5,
+                            1073741824.0,
+                            1073741824.25,
+                            4e12 + 0.125,
+                            1e300,
+                            100000002.0,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    const QStringList formate = {QStringLiteral("0"),     QStringLiteral("0.0"),    QStringLiteral("0.00"),
+                                 QStringLiteral("0.000"), QStringLiteral("0.0000"), QStringLiteral("0.00000")};
+    const int K = int(formate.size());
+    const auto N = int32_t(std::size(werte));
+    Messdaten daten;
+    daten.Anlegen(int16_t(K), N);
     for (int32_t i = 1; i <= N; ++i) {
-        const QStringList zellen = zeilen[1 + i].split(QLatin1Char('\t'));
-        ASSERT_EQ(zellen.size(), t.columnCount() + 1) << "record " << i;
-        for (int s = 0; s < t.columnCount(); ++s)
-            EXPECT_EQ(zellen[s], t.Zelle(i, s)) << "record " << i << ", column " << s;
+        daten.Daten_T(i) = 45000.5 + i / 7.0;
+        for (int k = 1; k <= K; ++k)
+            daten.Daten_Y(k, i) = werte[std::size_t(i - 1 + 3 * (k - 1)) % std::size(werte)];
     }
+    daten.DezimalFormat = formate;
+    KopieWieTabelle(daten);
 }

@@ -4,17 +4,21 @@
 #include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Codepage.h"
+#include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
 #include "settings/Einstellungen.h"
+#include "settings/Regionalwerte.h"
 #include "support/Testfall.h"
 #include "text/Texte.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <iomanip>
+#include <iterator>
 #include <limits>
 #include <random>
 
@@ -319,6 +323,159 @@ TEST_F(ExportTest, PiecesOnTwoThreadsGiveTheSerialBytes)
             EXPECT_EQ(parallel, seriell);
         }
     }
+}
+
+// A file of several pieces, written while the flush to the disk runs on a
+// thread of its own, replacing an older file: its bytes are those of the
+// text made in memory.
+TEST_F(ExportTest, LargeFileWrittenWithTheFlushAlongsideIsTheTextInMemory)
+{
+    Messdaten satz;
+    constexpr int32_t N = 200000;
+    satz.Anlegen(2, N);
+    for (int32_t i = 1; i <= N; ++i) {
+        satz.Daten_T(i) = 45000.25 + i * 10 / 86400.0;
+        satz.Daten_Y(1, i) = std::sin(i * 1e-3) * 1000.0;
+        satz.Daten_Y(2, i) = i % 1000 == 0 ? kFehler : -i / 8.0;
+    }
+    QTemporaryDir ordner;
+    ASSERT_TRUE(ordner.isValid());
+    const QString pfad = ordner.filePath(QStringLiteral("gross.csv"));
+    {
+        QFile alt(pfad);
+        ASSERT_TRUE(alt.open(QIODevice::WriteOnly));
+        alt.write("an older, longer file ");
+    }
+    Exporteinstellungen e;
+    SetzeDatumsart(e, Exportdatum::Text);
+    const Exportformat format = ExportformatAus(e, kDeutsch);
+    const Exportergebnis ergebnis = ExportSchreiben(pfad, Quelle(satz), format);
+    ASSERT_EQ(ergebnis.nummer, 0) << ergebnis.beschreibung.toStdString();
+    QFile datei(pfad);
+    ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
+    const QByteArray gelesen = datei.readAll();
+    const QByteArray erwartet = ExportText(Quelle(satz), format);
+    EXPECT_GT(erwartet.size(), 8 << 20) << "large enough for several flushes";
+    EXPECT_TRUE(gelesen == erwartet) << gelesen.size() << " bytes instead of " << erwartet.size();
+    EXPECT_EQ(QDir(ordner.path()).entryList(QDir::Files), QStringList{QStringLiteral("gross.csv")})
+        << "no temporary file left";
+}
+
+// The record lines of the fast writer against the same cells made one by one
+// the general way (ExportZahl, QLocale, the error text), over values that
+// test the writer: negative and negative zero, six-decimal ties and values
+// that round up into the next whole number, decimals 0 to 6 and beyond,
+// large values, error values, NaN and infinities; dates across midnight, with
+// milliseconds, before the zero point and with no calendar date; both
+// decimal separators, every date form, two locales.
+TEST_F(ExportTest, FastLinesAreTheCellsMadeOneByOne)
+{
+    const double werte[] = {0.0,
+                            -0.0,
+                            7,
+                            -7,
+                            0.5,
+                            -0.5,
+                            0.1,
+                            1.25,
+                            -3.125,
+                            12.3456,
+                            1.23456,
+                            -9.876543,
+                            0.0000005,
+                            0.0000015,
+                            -0.0000025,
+                            2.9999999,
+                            -2.9999995,
+                            0.9999995,
+                            1e-7,
+                            -1e-7,
+                            123456.789,
+                            99999999.0,
+                            99999999.999999,
+                            kFehler,
+                            100000005.0,
+                            1e15 + 0.5,
+                            -4.5e15,
+                            8.9e18,
+                            9.1e18,
+                            -1e19,
+                            1e300,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    const double daten[] = {36886.5,
+                            36886.999999,
+                            36887.0 + 0.5 / 86400000.0,
+                            45000.25 + 59.9996 / 86400.0,
+                            -1.25,
+                            0.0,
+                            2958465.99999,
+                            1e9,
+                            std::numeric_limits<double>::quiet_NaN(),
+                            -std::numeric_limits<double>::infinity()};
+    constexpr int K = 3;
+    constexpr int32_t N = std::size(werte);
+    Messdaten satz;
+    satz.Anlegen(K, N);
+    for (int32_t i = 1; i <= N; ++i) {
+        satz.Daten_T(i) = daten[std::size_t(i - 1) % std::size(daten)];
+        for (int k = 1; k <= K; ++k)
+            satz.Daten_Y(k, i) = werte[std::size_t(i - 1 + 5 * (k - 1)) % std::size(werte)];
+    }
+    Geraetebeschreibung geraet;
+    geraet.kanaele.resize(K);
+    const Exportquelle quelle{QStringLiteral("Address 01"), &geraet, &satz, {}};
+    const QChar altesZeichen = Zustand().ExportDezimalzeichen;
+    for (const QLocale& locale : {kDeutsch, QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        for (const Exportdatum art : {Exportdatum::Zahl, Exportdatum::Unix, Exportdatum::Text}) {
+            for (const int dezimal : {1, 2}) {
+                Exporteinstellungen e;
+                SetzeDatumsart(e, art);
+                e.dezimalzeichen = dezimal;
+                e.spaltentrenner = 2;
+                const Exportformat f = ExportformatAus(e, locale);
+                Zustand().ExportDezimalzeichen = QLatin1Char(f.dezimalzeichen);
+                const QString D = QString(QLatin1Char(f.trenner));
+                const QString q = QStringLiteral("\"");
+                QString erwartet;
+                for (int32_t i = 1; i <= N; ++i) {
+                    erwartet += QLatin1Char(' ') + QString::number(i) + QLatin1Char(' ') + D;
+                    const double t = satz.Daten_T(i);
+                    const bool kalender = std::isfinite(t) && std::fabs(t) <= 1e8;
+                    const QDateTime zeit = Datum::ZuQDateTime(t);
+                    if (art == Exportdatum::Zahl)
+                        erwartet += ExportZahl(t);
+                    else if (art == Exportdatum::Unix)
+                        erwartet += q + (kalender ? zeit.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString())
+                                    + q;
+                    else
+                        erwartet += q
+                                    + (kalender ? locale.toString(zeit.date(), KurzesDatumsformat(locale)) : QString())
+                                    + q + D + q
+                                    + (kalender ? locale.toString(zeit.time(), LangesZeitformat(locale)) : QString())
+                                    + q;
+                    for (int k = 1; k <= K; ++k) {
+                        const double w = satz.Daten_Y(k, i);
+                        erwartet += D;
+                        erwartet += w > 99999999.0 ? q + quorlink::GetErrorMessageFL(w, Zustand().DLLSprache) + q
+                                                   : ExportZahl(w);
+                    }
+                    erwartet += QStringLiteral("\r\n");
+                }
+                const QByteArray text = ExportText(quelle, f);
+                const QByteArray kopf = ExportKopf(quelle, f);
+                ASSERT_TRUE(text.startsWith(kopf));
+                const QStringList ist = QString::fromLatin1(text.mid(kopf.size())).split(QStringLiteral("\r\n"));
+                const QStringList soll = erwartet.split(QStringLiteral("\r\n"));
+                ASSERT_EQ(ist.size(), soll.size());
+                for (qsizetype z = 0; z < soll.size(); ++z)
+                    EXPECT_EQ(ist[z], soll[z]) << locale.name().toStdString() << ", date form " << int(art)
+                                               << ", decimal " << dezimal << ", record " << z + 1;
+            }
+        }
+    }
+    Zustand().ExportDezimalzeichen = altesZeichen;
 }
 
 // A recording streamed as it grows: head first, then each record's line as
