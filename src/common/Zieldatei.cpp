@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -22,6 +24,7 @@ struct Plattenabgleich::Innen {
     std::condition_variable wecker;
     qint64 offen = 0;
     bool ende = false;
+    int fehler = 0; // errno of the first flush that failed
     std::thread faden;
 
     void Laufen(int fd)
@@ -29,16 +32,23 @@ struct Plattenabgleich::Innen {
         std::unique_lock<std::mutex> lk(sperre);
         for (;;) {
             wecker.wait(lk, [this] { return ende || offen >= kSchwelle; });
-            if (ende)
+            // A full share written just before the end is still flushed here,
+            // so its error is seen.
+            if (offen < kSchwelle)
                 return;
             offen = 0;
             lk.unlock();
 #if defined(__unix__)
-            ::fdatasync(fd);
+            // A file system that cannot flush this file (EINVAL, EROFS) loses nothing by it.
+            const int rc = ::fdatasync(fd);
+            const int nummer = rc == 0 ? 0 : errno;
 #else
             (void)fd;
+            const int nummer = 0;
 #endif
             lk.lock();
+            if (nummer != 0 && nummer != EINVAL && nummer != EROFS && fehler == 0)
+                fehler = nummer;
         }
     }
 };
@@ -52,6 +62,11 @@ Plattenabgleich::Plattenabgleich(QFileDevice& datei) : m(std::make_unique<Innen>
 
 Plattenabgleich::~Plattenabgleich()
 {
+    Beenden();
+}
+
+bool Plattenabgleich::Beenden()
+{
     {
         const std::lock_guard<std::mutex> lk(m->sperre);
         m->ende = true;
@@ -59,6 +74,12 @@ Plattenabgleich::~Plattenabgleich()
     m->wecker.notify_one();
     if (m->faden.joinable())
         m->faden.join();
+    return m->fehler == 0;
+}
+
+QString Plattenabgleich::Fehler() const
+{
+    return m->fehler == 0 ? QString() : QString::fromLocal8Bit(std::strerror(m->fehler));
 }
 
 void Plattenabgleich::Geschrieben(qint64 bytes)
@@ -113,6 +134,12 @@ bool Zieldatei::Abschliessen()
     if (m_direkt) {
         m_datei->close();
         return true;
+    }
+    if (!m_abgleich->Beenden()) {
+        const QString grund = m_abgleich->Fehler();
+        Misslungen();
+        m_fehler = grund;
+        return false;
     }
     m_abgleich.reset();
     return static_cast<QSaveFile&>(*m_datei).commit() || Misslungen();

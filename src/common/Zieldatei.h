@@ -15,7 +15,8 @@ namespace kovra {
 // at a time, while the caller goes on making and writing bytes: the flush a
 // safe save ends with then waits only for the last few MB instead of all.
 // The thread mostly waits for the disk and costs no processor time to speak
-// of. Ends (and waits for its last flush) when it goes out of scope.
+// of. Ends (and waits for its last flush) at Beenden() or when it goes out
+// of scope.
 class Plattenabgleich {
 public:
     // `datei` stays open while the Plattenabgleich lives.
@@ -26,6 +27,13 @@ public:
 
     // Tells that `bytes` more were written.
     void Geschrieben(qint64 bytes);
+
+    // Ends the thread after its last flush. False when a flush failed: the
+    // kernel reports a write error only once, so the final flush could pass
+    // while earlier data never reached the disk, and the file must not be kept.
+    bool Beenden();
+    // Why a flush failed; empty while none did.
+    QString Fehler() const;
 
 private:
     struct Innen;

@@ -277,6 +277,7 @@ Schreibergebnis Schreiben(const QString& pfad, const Geraetebeschreibung& geraet
     if (!datei.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fehler();
     bool geschrieben = false;
+    QString abgleichFehler;
     {
         // The disk takes the values while the next are laid out and written.
         Plattenabgleich abgleich(datei);
@@ -289,9 +290,15 @@ Schreibergebnis Schreiben(const QString& pfad, const Geraetebeschreibung& geraet
                 return true;
             },
             fortschritt);
+        if (!abgleich.Beenden()) {
+            geschrieben = false;
+            abgleichFehler = abgleich.Fehler();
+        }
     }
     if (!geschrieben) {
-        const Schreibergebnis ergebnis = fehler();
+        Schreibergebnis ergebnis = fehler();
+        if (!abgleichFehler.isEmpty())
+            ergebnis.beschreibung = LadeText(1009).arg(QDir::toNativeSeparators(pfad), abgleichFehler);
         datei.cancelWriting();
         return ergebnis;
     }
