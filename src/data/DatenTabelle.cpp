@@ -21,56 +21,12 @@ namespace kovra {
 namespace {
 
 constexpr int kFesteSpalten = 3;
-// Values above this are instrument error codes.
-constexpr double kFehlerwertGrenze = 99999999.0;
 
 int Stellen(const QString& format)
 {
     const qsizetype punkt = format.indexOf(QLatin1Char('.'));
     return punkt < 0 ? 0 : int(format.size() - punkt - 1);
 }
-
-// The date and time cells of a copy, each followed by TAB: the table's
-// texts, with each day's date and each whole second's time made once.
-class Zeitzellen {
-public:
-    explicit Zeitzellen(const DatenTabelle& tabelle)
-        : m_tabelle(tabelle), m_sekunden(tabelle.GanzeSekunden() ? 86400 : 0)
-    {
-    }
-
-    void Anhaengen(QString& text, int32_t datensatz)
-    {
-        QDate tag;
-        int ms = 0;
-        if (!Datum::Zerlegen(m_tabelle.Daten()->Daten_T(datensatz), tag, ms)) {
-            text += m_tabelle.Zelle(datensatz, 1) + QLatin1Char('\t') + m_tabelle.Zelle(datensatz, 2)
-                    + QLatin1Char('\t');
-            return;
-        }
-        if (tag != m_tag || m_tagText.isNull()) {
-            m_tag = tag;
-            m_tagText = m_tabelle.Datumstext(tag);
-        }
-        text += m_tagText;
-        text += QLatin1Char('\t');
-        if (m_sekunden.empty()) {
-            text += m_tabelle.Zeittext(QTime::fromMSecsSinceStartOfDay(ms));
-        } else {
-            QString& zeit = m_sekunden[std::size_t(ms / 1000)];
-            if (zeit.isNull())
-                zeit = m_tabelle.Zeittext(QTime::fromMSecsSinceStartOfDay(ms / 1000 * 1000));
-            text += zeit;
-        }
-        text += QLatin1Char('\t');
-    }
-
-private:
-    const DatenTabelle& m_tabelle;
-    QDate m_tag;
-    QString m_tagText;
-    std::vector<QString> m_sekunden;
-};
 
 } // namespace
 
@@ -212,17 +168,16 @@ QString ZwischenablageAllgemein(const DatenTabelle& tabelle, int32_t von, int32_
     std::vector<int> stellen;
     for (int k = 1; k <= d.DatenKanalzahl(); ++k)
         stellen.push_back(Stellen(d.DezimalFormat.value(k - 1)));
-    Zeitzellen zeiten(tabelle);
     const int32_t anzahl = bis - von + 1;
     for (int32_t i = von; i <= bis; ++i) {
         text += QLatin1Char('\r');
         char nummer[16];
         text += QLatin1StringView(nummer, std::to_chars(nummer, nummer + sizeof nummer, i).ptr);
         text += QLatin1Char('\t');
-        zeiten.Anhaengen(text, i);
+        text += tabelle.Zelle(i, 1) + QLatin1Char('\t') + tabelle.Zelle(i, 2) + QLatin1Char('\t');
         for (int k = 1; k <= d.DatenKanalzahl(); ++k) {
             const double wert = d.Daten_Y(k, i);
-            if (wert > kFehlerwertGrenze && !d.IstLIdKanal(k))
+            if (quorlink::IstFehlerwert(wert) && !d.IstLIdKanal(k))
                 text += quorlink::GetErrorMessageFL(wert, Zustand().DLLSprache);
             else
                 FormatDezimalAnhaengen(text, wert, stellen[std::size_t(k - 1)]);
@@ -302,7 +257,7 @@ QString ZwischenablageText(const DatenTabelle& tabelle, int32_t von, int32_t bis
             *s.p++ = '\t';
             for (int k = 0; k < K; ++k) {
                 const double wert = kanaele[std::size_t(k)][r];
-                if (wert > kFehlerwertGrenze && !d.IstLIdKanal(k + 1)) {
+                if (quorlink::IstFehlerwert(wert) && !d.IstLIdKanal(k + 1)) {
                     s.Bytes(fehlertexte.Text(wert));
                 } else {
                     s.Platz(kZahlPlatz + 1);

@@ -3,7 +3,6 @@
 #include "data/Messdaten.h"
 
 #include <QAbstractTableModel>
-#include <QDateTime>
 #include <QLocale>
 
 #include <functional>
@@ -36,14 +35,10 @@ public:
     QString Kopfzeile1(int spalte) const;
     // The text of a cell as the table shows it (row = record, 1-based).
     QString Zelle(int32_t datensatz, int spalte) const;
-    // The date and time cells of a moment as Zelle shows them.
-    QString Datumstext(QDate tag) const { return m_locale.toString(tag, m_datumsformat); }
-    QString Zeittext(QTime zeit) const { return m_locale.toString(zeit, m_zeitformat); }
+    // What date and time cells are made of, for writers of many cells.
     const QLocale& Locale() const { return m_locale; }
     const QString& Datumsformat() const { return m_datumsformat; }
     const QString& Zeitformat() const { return m_zeitformat; }
-    // Whether time cells show whole seconds (no milliseconds in the format).
-    bool GanzeSekunden() const { return !m_zeitformat.contains(QLatin1Char('z')); }
 
 private:
     const Messdaten* m_daten = nullptr;

@@ -19,8 +19,6 @@ namespace kovra {
 namespace {
 
 constexpr char Q = '"';
-// Values above this are instrument error codes.
-constexpr double kFehlerwertGrenze = 99999999.0;
 // Room for a record number, a date cell without its texts and the end of line.
 constexpr qsizetype kZeilenPlatz = 64;
 
@@ -258,7 +256,7 @@ void Exportzeilen::Anhaengen(QByteArray& ziel, int32_t von, int32_t bis)
         Datum(s, m_daten.Daten_T(i));
         for (const double* kanal : m_kanaele) {
             const double wert = kanal[r];
-            if (wert > kFehlerwertGrenze) {
+            if (quorlink::IstFehlerwert(wert)) {
                 s.Platz(1);
                 *s.p++ = trenner;
                 s.Bytes(m_fehlertexte.Text(wert));

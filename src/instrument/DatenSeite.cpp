@@ -153,7 +153,7 @@ void DatenSeite::Spaltenbreiten()
             const double* werte = m_daten->Kanal(k);
             QSet<double> fehler;
             for (int32_t i = 0; i < m_daten->Datensaetze() && fehler.size() < 16; ++i) {
-                if (werte[i] > 99999999.0 && !fehler.contains(werte[i])) {
+                if (quorlink::IstFehlerwert(werte[i]) && !fehler.contains(werte[i])) {
                     fehler.insert(werte[i]);
                     proben << quorlink::GetErrorMessageFL(werte[i], Zustand().DLLSprache);
                 }
