@@ -145,6 +145,50 @@ TEST(Rahmen, DamagedOrShortFramesAreNeverTakenAsValid)
     EXPECT_EQ(Dekodieren(Kodieren(anfrage), a, laenge), Lage::Gestoert);
 }
 
+// A reader waits for `laenge` bytes: for any cut of any frame it must be
+// more than it has and never more than the frame holds, or a short frame
+// that arrives in pieces would be waited for in vain.
+TEST(Rahmen, AnyCutOfAnyFrameAsksForNoMoreThanTheFrameHolds)
+{
+    Antwort texte = Beispielantwort({});
+    texte.werte.alsBytes = true;
+    texte.werte.bytes = QByteArray("Tank 1\0\0Tank 2\0\0", 16);
+    Antwort ausnahmen = Beispielantwort({7.01, 100000002.0, 6.99});
+    const struct {
+        const char* name;
+        Antwort antwort;
+    } faelle[] = {
+        {"empty", Beispielantwort({})},
+        {"one value", Beispielantwort({7.01})},
+        {"doubles", Beispielantwort({1.0 / 3.0, 2.0 / 3.0})},
+        {"int16 with exceptions", ausnahmen},
+        {"int32", Beispielantwort({123456.7, -98765.4})},
+        {"bytes", texte},
+    };
+    for (const auto& f : faelle) {
+        const QByteArray heil = Kodieren(f.antwort);
+        for (qsizetype n = 0; n < heil.size(); ++n) {
+            Antwort a;
+            qsizetype laenge = 0;
+            ASSERT_EQ(Dekodieren(heil.first(n), a, laenge), Lage::BrauchtMehr) << f.name << " cut " << n;
+            EXPECT_GT(laenge, n) << f.name << " cut " << n;
+            EXPECT_LE(laenge, heil.size()) << f.name << " cut " << n;
+        }
+    }
+    // Requests are read by the instruments the same way.
+    Anfrage anfrage;
+    anfrage.werte.zahlen = {12.0};
+    for (const QByteArray heil : {Kodieren(Anfrage{}), Kodieren(anfrage)}) {
+        for (qsizetype n = 0; n < heil.size(); ++n) {
+            Anfrage a;
+            qsizetype laenge = 0;
+            ASSERT_EQ(Dekodieren(heil.first(n), a, laenge), Lage::BrauchtMehr) << "request cut " << n;
+            EXPECT_GT(laenge, n);
+            EXPECT_LE(laenge, heil.size()) << "request cut " << n;
+        }
+    }
+}
+
 TEST(Rahmen, TextsTravelAsBytes)
 {
     Antwort a = Beispielantwort({});

@@ -213,7 +213,10 @@ template <typename Rahmen>
 Lage RahmenDekodieren(QByteArrayView daten, Rahmen& rahmen, qsizetype& laenge, uint8_t start, qsizetype kopf,
                       void (*kopfLesen)(const uint8_t*, Rahmen&))
 {
-    laenge = kopf + 3 + kCrcLaenge;
+    // Until the header is in, the shortest frame (an empty value buffer) is
+    // all that can be known: asking for more would wait for bytes that a
+    // short answer never sends.
+    laenge = kopf + kCrcLaenge;
     if (daten.isEmpty())
         return Lage::BrauchtMehr;
     const auto* p = reinterpret_cast<const uint8_t*>(daten.data());

@@ -166,11 +166,10 @@ int16_t SeriellerTransport::Austausch(const rahmen::Anfrage& anfrage, rahmen::An
     int16_t rc = m_echo ? EchoUeberspringen(rahmen, erstesByte) : int16_t(R_Erfolg);
     if (rc == R_Erfolg)
         rc = AntwortLesen(antwort, erstesByte, ende, maxLaenge);
-    // A late answer to an earlier request carries another request number: it
-    // is passed over, this request's own answer may still follow.
-    for (int spaet = 0; rc == R_Erfolg && spaet < 3 && antwort.adresse == anfrage.adresse
-                        && antwort.funktion == anfrage.funktion && antwort.param != anfrage.param;
-         ++spaet)
+    // A late answer to an earlier request carries another request number,
+    // whatever its address or function (the previous channel's, say): it is
+    // passed over, this request's own answer may still follow.
+    for (int spaet = 0; rc == R_Erfolg && spaet < 3 && antwort.param != anfrage.param; ++spaet)
         rc = AntwortLesen(antwort, erstesByte, ende, maxLaenge);
     if (rc == R_Erfolg && (antwort.adresse != anfrage.adresse || antwort.funktion != anfrage.funktion))
         rc = R_FalscheAntwort;
