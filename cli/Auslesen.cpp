@@ -26,6 +26,22 @@ int Fehler(const QString& text)
 
 } // namespace
 
+std::optional<std::vector<int16_t>> KanaeleLesen(const QString& text)
+{
+    std::vector<int16_t> kanaele;
+    for (const QString& teil : text.split(QLatin1Char(','))) {
+        const QStringList grenzen = teil.trimmed().split(QLatin1Char('-'));
+        bool ok1 = false, ok2 = false;
+        const int von = grenzen.value(0).toInt(&ok1);
+        const int bis = grenzen.size() == 2 ? grenzen.value(1).toInt(&ok2) : (ok2 = ok1, von);
+        if (!ok1 || !ok2 || grenzen.size() > 2 || von < 1 || bis > 99 || von > bis)
+            return std::nullopt;
+        for (int c = von; c <= bis; ++c)
+            kanaele.push_back(int16_t(c));
+    }
+    return kanaele;
+}
+
 int AuslesenBefehl(const Auslesevorgabe& v, CliDialoge& dialoge)
 {
     if (const int offen = PortOeffnen(v.port); offen != kErfolg)
@@ -48,19 +64,23 @@ int AuslesenBefehl(const Auslesevorgabe& v, CliDialoge& dialoge)
     dialoge.frageAntwort = v.aufzeichnungStoppen ? Antwort::Ja : Antwort::Nein;
     Messdaten daten;
     Loggerauslesung auslesung(geraet, daten);
+    auslesung.Kanalwunsch = v.kanaele;
     int16_t nummer = v.aufzeichnung;
     if (auslesung.LeseLoggerspeicher(nummer, false) != Loggerauslesung::Ergebnis::Gelesen)
         return Fehler(geraet.Titel + QStringLiteral(": nothing was read"));
     if (const auto kommentar = KommentarvorlageLaden(v.kommentarvorlage))
         daten.Kommentar = *kommentar;
 
-    const bmd::Schreibergebnis ergebnis = bmd::Schreiben(v.ausgabe, geraet.Beschreibung(), daten, daten.Kommentar);
+    const bmd::Schreibergebnis ergebnis = bmd::Schreiben(v.ausgabe, geraet.Beschreibung(daten.Geraetekanaele), daten,
+                                                         daten.Kommentar);
     quorlink::QLCloseCom();
     if (ergebnis.nummer != 0)
         return Fehler(v.ausgabe + QStringLiteral(": ") + ergebnis.beschreibung);
     // A note, not a result: the result is the file.
     std::fprintf(stderr, "%d records of %d channels written to %s\n", daten.Datensaetze(), daten.DatenKanalzahl(),
                  qPrintable(v.ausgabe));
+    if (!daten.Geraetekanaele.empty())
+        std::fprintf(stderr, "%s\n", qPrintable(LadeText(1709).arg(Kanalliste(daten.Geraetekanaele))));
     if (const QString teil = auslesung.Unvollstaendig(); !teil.isEmpty()) {
         Fehler(geraet.Titel + QStringLiteral(": ") + teil);
         return kTeilweise;

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <vector>
+
 #include <cstdint>
 
 namespace kovra::cli {
@@ -15,7 +18,11 @@ struct Auslesevorgabe {
     QString ausgabe;           // .bmd file to write
     QString kommentarvorlage;
     bool aufzeichnungStoppen = false;
+    std::vector<int16_t> kanaele; // instrument channels to read; empty: all
 };
+
+// "1-12,14" as channel numbers 1..99; nothing when it is no such list.
+std::optional<std::vector<int16_t>> KanaeleLesen(const QString& text);
 
 // `kovralog-cli read`: the logger read-out without windows. Returns the
 // exit code: 0 written, 1 failed (reported on stderr), 3 written but cut

@@ -91,7 +91,10 @@ QList<QCommandLineOption> AlleOptionen()
         Schalter("no-info", "Without instrument information."),
         Schalter("no-remark", "Without the comment."),
         Schalter("no-date", "Without the print date."),
-        Wertoption("channels", "Channels to draw, 1,2,...", "list"),
+        Wertoption("channels",
+                   "Channels to draw, 1,2,...; read: instrument channels to read, as 1-12,14 (default all; needed "
+                   "when they are more than a data file holds).",
+                   "list"),
         Wertoption("size", "Width x height in pixels (default 1200x800).", "WxH"),
         Wertoption("dpi", "Resolution of a PNG (default 96).", "dpi"),
         Wertoption("mqtt",
@@ -129,7 +132,8 @@ const QList<Befehl>& AlleBefehle()
          QStringLiteral("--port N|PATH --address A --out FILE.bmd [options]"),
          QStringLiteral("Reads a logger into a measurement-data file."),
          {QStringLiteral("port"), QStringLiteral("echo"), QStringLiteral("address"), QStringLiteral("recording"),
-          QStringLiteral("out"), QStringLiteral("comment-template"), QStringLiteral("stop-recording")}},
+          QStringLiteral("channels"), QStringLiteral("out"), QStringLiteral("comment-template"),
+          QStringLiteral("stop-recording")}},
         {QStringLiteral("record"),
          QStringLiteral("--port N|PATH --address A[,B...] --interval S [--count N | --duration D] --out FILE.bmd|-"),
          QStringLiteral("Records the live values of instruments on the computer: a record every S seconds, each "

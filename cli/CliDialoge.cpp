@@ -1,5 +1,7 @@
 #include "CliDialoge.h"
 
+#include "text/Texte.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -66,6 +68,14 @@ std::unique_ptr<Fortschritt> CliDialoge::ZeigeFortschritt(const QString& titel)
 {
     // A log file or a pipe would collect every step of the counter.
     return std::make_unique<CliFortschritt>(titel, isatty(fileno(stderr)) != 0);
+}
+
+std::optional<std::vector<int>> CliDialoge::Auswaehlen(const Auswahldialog& dialog)
+{
+    // A choice is made beforehand with an option (--channels).
+    Meldung(Meldungsart::Fehler, dialog.titel, LadeText(1704).arg(dialog.hoechstens).arg(dialog.eintraege.size()),
+            Knoepfe::Ok, std::nullopt);
+    return std::nullopt;
 }
 
 } // namespace kovra::cli

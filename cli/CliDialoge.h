@@ -13,6 +13,7 @@ public:
                     std::optional<Antwort> vorgabe) override;
     std::optional<QString> DateiOeffnen(const Dateidialog& dialog) override;
     std::optional<QString> DateiSpeichern(const Dateidialog& dialog) override;
+    std::optional<std::vector<int>> Auswaehlen(const Auswahldialog& dialog) override;
     bool RoutinenNennen() const override { return false; }
     std::unique_ptr<Fortschritt> ZeigeFortschritt(const QString& titel) override;
     void Sanduhr(bool) override {}

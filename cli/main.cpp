@@ -92,6 +92,9 @@ int Scan(const QString& portText)
         return FalscheBenutzung(cli::KeinPort(portText));
     Fensterregister reg;
     const Suchergebnis ergebnis = InstrumenteSuchen(reg, LadeText(3));
+    // Garbled answers may hide instruments (two on one base address): the
+    // list printed may not be the whole bus.
+    const bool gestoert = quorlink::QLScanGestoert() > 0;
     quorlink::QLCloseCom();
     if (ergebnis == Suchergebnis::Fehlgeschlagen)
         return cli::kFehlgeschlagen;
@@ -105,7 +108,7 @@ int Scan(const QString& portText)
                     .arg(uint32_t(Zustand().GeraeteKennung[i]), 8, 16, QLatin1Char('0'))
                     .arg(quorlink::GeraeteTyp(Zustand().GeraeteKennung[i])));
     }
-    return cli::kErfolg;
+    return gestoert ? cli::kTeilweise : cli::kErfolg;
 }
 
 } // namespace
@@ -169,6 +172,13 @@ int main(int argc, char* argv[])
         v.ausgabe = wert("out");
         v.kommentarvorlage = wert("comment-template");
         v.aufzeichnungStoppen = gesetzt("stop-recording");
+        if (gesetzt("channels")) {
+            const auto kanaele = cli::KanaeleLesen(wert("channels"));
+            if (!kanaele)
+                return FalscheBenutzung(
+                    QStringLiteral("--channels: %1 is no list of channels 1 to 99 (as 1-12,14)").arg(wert("channels")));
+            v.kanaele = *kanaele;
+        }
         return cli::AuslesenBefehl(v, dialoge);
     }
     if (befehl.value(0) == QLatin1String("record")) {

@@ -77,13 +77,10 @@ void Busserver::Bearbeite(const rahmen::Anfrage& anfrage, qsizetype laenge, std:
     }
 }
 
-namespace {
-
-// The answer as a lying device sends it; false when it sends `kopf` instead
-// of a frame (a header that announces more than ever comes).
-bool Luegen(const std::vector<Luege>& luegen, rahmen::Antwort& a, QByteArray& kopf)
+bool Busserver::Luegen(rahmen::Antwort& a, QByteArray& kopf)
 {
-    for (const Luege& l : luegen) {
+    const rahmen::Antwort echt = a;
+    for (const Luege& l : m_st.luegen) {
         if (l.funktion != a.funktion)
             continue;
         switch (l.art) {
@@ -106,18 +103,29 @@ bool Luegen(const std::vector<Luege>& luegen, rahmen::Antwort& a, QByteArray& ko
             kopf = rahmen::Kodieren(gross).left(rahmen::kAntwortKopf);
             return false;
         }
+        case Luege::Vorige: {
+            // The values of the request before, sent again with this
+            // answer's count and request number.
+            const auto it = m_vorige.find(a.funktion);
+            if (it != m_vorige.end() && it->second.zahlen.size() == a.werte.zahlen.size())
+                a.werte = it->second;
+            m_vorige[a.funktion] = echt.werte;
+            break;
+        }
+        case Luege::Wechselnd:
+            if (m_wechsel[a.funktion]++ % 2 == 1)
+                a.r = uint32_t(int64_t(l.wert));
+            break;
         }
     }
     return true;
 }
 
-} // namespace
-
 void Busserver::Sende(const rahmen::Antwort& echt, std::vector<Sendung>& aus, int schlitz, qsizetype anfrageBytes)
 {
     rahmen::Antwort antwort = echt;
     QByteArray kopf;
-    if (!Luegen(m_st.luegen, antwort, kopf)) {
+    if (!Luegen(antwort, kopf)) {
         aus.push_back(Sendung{kopf, m_st.langsamMs, schlitz, anfrageBytes});
         return;
     }

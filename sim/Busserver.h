@@ -45,6 +45,9 @@ public:
 private:
     void Bearbeite(const quorlink::rahmen::Anfrage& anfrage, qsizetype laenge, std::vector<Sendung>& aus);
     bool Antwortet(const quorlink::rahmen::Anfrage& anfrage, int basisadresse);
+    // The answer as a lying device sends it; false when it sends `kopf`
+    // instead of a frame (a header that announces more than ever comes).
+    bool Luegen(quorlink::rahmen::Antwort& a, QByteArray& kopf);
     void Sende(const quorlink::rahmen::Antwort& echt, std::vector<Sendung>& aus, int schlitz, qsizetype anfrageBytes);
 
     Simulator& m_sim;
@@ -55,6 +58,10 @@ private:
     std::map<int, int> m_anfragen;
     std::map<int, int> m_bloecke;
     std::map<int, bool> m_weg;
+    // What lying devices remember: the previous answer's values and how
+    // many answers a function gave, per function.
+    std::map<int, quorlink::rahmen::Werte> m_vorige;
+    std::map<int, int> m_wechsel;
 };
 
 } // namespace kovra::sim

@@ -419,7 +419,10 @@ int16_t SimGeraet::Loggerfunktion(int kanal, const Anfrage& an, double s, Antwor
             return R_ParameterUngueltig;
         const qsizetype n = std::min<qsizetype>(rWert, r->Anzahl() - erster);
         const std::vector<double>& spalte = r->werte[std::size_t(kanal)];
-        a.werte.zahlen.assign(spalte.begin() + erster, spalte.begin() + erster + n);
+        // The block names its first record, then its values.
+        a.werte.zahlen.reserve(std::size_t(n) + 1);
+        a.werte.zahlen.assign(1, double(erster));
+        a.werte.zahlen.insert(a.werte.zahlen.end(), spalte.begin() + erster, spalte.begin() + erster + n);
         a.r = uint32_t(n);
         return R_Erfolg;
     }

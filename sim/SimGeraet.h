@@ -20,6 +20,8 @@ public:
     int Basisadresse() const { return m_v.basisadresse; }
     int Kanalzahl() const { return int(m_v.kanaele.size()); }
     uint32_t Id() const { return m_v.id; }
+    // The line setting the device expects: its own, or the bus's.
+    int Leitung(int bus) const { return m_v.leitung.value_or(bus); }
     const QString& Name() const { return m_v.name; }
     bool Besitzt(int adresse) const { return adresse >= Basisadresse() && adresse < Basisadresse() + Kanalzahl(); }
 

@@ -3,6 +3,8 @@
 #include "bus/quorlink/Codes.h"
 #include "sim/Demo.h"
 
+#include <algorithm>
+
 namespace kovra::sim {
 
 using namespace quorlink;
@@ -69,32 +71,29 @@ int16_t SimTransport::Austausch(const rahmen::Anfrage& anfrage, rahmen::Antwort&
     return R_Erfolg;
 }
 
-int16_t SimTransport::Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antwort>& geraete)
+int16_t SimTransport::Scannen(uint8_t leitung, Scanergebnis& ergebnis)
 {
-    geraete.clear();
+    ergebnis = {};
     m_server->Ruhe();
     m_sendungen.clear();
     const rahmen::Anfrage anfrage = rahmen::Scananfrage(leitung);
     m_server->Empfange(rahmen::Kodieren(anfrage), m_sendungen);
     // Each device answers in its own slot: a damaged answer loses that
     // device for this scan, not the others.
-    int16_t leitungsfehler = R_Erfolg;
-    bool stoerung = false;
     for (const Sendung& s : m_sendungen) {
         if (s.verzoegerungMs > Antwortzeit())
             continue;
         rahmen::Antwort a;
         qsizetype laenge = 0;
         if (rahmen::Dekodieren(s.bytes, a, laenge) != rahmen::Lage::Vollstaendig || a.funktion != anfrage.funktion) {
-            stoerung = true;
+            ++ergebnis.gestoert;
             continue;
         }
-        if (a.rueckgabe < 0)
-            leitungsfehler = a.rueckgabe;
-        else
-            geraete.push_back(a);
+        ergebnis.antworten.push_back(a);
     }
-    return rahmen::Scanausgang(geraete.size(), leitungsfehler, stoerung);
+    std::sort(ergebnis.antworten.begin(), ergebnis.antworten.end(),
+              [](const rahmen::Antwort& a, const rahmen::Antwort& b) { return a.adresse < b.adresse; });
+    return R_Erfolg;
 }
 
 } // namespace kovra::sim

@@ -31,7 +31,7 @@ public:
     const QString& Fehler() const { return m_fehler; }
 
     int16_t Austausch(const quorlink::rahmen::Anfrage& anfrage, quorlink::rahmen::Antwort& antwort) override;
-    int16_t Aufzaehlen(uint8_t leitung, std::vector<quorlink::rahmen::Antwort>& geraete) override;
+    int16_t Scannen(uint8_t leitung, quorlink::Scanergebnis& ergebnis) override;
     void SetzeZusatzverzoegerung(int millisekunden) override;
 
     Simulator& Sim() { return *m_sim; }

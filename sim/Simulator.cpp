@@ -56,7 +56,6 @@ SimGeraet* Simulator::GeraetAn(int adresse)
 
 void Simulator::Beantworte(const rahmen::Anfrage& anfrage, std::vector<rahmen::Antwort>& antworten)
 {
-    const bool falscheLeitung = anfrage.leitung != m_leitung;
     if (anfrage.adresse == 0 && anfrage.funktion == rahmen::kFunktionAufzaehlen) {
         // Devices answer in the slot of their base address within the range
         // the scan names.
@@ -64,6 +63,7 @@ void Simulator::Beantworte(const rahmen::Anfrage& anfrage, std::vector<rahmen::A
         for (const auto& g : m_geraete) {
             if (g->Basisadresse() < erste || g->Basisadresse() >= erste + schlitze)
                 continue;
+            const bool falscheLeitung = anfrage.leitung != g->Leitung(m_leitung);
             rahmen::Antwort a;
             a.adresse = uint16_t(g->Basisadresse());
             a.funktion = anfrage.funktion;
@@ -74,25 +74,36 @@ void Simulator::Beantworte(const rahmen::Anfrage& anfrage, std::vector<rahmen::A
         }
         return;
     }
-    if (falscheLeitung) {
-        // The mismatched framing is all the library sees; it reports it for any
-        // address as long as something is on the line.
-        if (m_geraete.empty())
-            return;
+    SimGeraet* g = GeraetAn(anfrage.adresse);
+    const auto falscheLeitung = [&](int leitung) {
         rahmen::Antwort a;
         a.adresse = anfrage.adresse;
         a.funktion = anfrage.funktion;
         a.param = anfrage.param;
         a.r = anfrage.r;
         a.rueckgabe = R_Leitungseinstellung;
-        antworten.push_back(a);
+        if (anfrage.leitung != leitung)
+            antworten.push_back(a);
+        return anfrage.leitung != leitung;
+    };
+    // A device with a line setting of its own refuses frames of the other
+    // setting at its own addresses only. On a bus of one setting the
+    // mismatched framing is all the library sees, for any address, as long
+    // as something is on the line.
+    if (g ? falscheLeitung(g->Leitung(m_leitung)) : (!m_geraete.empty() && !Gemischt() && falscheLeitung(m_leitung)))
         return;
-    }
-    SimGeraet* g = GeraetAn(anfrage.adresse);
     if (!g)
         return;
     antworten.emplace_back();
     g->Bearbeite(anfrage, SimSekunden(), antworten.back());
+}
+
+bool Simulator::Gemischt() const
+{
+    for (const auto& g : m_geraete)
+        if (g->Leitung(m_leitung) != m_leitung)
+            return true;
+    return false;
 }
 
 } // namespace kovra::sim

@@ -28,6 +28,8 @@ public:
     SimGeraet* GeraetAn(int adresse);
     const std::vector<std::unique_ptr<SimGeraet>>& Geraete() const { return m_geraete; }
     int Leitung() const { return m_leitung; }
+    // Some device expects another line setting than the bus.
+    bool Gemischt() const;
 
     // Real seconds, monotonic. Tests put in a clock they move by hand.
     void SetzeZeitquelle(std::function<double()> sekunden);

@@ -620,8 +620,9 @@ uint32_t LeseId(const QJsonValue& v, const QString& pfad)
 Geraetevorgabe LeseGeraet(const QJsonValue& v, const QString& pfad, double jetzt, uint64_t saat)
 {
     const QJsonObject o = Objekt(v, pfad);
-    NurBekannte(o, pfad,
-                {"name", "address", "id", "firmware", "deviceCode", "clock", "channels", "logger", "calibration"});
+    NurBekannte(
+        o, pfad,
+        {"name", "address", "id", "firmware", "deviceCode", "line", "clock", "channels", "logger", "calibration"});
     Geraetevorgabe g;
     g.name = o["name"].toString();
     if (!o.contains("address") || !o.contains("id"))
@@ -630,12 +631,17 @@ Geraetevorgabe LeseGeraet(const QJsonValue& v, const QString& pfad, double jetzt
     g.id = LeseId(o["id"], Unter(pfad, "id"));
     g.firmware = int32_t(GanzOder(o, "firmware", pfad, 10, 0, 100000));
     g.kennung = int32_t(GanzOder(o, "deviceCode", pfad, 0, -2147483648LL, 2147483647LL));
+    if (o.contains("line")) {
+        g.leitung = int(Ganz(o["line"], Unter(pfad, "line"), 8, 10));
+        if (*g.leitung != 8 && *g.leitung != 10)
+            Wirf(Unter(pfad, "line"), "the line setting is 8 or 10");
+    }
     if (o.contains("clock") && !o["clock"].isNull() && !(o["clock"].isBool() && !o["clock"].toBool()))
         g.uhrStart = o["clock"].isBool() ? jetzt : Zeitpunkt(o["clock"], Unter(pfad, "clock"), jetzt);
     const QString pk = Unter(pfad, "channels");
     const QJsonArray kanaele = Feld(o["channels"], pk);
-    if (kanaele.isEmpty() || kanaele.size() > 16)
-        Wirf(pk, "a device has 1 to 16 channels");
+    if (kanaele.isEmpty() || kanaele.size() > 99)
+        Wirf(pk, "a device has 1 to 99 channels");
     for (qsizetype i = 0; i < kanaele.size(); ++i)
         g.kanaele.push_back(LeseKanal(kanaele[i], Element(pk, i), jetzt, saat + uint64_t(i) * 7919));
     if (g.basisadresse + qsizetype(g.kanaele.size()) - 1 > 65535)
@@ -739,6 +745,15 @@ std::optional<Luege> LeseLuege(const QString& text, QString& fehler)
         l.art = Luege::KeineZahl;
     } else if (was == QLatin1String("header4096")) {
         l.art = Luege::Kopf4096;
+    } else if (was == QLatin1String("previous")) {
+        l.art = Luege::Vorige;
+    } else if (was.startsWith(QLatin1String("alternate="))) {
+        l.art = Luege::Wechselnd;
+        l.wert = was.mid(was.indexOf(QLatin1Char('=')) + 1).toDouble(&ok);
+        if (!ok || l.wert < INT32_MIN || l.wert > UINT32_MAX) {
+            fehler = QStringLiteral("\"%1\": not a number for alternate").arg(was);
+            return std::nullopt;
+        }
     } else if (was.startsWith(QLatin1String("r=")) || was.startsWith(QLatin1String("b0="))) {
         l.art = was.startsWith(QLatin1Char('r')) ? Luege::R : Luege::B0;
         l.wert = was.mid(was.indexOf(QLatin1Char('=')) + 1).toDouble(&ok);
@@ -747,7 +762,8 @@ std::optional<Luege> LeseLuege(const QString& text, QString& fehler)
             return std::nullopt;
         }
     } else {
-        fehler = QStringLiteral("\"%1\": expected novalues, nan, header4096, r=N or b0=X").arg(was);
+        fehler = QStringLiteral("\"%1\": expected novalues, nan, header4096, previous, alternate=N, r=N or b0=X")
+                     .arg(was);
         return std::nullopt;
     }
     return l;

@@ -118,6 +118,7 @@ struct Geraetevorgabe {
     uint32_t id = 0;
     int32_t firmware = 10;
     int32_t kennung = 0;
+    std::optional<int> leitung;     // own line setting (8 or 10); else the bus's
     std::optional<double> uhrStart; // no clock: -38 on 233 and 234
     std::vector<Kanalvorgabe> kanaele;
     std::optional<Loggervorgabe> logger;
@@ -139,14 +140,16 @@ struct Luege {
         OhneWerte, // the values are left out, r stays
         KeineZahl, // every value becomes NaN
         Kopf4096,  // a header announcing 4096 doubles, then nothing
+        Vorige,    // the values of this function's previous answer again
+        Wechselnd, // every second answer has r = `wert`
     };
     int funktion = 0;
     Art art = R;
     double wert = 0;
 };
 
-// "224:novalues", "224:nan", "224:header4096", "208:r=2147483647",
-// "231:b0=1e300"; nothing and a text in `fehler` when it is none of them.
+// "224:novalues", "224:nan", "224:header4096", "224:previous",
+// "208:alternate=1", "208:r=2147483647", "231:b0=1e300"; nothing and a text in `fehler` when it is none of them.
 std::optional<Luege> LeseLuege(const QString& text, QString& fehler);
 
 struct Stoerungen {

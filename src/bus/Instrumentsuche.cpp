@@ -34,6 +34,18 @@ bool PortBereit(const Fensterregister& reg, const QString& titel, int16_t& ergeb
 
 } // namespace
 
+QString Suchbericht(const QStringList& nichtGelistet, int gestoert)
+{
+    QStringList zeilen;
+    if (!nichtGelistet.isEmpty())
+        zeilen << LadeText(1705).arg(nichtGelistet.join(QStringLiteral(", ")));
+    // Two instruments on one base address answer in the same slot: their
+    // answers garble each other and neither is listed.
+    if (gestoert > 0)
+        zeilen << LadeText(1706).arg(gestoert) + QLatin1Char(' ') + LadeText(730);
+    return zeilen.join(QLatin1Char('\n'));
+}
+
 bool IstQDXKennung(int32_t id)
 {
     const uint32_t w = uint32_t(id);
@@ -70,18 +82,25 @@ Suchergebnis InstrumenteSuchen(const Fensterregister& reg, const QString& titel)
         return Suchergebnis::Fehlgeschlagen;
     }
     const int16_t n = quorlink::QLSysinit(0);
+    QStringList nichtGelistet;
     for (int16_t i = 0; i < n; ++i) {
         const int32_t id = quorlink::QLReadID(i);
-        if (!IstQDXKennung(id))
-            continue;
         const int16_t adresse = quorlink::QLReadAddress(i);
+        if (!IstQDXKennung(id)) {
+            nichtGelistet << LadeText(2) + QLatin1Char(' ') + QStringLiteral("%1").arg(adresse, 2, 10, QLatin1Char('0'))
+                                 + QStringLiteral(" (ID %1)").arg(uint32_t(id), 8, 16, QLatin1Char('0')).toUpper();
+            continue;
+        }
         Zustand().GeraeteAdresse << adresse;
         Zustand().GeraeteKennung << id;
         Zustand().GeraeteText << GeraeteLabel(adresse, id);
     }
     Zustand().GefundeneGeraete = int16_t(Zustand().GeraeteText.size());
+    const QString unvollstaendig = Suchbericht(nichtGelistet, n >= 0 ? quorlink::QLScanGestoert() : 0);
     if (Zustand().GefundeneGeraete > 0) {
         Zustand().SchnittstelleOffen = true;
+        if (!unvollstaendig.isEmpty())
+            Dialoge().Meldung(Meldungsart::Information, titel, unvollstaendig);
         return Suchergebnis::Gelistet;
     }
     if (n < 0) {
@@ -89,7 +108,8 @@ Suchergebnis InstrumenteSuchen(const Fensterregister& reg, const QString& titel)
         Dialoge().Meldung(Meldungsart::Information, titel, FehlerText(n));
         return Suchergebnis::Fehlgeschlagen;
     }
-    Dialoge().Meldung(Meldungsart::Information, titel, LadeText(710));
+    Dialoge().Meldung(Meldungsart::Information, titel,
+                      unvollstaendig.isEmpty() ? LadeText(710) : LadeText(710) + QLatin1Char('\n') + unvollstaendig);
     quorlink::QLCloseCom();
     return Suchergebnis::NichtsGefunden;
 }

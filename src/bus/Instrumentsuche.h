@@ -15,6 +15,11 @@ class Fensterregister;
 // bits 31 and 28.
 bool IstQDXKennung(int32_t id);
 
+// What a search found but did not list: devices that are no QDX
+// instruments ("Address 07 (ID 12345678)"), and garbled answers, which two
+// instruments on one base address give. Empty when there is nothing to say.
+QString Suchbericht(const QStringList& nichtGelistet, int gestoert);
+
 // "Address 05 QDX 3xxx".
 QString GeraeteLabel(int16_t adresse, int32_t id);
 

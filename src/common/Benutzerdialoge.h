@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace kovra {
 
@@ -48,6 +50,15 @@ struct Dateidialog {
     QString dateiname; // proposed file or folder
 };
 
+// A choice of entries from a list, at most `hoechstens` of them.
+struct Auswahldialog {
+    QString titel;
+    QString text;
+    QStringList eintraege;
+    int hoechstens = 0;
+    std::vector<int> vorgewaehlt; // 0-based
+};
+
 class Benutzerdialoge {
 public:
     virtual ~Benutzerdialoge() = default;
@@ -58,6 +69,9 @@ public:
     // The chosen path, or nothing when the user cancelled (error kFehlerAbgebrochen).
     virtual std::optional<QString> DateiOeffnen(const Dateidialog& dialog) = 0;
     virtual std::optional<QString> DateiSpeichern(const Dateidialog& dialog) = 0;
+    // The chosen entries (0-based, ascending, 1 to `hoechstens` of them), or
+    // nothing when the user cancelled.
+    virtual std::optional<std::vector<int>> Auswaehlen(const Auswahldialog& dialog) = 0;
     virtual std::unique_ptr<Fortschritt> ZeigeFortschritt(const QString& titel) = 0;
     virtual void Sanduhr(bool an) = 0;
     // A short sound that says "nothing was done".

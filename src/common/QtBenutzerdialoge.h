@@ -24,6 +24,7 @@ public:
                     std::optional<Antwort> vorgabe) override;
     std::optional<QString> DateiOeffnen(const Dateidialog& dialog) override;
     std::optional<QString> DateiSpeichern(const Dateidialog& dialog) override;
+    std::optional<std::vector<int>> Auswaehlen(const Auswahldialog& dialog) override;
     std::unique_ptr<Fortschritt> ZeigeFortschritt(const QString& titel) override;
     void Sanduhr(bool an) override;
     void Signalton() override;

@@ -86,6 +86,11 @@ public:
     int16_t LoggerLIDLaenge = 0;
     QStringList LIDTexte;
 
+    // The instrument channel (1-based) each measured data channel holds,
+    // when a read-out took a choice of them; empty: data channel k is
+    // instrument channel k.
+    std::vector<int16_t> Geraetekanaele;
+
     // The comment that travels with the data set.
     QString Kommentar;
 

@@ -7,6 +7,7 @@
 #include "common/Codepage.h"
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
+#include "data/BmdDatei.h"
 #include "instrument/Plausibilitaet.h"
 #include "instrument/QDXGeraet.h"
 #include "settings/Regionalwerte.h"
@@ -15,7 +16,7 @@
 
 #include <QLocale>
 
-#include <bit>
+#include <algorithm>
 #include <cmath>
 
 namespace kovra {
@@ -25,10 +26,22 @@ using namespace quorlink;
 namespace {
 
 constexpr int32_t kBlock = 120;
-constexpr int kMaxKanaele = 10;
 constexpr double kSekundenProTag = 86400.0;
 
 } // namespace
+
+QString Kanalliste(const std::vector<int16_t>& kanaele)
+{
+    QStringList teile;
+    for (std::size_t i = 0; i < kanaele.size();) {
+        std::size_t j = i;
+        while (j + 1 < kanaele.size() && kanaele[j + 1] == kanaele[j] + 1)
+            ++j;
+        teile << (j > i ? QStringLiteral("%1-%2").arg(kanaele[i]).arg(kanaele[j]) : QString::number(kanaele[i]));
+        i = j + 1;
+    }
+    return teile.join(QStringLiteral(", "));
+}
 
 QString AllgemeinesDatum(double datum)
 {
@@ -60,7 +73,8 @@ bool Loggerauslesung::Aufzeichnungsinfo(const Austauschblock& block, Info& info)
     Plausibilitaet& p = m_geraet.Pruefung;
     return p.Ganzzahl(Pruefgegenstand::Datensaetze, block.b[0], 0, m_geraet.HoechsteDatensatzzahl(), info.datensaetze)
            && p.Datum(block.b[1], info.datensaetze == 0)
-           && p.Ganzzahl(Pruefgegenstand::Intervall, block.b[2], 1, kMaxIntervall, info.intervall);
+           && p.Ganzzahl(Pruefgegenstand::Intervall, block.b[2], 1, kMaxIntervall, info.intervall)
+           && p.ErsterDatensatz(block.b[1], info.datensaetze, info.intervall);
 }
 
 int16_t Loggerauslesung::LeseLoggerFileInfo()
@@ -85,56 +99,142 @@ int16_t Loggerauslesung::LeseLoggerFileInfo()
     return rc;
 }
 
-QStringList Loggerauslesung::LIdTexteLesen(int16_t zahl, int16_t laenge)
+void Loggerauslesung::LIdFehler(int16_t rc) const
 {
-    const int32_t gesamt = int32_t(zahl) * laenge;
+    Dialoge().Meldung(Meldungsart::Warnung, m_geraet.Titel, LadeText(456) + QLatin1Char('\r') + FehlerText(rc));
+}
+
+bool Loggerauslesung::LIdTexteLesen(LIds& lids)
+{
+    const int32_t gesamt = int32_t(lids.zahl) * lids.laenge;
     QByteArray puffer(std::max<int32_t>(1001, gesamt), '\0');
     int16_t param = 0;
     int32_t r = gesamt;
     const int16_t rc = QLTransmitString(m_geraet.Basisadresse, F_LIdTexte, param, puffer, r);
     if (rc < 0) {
-        Dialoge().Meldung(Meldungsart::Warnung, m_geraet.Titel, LadeText(456) + QLatin1Char('\r') + FehlerText(rc));
-        return QStringList(zahl);
+        LIdFehler(rc);
+        return false;
     }
     // Zero bytes read as blanks, so every text has exactly `laenge` characters.
     puffer.replace('\0', ' ');
-    QStringList texte;
-    for (int t = 0; t < zahl; ++t)
-        texte << AusAchtBit(QByteArrayView(puffer).sliced(qsizetype(t) * laenge, laenge));
-    return texte;
+    for (int t = 0; t < lids.zahl; ++t)
+        lids.texte << AusAchtBit(QByteArrayView(puffer).sliced(qsizetype(t) * lids.laenge, lids.laenge));
+    return true;
 }
 
-Loggerauslesung::LIds Loggerauslesung::LIdsLesen()
+// Only "not offered" (-38) or a count below 1 means the logger keeps no
+// L-Ids. Any other failure is a line fault or a refusal: the read-out stops
+// rather than save a file without its L-Id channel or with blank labels.
+bool Loggerauslesung::LIdsLesen(LIds& lids)
 {
-    LIds lids;
+    lids = {};
     Austauschblock block;
     block.SetzeR(0);
-    if (QLTransmit(m_geraet.Basisadresse, F_LIdAnzahl, block) != 0 || block.RInt() < 1)
-        return lids;
+    int16_t rc = QLTransmit(m_geraet.Basisadresse, F_LIdAnzahl, block);
+    if (rc == R_NichtAngeboten || (rc == 0 && block.RInt() < 1))
+        return true;
+    if (rc != 0) {
+        LIdFehler(rc);
+        return false;
+    }
     // All texts travel in one answer: count and length each, and count times
     // length, bound what is asked and what is sized.
     Plausibilitaet& p = m_geraet.Pruefung;
     int32_t zahl = 0, laenge = 0, bytes = 0;
     if (!p.Ganzzahl(Pruefgegenstand::LIds, block.RInt(), 1, kMaxLIdBytes, zahl)) {
         lids.unplausibel = true;
-        return lids;
+        return true;
     }
-    if (QLTransmit(m_geraet.Basisadresse, F_LIdLaenge, block) != 0) {
-        lids.kanaele = 1;
-        lids.zahl = int16_t(zahl);
-        Dialoge().Meldung(Meldungsart::Warnung, m_geraet.Titel, LadeText(456));
-        return lids;
+    if ((rc = QLTransmit(m_geraet.Basisadresse, F_LIdLaenge, block)) != 0) {
+        LIdFehler(rc);
+        return false;
     }
     if (!p.Ganzzahl(Pruefgegenstand::LIds, block.RInt(), 1, 255, laenge)
         || !p.Ganzzahl(Pruefgegenstand::LIds, double(zahl) * laenge, 1, kMaxLIdBytes, bytes)) {
         lids.unplausibel = true;
-        return lids;
+        return true;
     }
     lids.kanaele = 1;
     lids.zahl = int16_t(zahl);
     lids.laenge = int16_t(laenge);
-    lids.texte = LIdTexteLesen(lids.zahl, lids.laenge);
-    return lids;
+    return LIdTexteLesen(lids);
+}
+
+bool Loggerauslesung::KanaeleWaehlen(int16_t lidKanaele, std::vector<int16_t>& auswahl)
+{
+    const int n = m_geraet.GeraeteKanalzahl;
+    const int hoechstens = bmd::kMaxDatenkanaele - lidKanaele;
+    const QString titel = LadeText(17) + QStringLiteral(", ") + m_geraet.Titel;
+    auswahl.clear();
+    if (!Kanalwunsch.empty()) {
+        for (const int16_t c : Kanalwunsch) {
+            if (c < 1 || c > n) {
+                Dialoge().Meldung(Meldungsart::Fehler, titel, LadeText(1707).arg(c).arg(n));
+                return false;
+            }
+        }
+        auswahl = Kanalwunsch;
+        std::sort(auswahl.begin(), auswahl.end());
+        auswahl.erase(std::unique(auswahl.begin(), auswahl.end()), auswahl.end());
+        if (int(auswahl.size()) > hoechstens) {
+            Dialoge().Meldung(Meldungsart::Fehler, titel, LadeText(1708).arg(auswahl.size()).arg(hoechstens));
+            return false;
+        }
+        return true;
+    }
+    if (n <= hoechstens) {
+        for (int c = 1; c <= n; ++c)
+            auswahl.push_back(int16_t(c));
+        return true;
+    }
+    // More channels than a data file holds: the user says which, before
+    // anything is read; nothing is dropped without a word.
+    Auswahldialog dialog;
+    dialog.titel = LadeText(1703) + QStringLiteral(", ") + m_geraet.Titel;
+    dialog.text = LadeText(1702).arg(n).arg(hoechstens);
+    dialog.hoechstens = hoechstens;
+    for (int c = 1; c <= n; ++c) {
+        dialog.eintraege << QString::number(c) + QStringLiteral(": ") + m_geraet.KanalMessart[std::size_t(c - 1)]
+                                + QLatin1Char(' ') + m_geraet.KanalEinheit[std::size_t(c - 1)];
+        if (c <= hoechstens)
+            dialog.vorgewaehlt.push_back(c - 1);
+    }
+    const auto gewaehlt = Dialoge().Auswaehlen(dialog);
+    if (!gewaehlt || gewaehlt->empty() || int(gewaehlt->size()) > hoechstens)
+        return false;
+    for (const int i : *gewaehlt) {
+        if (i >= 0 && i < n)
+            auswahl.push_back(int16_t(i + 1));
+    }
+    return !auswahl.empty();
+}
+
+// The description of every chosen channel of the selected recording, read
+// before its records so that a lost answer costs nothing but the question.
+// Only "not offered" falls back to the instrument's channel table.
+bool Loggerauslesung::KanaldatenLesen(const std::vector<int16_t>& auswahl, std::vector<Kanaldaten>& daten)
+{
+    daten.assign(auswahl.size(), Kanaldaten{});
+    Austauschblock block;
+    for (std::size_t k = 0; k < auswahl.size(); ++k) {
+        const int c = auswahl[k];
+        block.SetzeR(3);
+        const int16_t rc = QLTransmit(int16_t(m_geraet.Basisadresse + c - 1), F_Kanaldaten, block);
+        Kanaldaten& d = daten[k];
+        if (rc == R_NichtAngeboten)
+            continue;
+        Plausibilitaet& p = m_geraet.Pruefung;
+        if (rc == 0 && p.Ganzzahl(Pruefgegenstand::Nachkommastellen, block.b[0], 0, kMaxNachkommastellen, d.stellen)
+            && p.Ganzzahl(Pruefgegenstand::Code, block.b[1], 0, kMaxCode, d.einheit)
+            && p.Ganzzahl(Pruefgegenstand::Code, block.b[2], 0, kMaxCode, d.messart)) {
+            d.gelesen = true;
+            continue;
+        }
+        Dialoge().Meldung(Meldungsart::Warnung, LadeText(17) + QStringLiteral(", ") + m_geraet.Titel,
+                          rc == 0 ? p.Text() : m_geraet.Fehlermeldung(rc));
+        return false;
+    }
+    return true;
 }
 
 void Loggerauslesung::Kuerzen(int32_t M)
@@ -145,41 +245,41 @@ void Loggerauslesung::Kuerzen(int32_t M)
     m_daten.Kuerzen(M);
 }
 
-bool Loggerauslesung::ZyklischLesen(uint16_t maske, int16_t K)
+bool Loggerauslesung::ZyklischLesen(const std::vector<int16_t>& auswahl)
 {
     const int32_t N = m_daten.Datensaetze();
     const int32_t rest = N % kBlock;
     const int32_t bloecke = (N + kBlock - 1) / kBlock;
+    const int K = int(auswahl.size());
     auto fortschritt = Dialoge().ZeigeFortschritt(m_geraet.Titel + QStringLiteral(": ") + LadeText(21));
     fortschritt->SetzeWert(0);
     fortschritt->ZeigeAbbrechen(true);
     Austauschblock block;
     const double schritt = m_daten.DatenZykluszeit / kSekundenProTag;
     for (int32_t b = 1; b <= bloecke; ++b) {
-        for (int j = 0; j < m_geraet.GeraeteKanalzahl; ++j) {
-            if (j < kMaxKanaele && (maske >> j) & 1u) {
-                const int32_t anzahl = N < b * kBlock ? rest : kBlock;
-                const int32_t erster = (b - 1) * kBlock;
-                const int16_t rc = LeseLoggerBlock(int16_t(m_geraet.Basisadresse + j), erster, anzahl, block, true);
-                fortschritt->SetzeWert(int(std::lround(double((b - 1) * K + j + 1) / (double(bloecke) * K) * 100)));
-                if (rc != 0) {
-                    const int32_t M = erster;
-                    if (M > 0) {
-                        Kuerzen(M);
-                        return true;
-                    }
-                    fortschritt.reset();
-                    Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel + QStringLiteral(": ") + LadeText(21),
-                                      FehlerText(rc));
-                    return false;
+        for (int k = 0; k < K; ++k) {
+            const int32_t anzahl = N < b * kBlock ? rest : kBlock;
+            const int32_t erster = (b - 1) * kBlock;
+            const int16_t adresse = int16_t(m_geraet.Basisadresse + auswahl[std::size_t(k)] - 1);
+            const int16_t rc = LeseLoggerBlock(adresse, erster, anzahl, block, true);
+            fortschritt->SetzeWert(int(std::lround(double((b - 1) * K + k + 1) / (double(bloecke) * K) * 100)));
+            if (rc != 0) {
+                const int32_t M = erster;
+                if (M > 0) {
+                    Kuerzen(M);
+                    return true;
                 }
-                double* kanal = m_daten.Kanal(j + 1);
-                for (int32_t i = 0; i < anzahl; ++i) {
-                    const int32_t R = erster + i + 1;
-                    if (j == 0)
-                        m_daten.Daten_T(R) = m_geraet.Info_Start + (R - 1) * schritt;
-                    kanal[R - 1] = block.b[std::size_t(i)];
-                }
+                fortschritt.reset();
+                Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel + QStringLiteral(": ") + LadeText(21),
+                                  m_geraet.Fehlermeldung(rc));
+                return false;
+            }
+            double* kanal = m_daten.Kanal(k + 1);
+            for (int32_t i = 0; i < anzahl; ++i) {
+                const int32_t R = erster + i + 1;
+                if (k == 0)
+                    m_daten.Daten_T(R) = m_geraet.Info_Start + (R - 1) * schritt;
+                kanal[R - 1] = block.b[std::size_t(i)];
             }
             if (fortschritt->CancelPressed()) {
                 const int32_t M = (b - 1) * kBlock;
@@ -193,13 +293,17 @@ bool Loggerauslesung::ZyklischLesen(uint16_t maske, int16_t K)
     return true;
 }
 
-bool Loggerauslesung::ManuellLesen(uint16_t maske)
+bool Loggerauslesung::ManuellLesen(const std::vector<int16_t>& auswahl, int16_t lidKanaele)
 {
     const int32_t N = m_daten.Datensaetze();
-    const int L = std::bit_width(maske);
+    // A record answer holds every channel up to the last one asked for; the
+    // L-Id follows the instrument's last channel.
+    const int n = m_geraet.GeraeteKanalzahl;
+    const int L = lidKanaele > 0 ? n + 1 : auswahl.back();
     auto fortschritt = Dialoge().ZeigeFortschritt(m_geraet.Titel + QStringLiteral(": ") + LadeText(21));
     fortschritt->SetzeWert(0);
     Austauschblock block;
+    const int K = int(auswahl.size());
     for (int32_t i = 1; i <= N; ++i) {
         int16_t rc = LeseLoggerBlock(m_geraet.Basisadresse, i - 1, L + 2, block, false);
         // The answer names its record: another one is no answer to this request.
@@ -211,20 +315,21 @@ bool Loggerauslesung::ManuellLesen(uint16_t maske)
                               m_geraet.Fehlermeldung(rc));
             return false;
         }
-        int nummer = 0;
-        for (int c = 1; c <= L; ++c) {
-            if ((maske >> (c - 1)) & 1u)
-                m_daten.Daten_Y(++nummer, i) = block.b[std::size_t(c + 1)];
-        }
+        for (int k = 0; k < K; ++k)
+            m_daten.Daten_Y(k + 1, i) = block.b[std::size_t(auswahl[std::size_t(k)] + 1)];
+        if (lidKanaele > 0)
+            m_daten.Daten_Y(K + 1, i) = block.b[std::size_t(n + 2)];
         m_daten.Daten_T(i) = block.b[1];
         fortschritt->SetzeWert(int(std::lround(double(i) / N * 100)));
     }
     return true;
 }
 
-void Loggerauslesung::Kanalbeschreibungen(uint16_t maske, const Messdaten& vorher, bool neuLesen)
+void Loggerauslesung::Kanalbeschreibungen(const std::vector<int16_t>& auswahl,
+                                          const std::vector<Kanaldaten>& aufzeichnung, const Messdaten& vorher,
+                                          bool neuLesen)
 {
-    const int16_t K = m_daten.DatenKanalzahl();
+    const int K = int(auswahl.size());
     if (!neuLesen) {
         // A repeated read of the same recording keeps the captions the user edited.
         for (int k = 1; k <= std::min<int>(K, vorher.DatenKanalzahl()); ++k) {
@@ -235,35 +340,30 @@ void Loggerauslesung::Kanalbeschreibungen(uint16_t maske, const Messdaten& vorhe
         }
         return;
     }
+    // The caption begins with the channel's number on the instrument, so a
+    // data set of chosen channels says which ones it holds.
     const auto beschriftung = [](int c, const QString& messart) {
         return messart == QLatin1String(" ") ? QString::number(c) : QString::number(c) + QStringLiteral(": ") + messart;
     };
-    Austauschblock block;
-    for (int c = 1; c <= std::min<int>(m_geraet.GeraeteKanalzahl, K); ++c) {
-        if (!((maske >> (c - 1)) & 1u))
-            continue;
-        if (m_geraet.LoggerMehrfach) {
-            block.SetzeR(3);
-            // Codes the library has no text for read as blanks; channel data
-            // that are no codes at all are passed over.
-            int32_t stellen = 0, einheit = 0, messart = 0;
-            if (QLTransmit(int16_t(m_geraet.Basisadresse + c - 1), F_Kanaldaten, block) == 0
-                && GanzzahlImBereich(block.b[0], 0, kMaxNachkommastellen, stellen)
-                && GanzzahlImBereich(block.b[1], 0, kMaxCode, einheit)
-                && GanzzahlImBereich(block.b[2], 0, kMaxCode, messart)) {
-                m_daten.DatenMessartCode[c - 1] = messart;
-                m_daten.DatenMessart[c - 1] = beschriftung(c, GetMeasurement(messart + Zustand().DLLSprache));
-                m_daten.DatenEinheitCode[c - 1] = einheit;
-                m_daten.DatenEinheit[c - 1] = GetUnit(einheit + Zustand().DLLSprache);
-                m_geraet.KanalNachkommastellen[c - 1] = stellen;
-            }
+    for (int k = 1; k <= K; ++k) {
+        const int c = auswahl[std::size_t(k - 1)];
+        const std::size_t i = std::size_t(c - 1);
+        const Kanaldaten* d = std::size_t(k - 1) < aufzeichnung.size() && aufzeichnung[std::size_t(k - 1)].gelesen
+                                  ? &aufzeichnung[std::size_t(k - 1)]
+                                  : nullptr;
+        if (d) {
+            m_daten.DatenMessartCode[k - 1] = d->messart;
+            m_daten.DatenMessart[k - 1] = beschriftung(c, GetMeasurement(d->messart + Zustand().DLLSprache));
+            m_daten.DatenEinheitCode[k - 1] = d->einheit;
+            m_daten.DatenEinheit[k - 1] = GetUnit(d->einheit + Zustand().DLLSprache);
+            m_geraet.KanalNachkommastellen[i] = d->stellen;
         } else {
-            m_daten.DatenMessartCode[c - 1] = m_geraet.KanalMessartCode[c - 1];
-            m_daten.DatenMessart[c - 1] = beschriftung(c, m_geraet.KanalMessart[c - 1]);
-            m_daten.DatenEinheitCode[c - 1] = m_geraet.KanalEinheitCode[c - 1];
-            m_daten.DatenEinheit[c - 1] = m_geraet.KanalEinheit[c - 1];
+            m_daten.DatenMessartCode[k - 1] = m_geraet.KanalMessartCode[i];
+            m_daten.DatenMessart[k - 1] = beschriftung(c, m_geraet.KanalMessart[i]);
+            m_daten.DatenEinheitCode[k - 1] = m_geraet.KanalEinheitCode[i];
+            m_daten.DatenEinheit[k - 1] = m_geraet.KanalEinheit[i];
         }
-        m_daten.DatenMessart[c - 1].truncate(40);
+        m_daten.DatenMessart[k - 1].truncate(40);
     }
 }
 
@@ -275,15 +375,15 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
     } aktiv{LeseAktiv = true};
 
     m_geraet.Pruefung.Zuruecksetzen();
-    const LIds lids = LIdsLesen();
+    LIds lids;
+    if (!LIdsLesen(lids))
+        return Ergebnis::Unveraendert;
     if (lids.unplausibel) {
         Dialoge().Meldung(Meldungsart::Warnung, LadeText(17) + QStringLiteral(", ") + m_geraet.Titel,
                           m_geraet.Pruefung.Text());
         return Ergebnis::Unveraendert;
     }
-    const int kanaele = int(m_geraet.GeraeteKanalzahl) + lids.kanaele;
-    const uint16_t maske = uint16_t((1u << std::min(kanaele, kMaxKanaele)) - 1u);
-    if (maske == 0 || m_geraet.Basisadresse == 0) {
+    if (m_geraet.GeraeteKanalzahl < 1 || m_geraet.Basisadresse == 0) {
         m_daten.Leeren();
         return Ergebnis::Geleert;
     }
@@ -306,6 +406,16 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
     if (!m_geraet.LeseEchtzeit())
         return Ergebnis::Unveraendert;
 
+    // The kind of logger decides how it is read: a state the last poll
+    // could not read is read again before it is trusted.
+    if (m_geraet.ZustandFehler) {
+        m_geraet.LeseLoggerzustand();
+        if (m_geraet.ZustandFehler) {
+            Dialoge().Meldung(Meldungsart::Warnung, LadeText(17) + QStringLiteral(", ") + m_geraet.Titel,
+                              LadeText(704) + QStringLiteral(": ") + m_geraet.Logger().zustand);
+            return Ergebnis::Unveraendert;
+        }
+    }
     const bool mehrfach = m_geraet.LoggerMehrfach && m_geraet.LoggerZyklisch;
     if (mehrfach) {
         int32_t aufzeichnungen = 0;
@@ -330,14 +440,24 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
             return Ergebnis::Unveraendert;
         }
         block.SetzeR(aufzeichnungNr);
-        if (QLTransmit(m_geraet.Basisadresse, F_AufzeichnungWaehlen, block) < 0)
+        if (const int16_t wahl = QLTransmit(m_geraet.Basisadresse, F_AufzeichnungWaehlen, block); wahl < 0) {
+            Dialoge().Meldung(Meldungsart::Warnung, LadeText(17) + QStringLiteral(", ") + m_geraet.Titel,
+                              m_geraet.Fehlermeldung(wahl));
             return Ergebnis::Unveraendert;
+        }
         m_geraet.GeleseneAufzeichnung = int16_t(block.RInt());
         if (LeseLoggerFileInfo() != 0 || m_geraet.Info_Datensaetze < 1) {
             Dialoge().Signalton();
             return Ergebnis::Unveraendert;
         }
     } else {
+        // The record count comes from the poll, which may have lost it: it
+        // is read here, and a count that cannot be read says why.
+        if (const int16_t zahl = m_geraet.Datensatzzahl(); zahl != 0) {
+            Dialoge().Meldung(Meldungsart::Warnung, LadeText(17) + QStringLiteral(", ") + m_geraet.Titel,
+                              m_geraet.Fehlermeldung(zahl));
+            return Ergebnis::Unveraendert;
+        }
         // A state that could not be read gives no record count to trust;
         // the user learns why nothing was read.
         if (m_geraet.LeseLoggerzustand() <= 0 || m_geraet.Info_Datensaetze <= 0) {
@@ -348,15 +468,24 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
         }
     }
 
+    // Which channels, and what the recording says of them, is settled
+    // before the first record is asked for.
+    std::vector<int16_t> auswahl;
+    if (!KanaeleWaehlen(lids.kanaele, auswahl))
+        return Ergebnis::Unveraendert;
+    std::vector<Kanaldaten> aufzeichnung;
+    if (m_geraet.LoggerMehrfach && !KanaldatenLesen(auswahl, aufzeichnung))
+        return Ergebnis::Unveraendert;
+
     // The new data set.
     const int32_t N = m_geraet.Info_Datensaetze;
     Messdaten vorher = std::move(m_daten);
     m_daten = Messdaten{};
     Sanduhrzeit sanduhr;
-    int16_t K = 0;
-    for (int j = 0; j < std::min<int>(m_geraet.GeraeteKanalzahl, kMaxKanaele); ++j)
-        K += (maske >> j) & 1u;
+    const int16_t K = int16_t(auswahl.size());
     m_daten.Anlegen(int16_t(K + lids.kanaele), N);
+    if (int(auswahl.size()) < m_geraet.GeraeteKanalzahl)
+        m_daten.Geraetekanaele = auswahl;
     m_daten.LoggerdatenStart = m_geraet.Info_Start;
     m_daten.LoggerdatenStopp = m_geraet.Info_Stopp;
     m_daten.DatenZyklisch = m_geraet.LoggerZyklisch;
@@ -367,7 +496,7 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
     m_daten.LIDTexte = lids.texte;
     m_daten.Kommentar = vorher.Kommentar;
 
-    const bool gelesen = m_daten.DatenZyklisch ? ZyklischLesen(maske, K) : ManuellLesen(maske);
+    const bool gelesen = m_daten.DatenZyklisch ? ZyklischLesen(auswahl) : ManuellLesen(auswahl, lids.kanaele);
     if (!gelesen) {
         AngekuendigteDatensaetze = 0;
         const QString kommentar = m_daten.Kommentar;
@@ -377,7 +506,9 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
     }
     // Only a set that still holds channels has captions worth keeping.
     AngekuendigteDatensaetze = N;
-    Kanalbeschreibungen(maske, vorher, !datenVorhanden || vorher.Leer() || m_geraet.LoggerMehrfach);
+    Kanalbeschreibungen(auswahl, aufzeichnung, vorher,
+                        !datenVorhanden || vorher.Leer() || m_geraet.LoggerMehrfach
+                            || vorher.Geraetekanaele != m_daten.Geraetekanaele);
     BerechneDezimalFormate(m_daten);
     if (m_geraet.LoggerMehrfach) {
         m_geraet.DatenAusAufzeichnung = true;

@@ -57,6 +57,11 @@ public:
 
     bool LeseAktiv = false;
 
+    // The instrument channels (1-based) to read, chosen beforehand (the
+    // command line's --channels); empty: all of them when they fit a data
+    // file, else the user is asked.
+    std::vector<int16_t> Kanalwunsch;
+
     // Records the logger held for the read-out that filled the data set; more
     // than the set holds when that read-out was cancelled or failed after
     // complete blocks.
@@ -74,18 +79,31 @@ private:
     struct Info {
         int32_t datensaetze = 0, intervall = 0;
     };
+    // Decimals, unit and kind a recording was made with (function 263).
+    struct Kanaldaten {
+        int32_t stellen = 0, einheit = 0, messart = 0;
+        bool gelesen = false; // else the instrument's channel table holds
+    };
     bool Aufzeichnungsinfo(const quorlink::Austauschblock& block, Info& info);
-    LIds LIdsLesen();
-    QStringList LIdTexteLesen(int16_t zahl, int16_t laenge);
-    bool ZyklischLesen(uint16_t maske, int16_t K);
-    bool ManuellLesen(uint16_t maske);
-    void Kanalbeschreibungen(uint16_t maske, const Messdaten& vorher, bool behalten);
+    // False when the read-out must stop (reported).
+    bool LIdsLesen(LIds& lids);
+    bool LIdTexteLesen(LIds& lids);
+    void LIdFehler(int16_t rc) const;
+    bool KanaeleWaehlen(int16_t lidKanaele, std::vector<int16_t>& auswahl);
+    bool KanaldatenLesen(const std::vector<int16_t>& auswahl, std::vector<Kanaldaten>& daten);
+    bool ZyklischLesen(const std::vector<int16_t>& auswahl);
+    bool ManuellLesen(const std::vector<int16_t>& auswahl, int16_t lidKanaele);
+    void Kanalbeschreibungen(const std::vector<int16_t>& auswahl, const std::vector<Kanaldaten>& aufzeichnung,
+                             const Messdaten& vorher, bool neuLesen);
     void Kuerzen(int32_t M);
 
     QDXGeraet& m_geraet;
     Messdaten& m_daten;
     std::vector<Aufzeichnung> m_liste;
 };
+
+// "1-12, 14, 16-19" for channel numbers in ascending order.
+QString Kanalliste(const std::vector<int16_t>& kanaele);
 
 // A day number as the general date-and-time text: short date and long time.
 QString AllgemeinesDatum(double datum);

@@ -53,4 +53,23 @@ bool Plausibilitaet::Datum(double wert, bool keinesErlaubt)
     return Melde(Pruefgegenstand::Datum, text, Datumstext(kFruehestesDatum), Datumstext(kSpaetestesDatum - 1));
 }
 
+bool Plausibilitaet::ErsterDatensatz(double letzter, int32_t datensaetze, int32_t intervall)
+{
+    if (datensaetze <= 1)
+        return true;
+    const double erster = letzter - double(datensaetze - 1) * intervall / 86400.0;
+    if (erster >= kFruehestesDatum && erster < kSpaetestesDatum)
+        return true;
+    const QString text = erster >= 1.0 && erster < 2958466.0 ? Datumstext(erster) : ZahlText(erster);
+    return Melde(Pruefgegenstand::ErsterDatensatz, text, Datumstext(kFruehestesDatum),
+                 Datumstext(kSpaetestesDatum - 1));
+}
+
+bool Plausibilitaet::Widerspruch(const QString& text)
+{
+    if (m_text.isEmpty())
+        m_text = text;
+    return false;
+}
+
 } // namespace kovra

@@ -32,6 +32,7 @@ enum class Pruefgegenstand : int {
     Nachkommastellen = 1507,
     Aufzeichnungen = 1508,
     Code = 1512,
+    ErsterDatensatz = 1700,
 };
 
 // Whether `wert` is a whole number within min..max; `ziel` receives it only
@@ -48,6 +49,13 @@ public:
     // A day number the instrument clock can hold; 0 is taken as "none" when
     // `keinesErlaubt`.
     bool Datum(double wert, bool keinesErlaubt = false);
+    // The first record's date of a cyclic recording, derived from the last
+    // one, the count and the interval: it too must lie within the clock's
+    // range (a 30-day interval over 5000 records would reach back centuries).
+    bool ErsterDatensatz(double letzter, int32_t datensaetze, int32_t intervall);
+    // An answer that contradicts what the instrument said before; `text`
+    // says what. Always false.
+    bool Widerspruch(const QString& text);
 
     bool Fehler() const { return !m_text.isEmpty(); }
     // "Implausible answer from the instrument: <item> is <value>, possible

@@ -47,10 +47,15 @@ QString DatenAnzeigebereich(const QDXGeraet& geraet, const Messdaten& daten)
     const QChar dezimal = QLocale::system().decimalPoint().at(0);
     const auto zahl = [dezimal](double v) { return QString::number(v, 'g', 15).replace(QLatin1Char('.'), dezimal); };
     QStringList zeilen;
-    for (int32_t i = 0; i < geraet.GeraeteKanalzahl && i < int32_t(geraet.KanalMin.size()); ++i) {
+    // Data channel i holds instrument channel i, or the one a choice names.
+    const int32_t n = daten.Geraetekanaele.empty() ? geraet.GeraeteKanalzahl : int32_t(daten.Geraetekanaele.size());
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t c = daten.Geraetekanaele.empty() ? i : daten.Geraetekanaele[std::size_t(i)] - 1;
+        if (c < 0 || c >= int32_t(geraet.KanalMin.size()))
+            break;
         zeilen << QLatin1Char(' ') + LadeText(951) + QLatin1Char(' ') + daten.DatenMessart.value(i)
-                      + QStringLiteral(", ") + zahl(geraet.KanalMin[std::size_t(i)]) + QStringLiteral(" ... ")
-                      + zahl(geraet.KanalMax[std::size_t(i)]) + QLatin1Char(' ') + daten.DatenEinheit.value(i);
+                      + QStringLiteral(", ") + zahl(geraet.KanalMin[std::size_t(c)]) + QStringLiteral(" ... ")
+                      + zahl(geraet.KanalMax[std::size_t(c)]) + QLatin1Char(' ') + daten.DatenEinheit.value(i);
     }
     return zeilen.join(QStringLiteral("\r\n"));
 }
@@ -484,7 +489,9 @@ int16_t QDXGeraet::ZyklischenModusLesen(Austauschblock& block)
     int32_t aufzeichnungen = 0;
     int16_t rc = QLTransmit(Basisadresse, F_Aufzeichnungen, block);
     rc = Ganzzahl(Pruefgegenstand::Aufzeichnungen, rc, block.RInt(), 0, kMaxAufzeichnungen, aufzeichnungen);
-    if (rc == R_AntwortUnpassend)
+    // Only "not offered" makes a logger of one recording; a lost answer
+    // would read a multi-recording logger as one and lose its recordings.
+    if (rc != 0 && rc != R_NichtAngeboten)
         return rc;
     if (rc != 0) {
         LoggerMehrfach = false;
@@ -517,12 +524,16 @@ int16_t QDXGeraet::LaufzustandLesen(Austauschblock& block)
         m_logger.zustand = LadeText(708);
         IsAktiv = true;
     }
-    // A failed answer leaves the channel table as it is: the read-out
-    // relies on it matching the channel arrays.
+    // The channel table read when the instrument was opened describes every
+    // channel the logger holds; a count that differs now (0 reads as 1)
+    // contradicts it, and a read-out on it would lose or invent channels.
     if (const int16_t rc = QLTransmit(Basisadresse, F_Kanalzahl, block); rc != 0)
         return rc;
-    if (block.RInt() >= 1 && block.RInt() <= int32_t(KanalMin.size()))
-        GeraeteKanalzahl = block.RInt();
+    const int32_t kanaele = std::max<int32_t>(1, block.RInt());
+    if (GeraeteKanalzahl > 0 && kanaele != GeraeteKanalzahl) {
+        Pruefung.Widerspruch(LadeText(1701).arg(block.RInt()).arg(GeraeteKanalzahl));
+        return R_AntwortUnpassend;
+    }
     return 0;
 }
 
@@ -542,11 +553,19 @@ int16_t QDXGeraet::DatensatzzahlLesen(Austauschblock& block)
     return rc;
 }
 
+int16_t QDXGeraet::Datensatzzahl()
+{
+    Austauschblock block;
+    Pruefung.Zuruecksetzen();
+    return DatensatzzahlLesen(block);
+}
+
 // The first record lies (records - 1) intervals before the last one.
 int16_t QDXGeraet::ZeitenAusLetztemDatensatz(Austauschblock& block)
 {
     int16_t rc = QLTransmit(Basisadresse, F_LetzterDatensatz, block);
-    if (rc == 0 && !Pruefung.Datum(block.b[0]))
+    if (rc == 0
+        && (!Pruefung.Datum(block.b[0]) || !Pruefung.ErsterDatensatz(block.b[0], Info_Datensaetze, LoggerZykluszeit)))
         rc = R_AntwortUnpassend;
     if (rc == 0)
         Info_Stopp = block.b[0];
@@ -662,13 +681,21 @@ void QDXGeraet::LoggerDeactivate()
         LeseLoggerzustand();
 }
 
-Geraetebeschreibung QDXGeraet::Beschreibung() const
+Geraetebeschreibung QDXGeraet::Beschreibung(const std::vector<int16_t>& auswahl) const
 {
     Geraetebeschreibung b;
     b.IDNummer = IDNummer;
-    for (std::size_t i = 0; i < KanalMin.size(); ++i) {
-        b.kanaele.push_back(
-            Geraetekanal{KanalEinheitCode[i], KanalMessartCode[i], KanalNachkommastellen[i], KanalMin[i], KanalMax[i]});
+    const auto kanal = [this](std::size_t i) {
+        return Geraetekanal{KanalEinheitCode[i], KanalMessartCode[i], KanalNachkommastellen[i], KanalMin[i],
+                            KanalMax[i]};
+    };
+    if (auswahl.empty()) {
+        for (std::size_t i = 0; i < KanalMin.size(); ++i)
+            b.kanaele.push_back(kanal(i));
+    }
+    for (const int16_t c : auswahl) {
+        if (c >= 1 && std::size_t(c) <= KanalMin.size())
+            b.kanaele.push_back(kanal(std::size_t(c - 1)));
     }
     return b;
 }

@@ -133,6 +133,9 @@ public:
     static constexpr int kFehlabfragenBisVerloren = 3;
     // Returns Info_Datensaetze, or 0 after an error (shown in the state line).
     int32_t LeseLoggerzustand();
+    // Reads the record count (228) into Info_Datensaetze; 0 or the code
+    // that kept it from being read.
+    int16_t Datensatzzahl();
 
     void UhrStellen();
     void LoggerStop();
@@ -142,7 +145,9 @@ public:
 
     // The identity and channel table as data files keep them, and back (a
     // file window describes the instrument its data came from).
-    Geraetebeschreibung Beschreibung() const;
+    // The channel table as a data file keeps it; with a choice of channels
+    // (1-based), theirs in that order, so that record k describes data channel k.
+    Geraetebeschreibung Beschreibung(const std::vector<int16_t>& auswahl = {}) const;
     void SetzeBeschreibung(const Geraetebeschreibung& beschreibung);
 
     // The range of a channel's measured values, "0.00..14.00 pH".

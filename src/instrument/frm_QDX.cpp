@@ -545,8 +545,8 @@ int16_t frm_QDX::DateiSpeichern(const QString& datei)
     {
         Sanduhrzeit sanduhr;
         auto fortschritt = Dialoge().ZeigeFortschritt(LadeText(24));
-        ergebnis = bmd::Schreiben(datei, m_geraet.Beschreibung(), m_daten, m_kommentarSeite->Kommentar(),
-                                  [&](int prozent) { fortschritt->SetzeWert(prozent); });
+        ergebnis = bmd::Schreiben(datei, m_geraet.Beschreibung(m_daten.Geraetekanaele), m_daten,
+                                  m_kommentarSeite->Kommentar(), [&](int prozent) { fortschritt->SetzeWert(prozent); });
     }
     if (ergebnis.nummer != 0) {
         // The previous file is untouched and the data set stays unsaved.
@@ -607,7 +607,8 @@ void frm_QDX::mnu_DExport_Click()
 void frm_QDX::Exportieren()
 {
     // The comment as it is, trailing blanks and all, as the command line exports it.
-    DateiExportieren(windowTitle(), m_geraet.Beschreibung(), m_daten, m_kommentarSeite->Kommentar());
+    DateiExportieren(windowTitle(), m_geraet.Beschreibung(m_daten.Geraetekanaele), m_daten,
+                     m_kommentarSeite->Kommentar());
 }
 
 void frm_QDX::mnu_DDrucken_Click()

@@ -39,6 +39,13 @@ std::vector<double> Werte(int n, double v = 7.25)
     return std::vector<double>(std::size_t(n), v);
 }
 
+// A block answer: the first record it names, then its values.
+rahmen::Antwort Block(int16_t rc, int32_t r, std::vector<double> werte, double erster = 0)
+{
+    werte.insert(werte.begin(), erster);
+    return Antwort(F_LoggerBlock, rc, r, std::move(werte));
+}
+
 } // namespace
 
 TEST(Funktionstabelle, AnswersAreHeldAgainstTheirRequests)
@@ -60,20 +67,24 @@ TEST(Funktionstabelle, AnswersAreHeldAgainstTheirRequests)
         {"adjusted write without the value taken", Frage(F_AlarmMinSchreiben),
          Antwort(F_AlarmMinSchreiben, R_WertAngepasst, 0, {}), R_AntwortUnpassend},
         {"a count function with a value", Frage(F_Kanalzahl), Antwort(F_Kanalzahl, 0, 3, {1}), R_AntwortUnpassend},
-        {"block as asked", Frage(F_LoggerBlock, 120), Antwort(F_LoggerBlock, 0, 120, Werte(120)), R_Erfolg},
+        {"block as asked", Frage(F_LoggerBlock, 120), Block(0, 120, Werte(120)), R_Erfolg},
+        {"block naming another first record", Frage(F_LoggerBlock, 120, 240), Block(0, 120, Werte(120), 120),
+         R_AntwortUnpassend},
+        {"block without its first record", Frage(F_LoggerBlock, 120), Antwort(F_LoggerBlock, 0, 120, Werte(120)),
+         R_AntwortUnpassend},
         {"block: count right, values missing", Frage(F_LoggerBlock, 120), Antwort(F_LoggerBlock, 0, 120, {}),
          R_AntwortUnpassend},
-        {"block: fewer than asked", Frage(F_LoggerBlock, 120), Antwort(F_LoggerBlock, 0, 100, Werte(100)),
-         R_AntwortUnpassend},
-        {"block: more than r says", Frage(F_LoggerBlock, 60), Antwort(F_LoggerBlock, 0, 60, Werte(61)),
-         R_AntwortUnpassend},
-        {"block with NaN", Frage(F_LoggerBlock, 2), Antwort(F_LoggerBlock, 0, 2, {1, nan}), R_AntwortUnpassend},
-        {"block with infinity", Frage(F_LoggerBlock, 2), Antwort(F_LoggerBlock, 0, 2, {-inf, 1}), R_AntwortUnpassend},
-        {"sensor error value", Frage(F_LoggerBlock, 1), Antwort(F_LoggerBlock, 0, 1, {100000002}), R_Erfolg},
+        {"block: fewer than asked", Frage(F_LoggerBlock, 120), Block(0, 100, Werte(100)), R_AntwortUnpassend},
+        {"block: more than r says", Frage(F_LoggerBlock, 60), Block(0, 60, Werte(61)), R_AntwortUnpassend},
+        {"block with NaN", Frage(F_LoggerBlock, 2), Block(0, 2, {1, nan}), R_AntwortUnpassend},
+        {"block with infinity", Frage(F_LoggerBlock, 2), Block(0, 2, {-inf, 1}), R_AntwortUnpassend},
+        {"sensor error value", Frage(F_LoggerBlock, 1), Block(0, 1, {100000002}), R_Erfolg},
         {"recording info", Frage(F_AufzeichnungInfo, 3), Antwort(F_AufzeichnungInfo, 0, 3, {10, 46000, 60}), R_Erfolg},
         {"recording info cut", Frage(F_AufzeichnungInfo, 3), Antwort(F_AufzeichnungInfo, 0, 3, {10, 46000}),
          R_AntwortUnpassend},
         {"record of a manual logger", Frage(F_Datensatz, 4), Antwort(F_Datensatz, 0, 4, {0, 46000, 1, 2}), R_Erfolg},
+        {"another record than asked for", Frage(F_Datensatz, 4, 7), Antwort(F_Datensatz, 0, 4, {6, 46000, 1, 2}),
+         R_AntwortUnpassend},
         {"foreign address", Frage(F_Messwert),
          [] {
              auto a = Antwort(F_Messwert, 0, 2, {1});
@@ -126,7 +137,7 @@ TEST(Funktionstabelle, OnlyReadsAreRepeatableAndAnswersHaveABound)
     EXPECT_FALSE(Wiederholbar(Frage(int16_t(999)))) << "unknown functions are never repeated";
 
     // 120 values as doubles fit; a header announcing 4096 does not.
-    rahmen::Antwort block = Antwort(F_LoggerBlock, 0, 120, Werte(120, 1.0 / 3));
+    rahmen::Antwort block = Block(0, 120, Werte(120, 1.0 / 3));
     EXPECT_GE(MaxAntwortlaenge(Frage(F_LoggerBlock, 120)), rahmen::Kodieren(block).size());
     block.werte.zahlen = Werte(rahmen::kMaxWerte, 1.0 / 3);
     EXPECT_LT(MaxAntwortlaenge(Frage(F_LoggerBlock, 120)), rahmen::Kodieren(block).size());

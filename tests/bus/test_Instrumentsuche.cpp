@@ -26,10 +26,12 @@ struct Skriptbus {
         uint16_t adresse;
         int32_t id;
         int16_t idAntwort = 0; // return code of function 12
+        uint8_t leitung = 0;   // line setting it expects; 0: the bus's
     };
     std::vector<Geraet> geraete;
     uint8_t erwarteteLeitung = 8;
     int16_t scanFehler = 0;
+    int gestoert = 0; // garbled answers in every scan
     int oeffnungen = 0;
     std::vector<int> leitungen;
 };
@@ -44,37 +46,42 @@ public:
         antwort.adresse = anfrage.adresse;
         antwort.funktion = anfrage.funktion;
         antwort.param = anfrage.param;
-        if (anfrage.leitung != m_bus.erwarteteLeitung) {
-            antwort.rueckgabe = R_Leitungseinstellung;
-            return R_Erfolg;
-        }
+        // An instrument that expects a setting of its own answers only at
+        // its address; the rest of the bus refuses any other setting.
         for (const auto& g : m_bus.geraete) {
             if (g.adresse != anfrage.adresse)
                 continue;
-            antwort.rueckgabe = g.idAntwort;
+            antwort.rueckgabe = anfrage.leitung == Leitung(g) ? g.idAntwort : int16_t(R_Leitungseinstellung);
             antwort.r = uint32_t(g.id);
+            return R_Erfolg;
+        }
+        if (anfrage.leitung != m_bus.erwarteteLeitung) {
+            antwort.rueckgabe = R_Leitungseinstellung;
             return R_Erfolg;
         }
         return R_KeineAntwort;
     }
 
-    int16_t Aufzaehlen(uint8_t, std::vector<rahmen::Antwort>& geraete) override
+    int16_t Scannen(uint8_t leitung, Scanergebnis& ergebnis) override
     {
         if (m_bus.scanFehler)
             return m_bus.scanFehler;
-        geraete.clear();
+        ergebnis = {};
+        ergebnis.gestoert = m_bus.gestoert;
         for (const auto& g : m_bus.geraete) {
             rahmen::Antwort a;
             a.adresse = g.adresse;
             a.r = uint32_t(g.id);
-            geraete.push_back(a);
+            a.rueckgabe = leitung == Leitung(g) ? R_Erfolg : R_Leitungseinstellung;
+            ergebnis.antworten.push_back(a);
         }
-        return int16_t(geraete.size());
+        return R_Erfolg;
     }
 
     void SetzeZusatzverzoegerung(int) override {}
 
 private:
+    uint8_t Leitung(const Skriptbus::Geraet& g) const { return g.leitung ? g.leitung : m_bus.erwarteteLeitung; }
     Skriptbus& m_bus;
 };
 
@@ -147,16 +154,51 @@ TEST_F(Instrumentsuche, ListsOnlyQdxInstrumentsWithTheirLabels)
     EXPECT_EQ(Zustand().GeraeteText[0], QStringLiteral("Address 01 ") + GeraeteTyp(kPH));
     EXPECT_EQ(Zustand().GeraeteText[1], QStringLiteral("Address 09 ") + GeraeteTyp(kOxi));
     EXPECT_TRUE(Zustand().SchnittstelleOffen);
-    EXPECT_TRUE(d.dialoge.boxen.isEmpty());
+    // What was not listed is named, never dropped without a word.
+    ASSERT_EQ(d.dialoge.boxen.size(), 1);
+    EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Information);
+    EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(1705).arg(QStringLiteral("Address 05 (ID 12345678)")));
 }
 
-TEST_F(Instrumentsuche, OldLineSettingIsTriedSecond)
+TEST_F(Instrumentsuche, GarbledScanAnswersPointToAddressCollisions)
 {
-    bus.erwarteteLeitung = 10;
-    bus.geraete = {{2, kPH}};
-    EXPECT_EQ(SchnittstelleOeffnen(kPort), 0);
-    EXPECT_EQ(bus.oeffnungen, 2) << "reopened with the second line setting";
+    // Two instruments on one base address garble each other's answer.
+    bus.geraete = {{1, kPH}};
+    bus.gestoert = 1;
     EXPECT_EQ(InstrumenteSuchen(reg, QStringLiteral("t")), Suchergebnis::Gelistet);
+    ASSERT_EQ(d.dialoge.boxen.size(), 1);
+    EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(1706).arg(1) + QLatin1Char(' ') + LadeText(730));
+    EXPECT_EQ(QLScanGestoert(), 1);
+}
+
+// A device of the other line generation answers -32 at any address: the
+// scan lists it with the other setting, and every request to it uses that
+// setting, next to devices of the first generation on the same bus.
+TEST_F(Instrumentsuche, InstrumentsOfTheOtherLineGenerationAtAnyAddress)
+{
+    bus.geraete = {{1, kPH}, {5, kOxi, 0, 10}};
+    ASSERT_EQ(InstrumenteSuchen(reg, QStringLiteral("t")), Suchergebnis::Gelistet);
+    EXPECT_EQ(Zustand().GeraeteAdresse, QList<int16_t>({1, 5}));
+    EXPECT_TRUE(d.dialoge.boxen.isEmpty());
+    for (const int adresse : {5, 1, 5}) {
+        Austauschblock block;
+        ASSERT_EQ(QLTransmit(int16_t(adresse), F_ID, block), 0) << adresse;
+        EXPECT_EQ(block.RInt(), adresse == 5 ? kOxi : kPH);
+    }
+
+    // A bus of the second generation alone: found without reopening the port,
+    // also when the instrument is not at address 1.
+    QLCloseCom();
+    Zustand().SchnittstelleOffen = false;
+    bus.erwarteteLeitung = 10;
+    bus.geraete = {{5, kPH}};
+    bus.oeffnungen = 0;
+    EXPECT_EQ(SchnittstelleOeffnen(kPort), 0);
+    EXPECT_EQ(InstrumenteSuchen(reg, QStringLiteral("t")), Suchergebnis::Gelistet);
+    EXPECT_EQ(Zustand().GeraeteAdresse, QList<int16_t>({5}));
+    Austauschblock block;
+    EXPECT_EQ(QLTransmit(5, F_ID, block), 0);
+    EXPECT_EQ(QLTransmit(5, F_ID, block), 0);
 }
 
 TEST_F(Instrumentsuche, NothingFoundClosesAndScanErrorsStay)
@@ -164,7 +206,8 @@ TEST_F(Instrumentsuche, NothingFoundClosesAndScanErrorsStay)
     bus.geraete = {{5, kFremd}};
     EXPECT_EQ(InstrumenteSuchen(reg, QStringLiteral("Open Instruments")), Suchergebnis::NichtsGefunden);
     ASSERT_EQ(d.dialoge.boxen.size(), 1);
-    EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(710));
+    EXPECT_EQ(d.dialoge.boxen[0].text,
+              LadeText(710) + QLatin1Char('\n') + LadeText(1705).arg(QStringLiteral("Address 05 (ID 12345678)")));
     EXPECT_EQ(d.dialoge.boxen[0].titel, QStringLiteral("Open Instruments"));
 
     bus.scanFehler = R_AntwortGestoert;

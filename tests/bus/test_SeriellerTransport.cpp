@@ -101,9 +101,13 @@ private:
             a.adresse = verhalten == Verhalten::FremdeAdresse ? uint16_t(anfrage.adresse + 1) : anfrage.adresse;
             a.funktion = anfrage.funktion;
             a.param = anfrage.param;
-            // A block carries the count asked for, every other function one value.
-            const int n = anfrage.funktion == F_LoggerBlock ? int(anfrage.r) : 1;
+            // A block names its first record and carries the count asked for,
+            // every other function one value.
+            const bool block = anfrage.funktion == F_LoggerBlock;
+            const int n = block ? int(anfrage.r) : 1;
             a.r = uint32_t(n);
+            if (block)
+                a.werte.zahlen.push_back(anfrage.werte.zahlen.at(0));
             for (int i = 0; i < n; ++i)
                 a.werte.zahlen.push_back(anfrage.werte.zahlen.at(0) + i * 0.25);
             antwort = rahmen::Kodieren(a);

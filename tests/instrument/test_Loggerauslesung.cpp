@@ -5,6 +5,7 @@
 #include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Hilfsfunktionen.h"
+#include "data/BmdDatei.h"
 #include "instrument/QDXGeraet.h"
 #include "print/Druckbericht.h"
 #include "sim/SimTransport.h"
@@ -181,6 +182,130 @@ TEST_F(Auslesung, RecordingLoggerIsStoppedOnlyWhenTheUserAgrees)
     EXPECT_EQ(std::count(bus->anfragen.begin(), bus->anfragen.end(), std::pair{kBasis, int(F_LoggerBefehl)}), 0);
 }
 
+TEST_F(Auslesung, EveryChannelADataFileHoldsIsRead)
+{
+    for (const int kanaele : {12, 19}) {
+        ZyklischerLogger(kanaele, 130);
+        int16_t nr = -1;
+        ASSERT_EQ(auslesung.LeseLoggerspeicher(nr, false), Loggerauslesung::Ergebnis::Gelesen) << kanaele;
+        ASSERT_EQ(daten.DatenKanalzahl(), kanaele);
+        EXPECT_EQ(daten.Daten_Y(kanaele, 130), kanaele * 1000 + 130);
+        EXPECT_EQ(daten.Daten_Y(11, 1), 11001);
+        EXPECT_TRUE(daten.DatenMessart[std::size_t(kanaele - 1)].startsWith(QString::number(kanaele) + ": "));
+        EXPECT_TRUE(daten.Geraetekanaele.empty()) << "every channel, in order";
+        EXPECT_TRUE(d.dialoge.auswahldialoge.isEmpty()) << "nothing to choose";
+        EXPECT_EQ(bmd::Pruefen(geraet.Beschreibung(daten.Geraetekanaele), daten, QString()).nummer, 0) << kanaele;
+    }
+}
+
+TEST_F(Auslesung, MoreChannelsThanADataFileHoldsAreChosenBeforeReading)
+{
+    ZyklischerLogger(24, 10);
+    bus->anfragen.clear();
+    int16_t nr = -1;
+    // Cancelled: nothing read, not one block asked for.
+    EXPECT_EQ(auslesung.LeseLoggerspeicher(nr, false), Loggerauslesung::Ergebnis::Unveraendert);
+    ASSERT_EQ(d.dialoge.auswahldialoge.size(), 1);
+    const Auswahldialog& frage = d.dialoge.auswahldialoge[0];
+    EXPECT_EQ(frage.text, LadeText(1702).arg(24).arg(19));
+    EXPECT_EQ(frage.eintraege.size(), 24);
+    EXPECT_EQ(frage.hoechstens, 19);
+    EXPECT_EQ(frage.vorgewaehlt.size(), 19u);
+    EXPECT_TRUE(frage.eintraege[20].startsWith(QStringLiteral("21: ")));
+    EXPECT_EQ(Blockanfragen(kBasis), 0);
+
+    // The chosen channels are read, and the data set says which they are.
+    d.dialoge.auswahlen = {std::vector<int>{0, 1, 20, 23}};
+    ASSERT_EQ(auslesung.LeseLoggerspeicher(nr, false), Loggerauslesung::Ergebnis::Gelesen);
+    ASSERT_EQ(daten.DatenKanalzahl(), 4);
+    EXPECT_EQ(daten.Geraetekanaele, (std::vector<int16_t>{1, 2, 21, 24}));
+    EXPECT_EQ(daten.Daten_Y(3, 10), 21010);
+    EXPECT_EQ(daten.Daten_Y(4, 1), 24001);
+    EXPECT_TRUE(daten.DatenMessart[3].startsWith(QStringLiteral("24: ")));
+    EXPECT_EQ(Blockanfragen(kBasis + 2), 0) << "channel 3 was not chosen";
+    const Geraetebeschreibung datei = geraet.Beschreibung(daten.Geraetekanaele);
+    EXPECT_EQ(datei.kanaele.size(), 4u) << "one instrument channel record per data channel";
+    EXPECT_EQ(bmd::Pruefen(datei, daten, QString()).nummer, 0);
+    EXPECT_EQ(Kanalliste(daten.Geraetekanaele), QStringLiteral("1-2, 21, 24"));
+
+    // Chosen beforehand, as the command line does: what cannot be is refused.
+    const struct {
+        std::vector<int16_t> wunsch;
+        QString meldung;
+    } falsch[] = {
+        {{1, 25}, LadeText(1707).arg(25).arg(24)},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, LadeText(1708).arg(20).arg(19)},
+    };
+    for (const auto& f : falsch) {
+        auslesung.Kanalwunsch = f.wunsch;
+        EXPECT_EQ(auslesung.LeseLoggerspeicher(nr, true), Loggerauslesung::Ergebnis::Unveraendert);
+        EXPECT_EQ(d.dialoge.boxen.last().text, f.meldung);
+    }
+    auslesung.Kanalwunsch = {24, 3, 3};
+    ASSERT_EQ(auslesung.LeseLoggerspeicher(nr, true), Loggerauslesung::Ergebnis::Gelesen);
+    EXPECT_EQ(daten.Geraetekanaele, (std::vector<int16_t>{3, 24}));
+    EXPECT_EQ(d.dialoge.auswahldialoge.size(), 2) << "no question when the choice is made";
+}
+
+// Only "not offered" means a logger keeps no L-Ids; a lost or refused
+// answer stops the read-out with a message instead of a file without its
+// L-Id channel or with blank labels.
+TEST_F(Auslesung, ALostLIdAnswerIsNoMissingLIdChannel)
+{
+    const struct {
+        int funktion;
+        int16_t rc;
+    } faelle[] = {{F_LIdAnzahl, R_KeineAntwort}, {F_LIdLaenge, R_AntwortGestoert}, {F_LIdTexte, R_KeineAntwort}};
+    for (const auto& f : faelle) {
+        ZyklischerLogger(2, 120);
+        bus->Setze(kBasis, F_LIdAnzahl, 0, 3);
+        bus->Setze(kBasis, F_LIdLaenge, 0, 8);
+        bus->Setze(kBasis, f.funktion, f.rc);
+        bus->anfragen.clear();
+        d.dialoge.boxen.clear();
+        int16_t nr = -1;
+        EXPECT_EQ(auslesung.LeseLoggerspeicher(nr, false), Loggerauslesung::Ergebnis::Unveraendert) << f.funktion;
+        ASSERT_EQ(d.dialoge.boxen.size(), 1) << f.funktion;
+        EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(456) + QLatin1Char('\r') + FehlerText(f.rc));
+        EXPECT_EQ(Blockanfragen(kBasis), 0);
+    }
+    ZyklischerLogger(2, 120);
+    bus->Setze(kBasis, F_LIdAnzahl, R_NichtAngeboten);
+    int16_t nr = -1;
+    ASSERT_EQ(auslesung.LeseLoggerspeicher(nr, false), Loggerauslesung::Ergebnis::Gelesen);
+    EXPECT_EQ(daten.DatenKanalzahl(), 2) << "not offered: no L-Id channel";
+}
+
+// What the instrument said at the start holds for the whole read-out.
+TEST_F(Auslesung, AnswersThatContradictTheStartAreRefused)
+{
+    ZyklischerLogger(3, 120);
+    bus->Setze(kBasis, F_Kanalzahl, 0, 1); // one channel now, three when opened
+    int16_t nr = -1;
+    EXPECT_EQ(auslesung.LeseLoggerspeicher(nr, false), Loggerauslesung::Ergebnis::Unveraendert);
+    ASSERT_FALSE(d.dialoge.boxen.isEmpty());
+    EXPECT_TRUE(d.dialoge.boxen.last().text.contains(LadeText(1701).arg(1).arg(3)));
+    EXPECT_EQ(Blockanfragen(kBasis), 0);
+
+    // A block that names another first record (the previous one, sent again).
+    ZyklischerLogger(1, 240);
+    bus->benannterErster = [](const rahmen::Anfrage& a) { return std::max(0.0, a.werte.zahlen.at(0) - 120); };
+    ASSERT_EQ(auslesung.LeseLoggerspeicher(nr, false), Loggerauslesung::Ergebnis::Gelesen);
+    EXPECT_EQ(daten.Datensaetze(), 120) << "only the block that named itself";
+    EXPECT_EQ(auslesung.Unvollstaendig(), LadeText(995).arg(120).arg(240));
+
+    // Derived dates obey the clock's range: 30 days x 5000 records from 2020
+    // would start in the 1600s.
+    bus->benannterErster = nullptr;
+    ZyklischerLogger(1, 5000);
+    bus->Setze(kBasis, F_ZyklusLesen, 0, 30 * 86400);
+    bus->Setze(kBasis, F_LetzterDatensatz, 0, 0, {44000.0});
+    d.dialoge.boxen.clear();
+    EXPECT_EQ(auslesung.LeseLoggerspeicher(nr, false), Loggerauslesung::Ergebnis::Unveraendert);
+    ASSERT_FALSE(d.dialoge.boxen.isEmpty());
+    EXPECT_TRUE(d.dialoge.boxen.last().text.contains(LadeText(1700)));
+}
+
 TEST(LIdTexte, NumbersWithoutTextReadAsNumbers)
 {
     Messdaten d;
@@ -335,6 +460,106 @@ TEST_F(AuslesungSim, ManualLoggerWithLIds)
     EXPECT_EQ(daten.LoggerLIDLaenge, 8);
     EXPECT_LT(daten.Daten_T(1), daten.Daten_T(2));
     EXPECT_EQ(daten.DezimalFormat[0], QStringLiteral("0.0"));
+}
+
+// An instrument of the second line generation at address 5, beside one of
+// the first at address 1: both are scanned and read.
+TEST_F(AuslesungSim, SecondGenerationInstrumentAtAnyAddress)
+{
+    OeffneMitTransport(sim::SimTransport::AusJson(R"({"line": 8, "devices": [
+        {"address": 1, "id": "0x33700001", "clock": "now",
+         "channels": [{"kind": 1, "unit": 1, "decimals": 2, "live": 7.0}],
+         "logger": {"mode": "cyclic", "interval": 60, "recordings": [{"count": 130, "end": "now-1h"}]}},
+        {"address": 5, "id": "0x34400002", "line": 10, "clock": "now",
+         "channels": [{"kind": 3, "unit": 3, "decimals": 1, "live": 1413.0},
+                      {"kind": 10, "unit": 14, "decimals": 1, "live": 20.0}],
+         "logger": {"mode": "cyclic", "interval": 60, "recordings": [{"count": 250, "end": "now-1h"}]}}]})"),
+                       8);
+    ASSERT_EQ(QLSysinit(0), 2);
+    EXPECT_EQ(QLReadAddress(1), 5);
+    for (const int16_t adresse : {5, 1}) {
+        QDXGeraet geraet;
+        geraet.Basisadresse = adresse;
+        ASSERT_TRUE(geraet.Laden()) << adresse;
+        geraet.LeseEchtzeit();
+        geraet.LeseEchtzeit();
+        Messdaten daten;
+        Loggerauslesung auslesung(geraet, daten);
+        int16_t nr = -1;
+        ASSERT_EQ(auslesung.LeseLoggerspeicher(nr, false), Loggerauslesung::Ergebnis::Gelesen) << adresse;
+        EXPECT_EQ(daten.Datensaetze(), adresse == 5 ? 250 : 130);
+        EXPECT_EQ(daten.DatenKanalzahl(), adresse == 5 ? 2 : 1);
+    }
+    EXPECT_TRUE(d.dialoge.boxen.isEmpty());
+}
+
+// On a line that loses answers, every read-out is exact or refused with a
+// message: never a file without its L-Id channel, labels, units or kinds.
+// One answer in twenty lost (the four tries a request gets ride through
+// it), and two in five (they often do not).
+TEST_F(AuslesungSim, LostAnswersNeverLoseChannelsSilently)
+{
+    const struct {
+        const char* verlust;
+        int mindestens; // read-outs of 50 that get through
+    } faelle[] = {{"0.05", 45}, {"0.4", 1}};
+    for (const auto& f : faelle) {
+        sim::SimTransport* bus = nullptr;
+        {
+            auto t = sim::SimTransport::AusJson(QStringLiteral(R"({"seed": 7, "faults": {"drop": %1}, "devices": [
+                {"address": 5, "id": "0x34400002", "clock": "now",
+                 "channels": [{"kind": 3, "unit": 3, "decimals": 1, "live": 1413.0},
+                              {"kind": 10, "unit": 14, "decimals": 1, "live": 20.0}],
+                 "logger": {"mode": "cyclic", "multi": true, "interval": 60,
+                   "recordings": [{"count": 5, "interval": 60, "end": "now-1d"}]}},
+                {"address": 10, "id": "0x35500003", "clock": "now",
+                 "channels": [{"kind": 7, "unit": 8, "decimals": 2, "live": 8.25}],
+                 "logger": {"mode": "manual", "capacity": 4,
+                   "lid": {"length": 8, "texts": ["Inlet", "Tank 1", "Outlet"]},
+                   "recordings": [{"records": [{"time": "now-3h", "values": [8.1], "lid": 2},
+                                               {"time": "now-2h", "values": [8.2], "lid": 3}]}]}}]})")
+                                                    .arg(QLatin1String(f.verlust))
+                                                    .toUtf8());
+            bus = t.get();
+            OeffneMitTransport(std::move(t), 8);
+        }
+        ASSERT_TRUE(bus->Fehler().isEmpty()) << bus->Fehler().toStdString();
+        int gelesen = 0;
+        for (int lauf = 0; lauf < 50; ++lauf) {
+            QDXGeraet geraet;
+            geraet.Basisadresse = lauf % 2 ? 10 : 5;
+            // A lost instrument is reported once, by the poll that finds it.
+            const auto boxen = d.dialoge.boxen.size();
+            const int toene = d.dialoge.signaltoene;
+            if (!geraet.Laden())
+                continue;
+            geraet.LeseEchtzeit();
+            geraet.LeseEchtzeit();
+            Messdaten daten;
+            Loggerauslesung auslesung(geraet, daten);
+            int16_t nr = -1;
+            if (auslesung.LeseLoggerspeicher(nr, false) != Loggerauslesung::Ergebnis::Gelesen) {
+                EXPECT_TRUE(d.dialoge.boxen.size() > boxen || d.dialoge.signaltoene > toene || geraet.Basisadresse == 0)
+                    << f.verlust << " run " << lauf << ": refused without a word";
+                continue;
+            }
+            if (!auslesung.Unvollstaendig().isEmpty())
+                continue; // cut short, and says so
+            ++gelesen;
+            ASSERT_EQ(daten.DatenKanalzahl(), 2) << f.verlust << " run " << lauf;
+            if (geraet.Basisadresse == 10) {
+                EXPECT_EQ(daten.ZusLoggerKanal1Text(2), QStringLiteral("Tank 1  ")) << f.verlust << " run " << lauf;
+                EXPECT_EQ(daten.Daten_Y(2, 2), 3) << f.verlust << " run " << lauf;
+                EXPECT_EQ(daten.Daten_Y(1, 2), 8.2) << f.verlust << " run " << lauf;
+            } else {
+                EXPECT_EQ(daten.DatenEinheitCode[0], 3) << f.verlust << " run " << lauf;
+                EXPECT_EQ(daten.DatenMessartCode[1], 10) << f.verlust << " run " << lauf;
+                EXPECT_EQ(daten.Datensaetze(), 5) << f.verlust << " run " << lauf;
+            }
+        }
+        EXPECT_GE(gelesen, f.mindestens) << f.verlust;
+        QLCloseCom();
+    }
 }
 
 // The demo bus: its read-outs carry the whole seconds of an instrument clock,

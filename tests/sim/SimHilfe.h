@@ -60,6 +60,15 @@ struct Bus {
         const int16_t rc = t->Austausch(a, an);
         if (rc != 0)
             return {rc, 0, {}, {}};
+        // A block names its first record before its values; the tests look
+        // at the values, so the name is checked here and taken off.
+        if (funktion == quorlink::F_LoggerBlock && an.rueckgabe == 0) {
+            EXPECT_FALSE(an.werte.zahlen.empty());
+            if (!an.werte.zahlen.empty()) {
+                EXPECT_EQ(an.werte.zahlen.front(), a.werte.zahlen.at(0)) << "the block names the record asked for";
+                an.werte.zahlen.erase(an.werte.zahlen.begin());
+            }
+        }
         return {an.rueckgabe, int32_t(an.r), an.werte.zahlen, an.werte.bytes};
     }
 

@@ -114,7 +114,10 @@ TEST(Qdxsim, ServesTheBusOnAPseudoTerminal)
         ASSERT_TRUE(LeseAntwort(fd, antwort));
         ASSERT_EQ(antwort.rueckgabe, 0);
         ASSERT_EQ(antwort.r, block.r);
-        werte.insert(werte.end(), antwort.werte.zahlen.begin(), antwort.werte.zahlen.end());
+        // The block names its first record before the values.
+        ASSERT_EQ(antwort.werte.zahlen.size(), block.r + 1);
+        ASSERT_EQ(antwort.werte.zahlen.front(), erster);
+        werte.insert(werte.end(), antwort.werte.zahlen.begin() + 1, antwort.werte.zahlen.end());
     }
     ASSERT_EQ(werte.size(), 300u);
     // A ramp of 1 per second, records 10 s apart.

@@ -32,7 +32,7 @@ TEST(Szenario, BrokenScenariosSayWhatIsWrong)
         {R"({"devices": [{"id": 1, "channels": []}]})", "devices[0]: a device needs \"address\" and \"id\""},
         {Geraet(R"(, "adress": 3)"), "devices[0].adress: unknown key"},
         {R"({"devices": [{"address": 1, "id": 1, "channels": []}]})",
-         "devices[0].channels: a device has 1 to 16 channels"},
+         "devices[0].channels: a device has 1 to 99 channels"},
         {R"({"devices": [{"address": 1, "id": "0x1FFFFFFFF", "channels": [{"kind": 1, "unit": 1}]}]})",
          "is not a 32-bit ID"},
         {R"({"devices": [{"address": 1, "id": 1, "channels": [{"kind": 1, "unit": 1, "decimals": 9}]}]})",

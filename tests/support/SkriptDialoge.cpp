@@ -59,4 +59,14 @@ std::unique_ptr<Fortschritt> SkriptDialoge::ZeigeFortschritt(const QString& tite
     return f;
 }
 
+std::optional<std::vector<int>> SkriptDialoge::Auswaehlen(const Auswahldialog& dialog)
+{
+    auswahldialoge << dialog;
+    if (auswahlen.empty())
+        return std::nullopt;
+    auto auswahl = auswahlen.front();
+    auswahlen.pop_front();
+    return auswahl;
+}
+
 } // namespace kovra::test

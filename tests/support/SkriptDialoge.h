@@ -26,6 +26,8 @@ public:
 
     std::deque<Antwort> antworten;
     std::deque<std::optional<QString>> dateien;
+    // Answers to choices; without one a choice is cancelled.
+    std::deque<std::optional<std::vector<int>>> auswahlen;
     // The progress window reports Cancel once this many polls have passed (-1: never).
     int abbrechenNachAbfragen = -1;
     // Runs at every poll of a progress window, where the user's clicks get through.
@@ -33,6 +35,7 @@ public:
 
     QList<Box> boxen;
     QList<Dateidialog> dateidialoge;
+    QList<Auswahldialog> auswahldialoge;
     QStringList fortschrittTitel;
     QList<int> fortschrittWerte;
     int sanduhrTiefe = 0;
@@ -42,6 +45,7 @@ public:
                     std::optional<Antwort> vorgabe) override;
     std::optional<QString> DateiOeffnen(const Dateidialog& dialog) override;
     std::optional<QString> DateiSpeichern(const Dateidialog& dialog) override;
+    std::optional<std::vector<int>> Auswaehlen(const Auswahldialog& dialog) override;
     std::unique_ptr<Fortschritt> ZeigeFortschritt(const QString& titel) override;
     void Sanduhr(bool an) override { sanduhrTiefe += an ? 1 : -1; }
     void Signalton() override { ++signaltoene; }

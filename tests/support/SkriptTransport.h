@@ -14,6 +14,9 @@ namespace kovra::test {
 // A bus whose answers the test writes down per address and function. A
 // request nobody wrote an answer for is answered with "not offered" (-38),
 // echoing r like an instrument does; `schweigen` makes an address silent.
+// A logger block's values are written down alone: on the wire the answer
+// names its first record before them, the one asked for unless
+// `benannterErster` says otherwise.
 class SkriptTransport : public quorlink::Transport {
 public:
     struct Antwort {
@@ -27,6 +30,8 @@ public:
     std::vector<quorlink::rahmen::Anfrage> verlauf; // the same requests in full
     // Answers computed from the request (logger blocks, say); nothing = the table.
     std::function<std::optional<Antwort>(const quorlink::rahmen::Anfrage&)> rechnen;
+    // The first record a block answer names (a lying instrument's); unset: the one asked for.
+    std::function<double(const quorlink::rahmen::Anfrage&)> benannterErster;
 
     void Setze(int adresse, int funktion, int16_t rc, int32_t r = 0, std::vector<double> b = {})
     {
@@ -43,26 +48,23 @@ public:
         an.adresse = a.adresse;
         an.funktion = a.funktion;
         an.param = a.param;
-        if (rechnen) {
-            if (const auto berechnet = rechnen(a)) {
-                an.rueckgabe = berechnet->rc;
-                an.r = uint32_t(berechnet->r);
-                an.werte.zahlen = berechnet->b;
-                return quorlink::R_Erfolg;
-            }
-        }
+        std::optional<Antwort> berechnet = rechnen ? rechnen(a) : std::nullopt;
         const auto it = antworten.find({a.adresse, a.funktion});
-        if (it == antworten.end()) {
+        if (!berechnet && it == antworten.end()) {
             an.rueckgabe = quorlink::R_NichtAngeboten;
             an.r = a.r;
             return quorlink::R_Erfolg;
         }
-        an.rueckgabe = it->second.rc;
-        an.r = uint32_t(it->second.r);
-        an.werte.zahlen = it->second.b;
+        const Antwort& skript = berechnet ? *berechnet : it->second;
+        an.rueckgabe = skript.rc;
+        an.r = uint32_t(skript.r);
+        an.werte.zahlen = skript.b;
+        if (a.funktion == quorlink::F_LoggerBlock && skript.rc >= 0 && !a.werte.zahlen.empty())
+            an.werte.zahlen.insert(an.werte.zahlen.begin(),
+                                   benannterErster ? benannterErster(a) : a.werte.zahlen.front());
         return quorlink::R_Erfolg;
     }
-    int16_t Aufzaehlen(uint8_t, std::vector<quorlink::rahmen::Antwort>&) override { return 0; }
+    int16_t Scannen(uint8_t, quorlink::Scanergebnis&) override { return 0; }
     void SetzeZusatzverzoegerung(int) override {}
 };
 
@@ -75,9 +77,9 @@ public:
     {
         return m_skript.Austausch(a, an);
     }
-    int16_t Aufzaehlen(uint8_t leitung, std::vector<quorlink::rahmen::Antwort>& geraete) override
+    int16_t Scannen(uint8_t leitung, quorlink::Scanergebnis& ergebnis) override
     {
-        return m_skript.Aufzaehlen(leitung, geraete);
+        return m_skript.Scannen(leitung, ergebnis);
     }
     void SetzeZusatzverzoegerung(int ms) override { m_skript.SetzeZusatzverzoegerung(ms); }
 

@@ -13,10 +13,7 @@ public:
     {
         return m_ziel.Austausch(a, an);
     }
-    int16_t Aufzaehlen(uint8_t l, std::vector<quorlink::rahmen::Antwort>& g) override
-    {
-        return m_ziel.Aufzaehlen(l, g);
-    }
+    int16_t Scannen(uint8_t l, quorlink::Scanergebnis& e) override { return m_ziel.Scannen(l, e); }
     void SetzeZusatzverzoegerung(int ms) override { m_ziel.SetzeZusatzverzoegerung(ms); }
 
 private:

@@ -84,7 +84,8 @@ int MaxAntwortwerte(const rahmen::Anfrage& anfrage)
     case Antwortwerte::Keine: return 0;
     case Antwortwerte::EinWert: return 1;
     case Antwortwerte::Drei: return 3;
-    case Antwortwerte::Anzahl: return std::min(gefragt, kMaxBlockwerte);
+    // A block answer names its first record before the values.
+    case Antwortwerte::Anzahl: return std::min(gefragt, kMaxBlockwerte) + (anfrage.funktion == F_LoggerBlock ? 1 : 0);
     case Antwortwerte::Bytes: return gefragt;
     }
     return 0;
@@ -130,7 +131,15 @@ int16_t PruefeAntwort(const rahmen::Anfrage& anfrage, const rahmen::Antwort& ant
     case Antwortwerte::Keine: return R_Erfolg;
     case Antwortwerte::EinWert: return getragen == 1 ? R_Erfolg : R_AntwortUnpassend;
     case Antwortwerte::Drei: return getragen == 3 ? R_Erfolg : R_AntwortUnpassend;
-    case Antwortwerte::Anzahl: return getragen == r && r == int32_t(anfrage.r) ? R_Erfolg : R_AntwortUnpassend;
+    case Antwortwerte::Anzahl: {
+        // A block carries its first record and then `count` values, a manual
+        // record its number first: an answer naming another record (the
+        // previous one, sent again) is no answer to this request.
+        const qsizetype erwartet = anfrage.funktion == F_LoggerBlock ? qsizetype(r) + 1 : qsizetype(r);
+        const bool benannt = !anfrage.werte.zahlen.empty() && getragen > 0
+                             && w.zahlen.front() == anfrage.werte.zahlen.front();
+        return getragen == erwartet && r == int32_t(anfrage.r) && benannt ? R_Erfolg : R_AntwortUnpassend;
+    }
     case Antwortwerte::Bytes: return (w.alsBytes || getragen == 0) && getragen == r ? R_Erfolg : R_AntwortUnpassend;
     }
     return R_AntwortUnpassend;

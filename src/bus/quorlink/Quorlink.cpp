@@ -8,6 +8,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace kovra::quorlink {
@@ -17,9 +18,13 @@ namespace {
 // stands for.
 struct Zustand {
     std::unique_ptr<Transport> transport;
-    uint8_t leitung = 8;
+    uint8_t leitung = 8; // the line setting the port was opened with
+    // Devices that answered -32 to it and the other setting since: the bus
+    // may carry instruments of both generations.
+    std::map<uint16_t, uint8_t> leitungJeAdresse;
     int16_t zusatzverzoegerung = 0;
     std::vector<rahmen::Antwort> geraete;
+    int scanGestoert = 0;
     int16_t anfragenummer = 0;
 
     // Every try of a request gets a number of its own, which the answer
@@ -30,7 +35,24 @@ struct Zustand {
         anfragenummer = int16_t(anfragenummer % 32767 + 1);
         return anfragenummer;
     }
+    uint8_t LeitungFuer(uint16_t adresse) const
+    {
+        const auto it = leitungJeAdresse.find(adresse);
+        return it == leitungJeAdresse.end() ? leitung : it->second;
+    }
+    void Vergessen()
+    {
+        geraete.clear();
+        leitungJeAdresse.clear();
+        scanGestoert = 0;
+    }
 };
+
+// The two frame timing generations (second line parameter of QLOpenCom).
+uint8_t AndereLeitung(uint8_t leitung)
+{
+    return leitung == 10 ? 8 : 10;
+}
 
 Zustand& Bus()
 {
@@ -58,15 +80,29 @@ int16_t Uebertrage(const rahmen::Anfrage& anfrage, rahmen::Antwort& antwort)
     const int versuche = Wiederholbar(anfrage) ? kVersuche : 1;
     int16_t rc = R_KeineAntwort;
     rahmen::Anfrage nummeriert = anfrage;
+    nummeriert.leitung = bus.LeitungFuer(anfrage.adresse);
+    bool gewechselt = false;
     for (int versuch = 0; versuch < versuche; ++versuch) {
         antwort = {};
         nummeriert.param = bus.NaechsteAnfragenummer();
         rc = bus.transport->Austausch(nummeriert, antwort);
         if (rc == R_Erfolg)
             rc = PruefeAntwort(nummeriert, antwort);
+        // A device of the other line generation refuses the frame without
+        // acting on it (-32), whatever its address: the request goes again
+        // once with the other setting, which is kept for that address when
+        // it is understood. A write is safe to send again here.
+        if (rc == R_Erfolg && antwort.rueckgabe == R_Leitungseinstellung && !gewechselt) {
+            gewechselt = true;
+            nummeriert.leitung = AndereLeitung(nummeriert.leitung);
+            --versuch;
+            continue;
+        }
         if (!IstLeitungsfehler(rc))
             break;
     }
+    if (gewechselt && rc == R_Erfolg && antwort.rueckgabe != R_Leitungseinstellung)
+        bus.leitungJeAdresse[anfrage.adresse] = nummeriert.leitung;
     if (rc == R_KeineAntwort && IstUhrfunktion(anfrage.funktion))
         rc = R_UhrAntwortFehlt;
     return rc;
@@ -96,7 +132,7 @@ void OeffneMitTransport(std::unique_ptr<Transport> transport, int16_t p2)
     Zustand& bus = Bus();
     bus.transport = std::move(transport);
     bus.leitung = uint8_t(p2);
-    bus.geraete.clear();
+    bus.Vergessen();
     if (bus.transport)
         bus.transport->SetzeZusatzverzoegerung(bus.zusatzverzoegerung);
 }
@@ -104,7 +140,7 @@ void OeffneMitTransport(std::unique_ptr<Transport> transport, int16_t p2)
 void QLCloseCom()
 {
     Bus().transport.reset();
-    Bus().geraete.clear();
+    Bus().Vergessen();
 }
 
 int16_t QLTransmit(int16_t adresse, int16_t funktion, Austauschblock& block)
@@ -114,7 +150,6 @@ int16_t QLTransmit(int16_t adresse, int16_t funktion, Austauschblock& block)
     anfrage.funktion = funktion;
     anfrage.param = block.param;
     anfrage.r = block.r;
-    anfrage.leitung = Bus().leitung;
     anfrage.werte.zahlen.assign(1, block.b[0]);
     // Nothing of an earlier answer may pass for part of this one.
     block.b.fill(0.0);
@@ -125,7 +160,11 @@ int16_t QLTransmit(int16_t adresse, int16_t funktion, Austauschblock& block)
     // Instruments fill the buffer also with an error code (the last record's
     // date, say), so it is taken in any case; its size was checked.
     block.r = antwort.r;
-    std::copy_n(antwort.werte.zahlen.begin(), std::min(antwort.werte.zahlen.size(), block.b.size()), block.b.begin());
+    // The first record a block answer names was checked against the request;
+    // the caller gets the values alone, from b(0) on.
+    const auto& zahlen = antwort.werte.zahlen;
+    const std::size_t weg = funktion == F_LoggerBlock && antwort.rueckgabe == R_Erfolg && !zahlen.empty() ? 1 : 0;
+    std::copy_n(zahlen.begin() + qsizetype(weg), std::min(zahlen.size() - weg, block.b.size()), block.b.begin());
     return antwort.rueckgabe;
 }
 
@@ -136,7 +175,6 @@ int16_t QLTransmitString(int16_t adresse, int16_t funktion, int16_t& param, QByt
     anfrage.funktion = funktion;
     anfrage.param = param;
     anfrage.r = uint32_t(r);
-    anfrage.leitung = Bus().leitung;
     puffer.fill('\0');
     rahmen::Antwort antwort;
     const int16_t rc = Uebertrage(anfrage, antwort);
@@ -153,10 +191,42 @@ int16_t QLSysinit(int16_t)
     Zustand& bus = Bus();
     if (!bus.transport)
         return R_PortNichtOffen;
-    const int16_t rc = bus.transport->Aufzaehlen(bus.leitung, bus.geraete);
+    bus.Vergessen();
+    Scanergebnis erster;
+    int16_t rc = bus.transport->Scannen(bus.leitung, erster);
     if (rc < 0)
-        bus.geraete.clear();
-    return rc;
+        return rc;
+    bus.scanGestoert = erster.gestoert;
+    bool falscheLeitung = false;
+    std::map<uint16_t, rahmen::Antwort> gefunden;
+    for (const rahmen::Antwort& a : erster.antworten) {
+        if (a.rueckgabe == R_Leitungseinstellung)
+            falscheLeitung = true;
+        else if (a.rueckgabe >= 0)
+            gefunden.emplace(a.adresse, a);
+    }
+    // Devices of the other generation answered -32: a second scan with the
+    // other setting lists them, and their requests use it from now on.
+    if (falscheLeitung) {
+        Scanergebnis zweiter;
+        const uint8_t andere = AndereLeitung(bus.leitung);
+        if (bus.transport->Scannen(andere, zweiter) == R_Erfolg) {
+            bus.scanGestoert += zweiter.gestoert;
+            for (const rahmen::Antwort& a : zweiter.antworten) {
+                if (a.rueckgabe >= 0 && gefunden.emplace(a.adresse, a).second)
+                    bus.leitungJeAdresse[a.adresse] = andere;
+            }
+        }
+    }
+    for (const auto& [adresse, antwort] : gefunden)
+        bus.geraete.push_back(antwort);
+    return rahmen::Scanausgang(bus.geraete.size(), falscheLeitung ? int16_t(R_Leitungseinstellung) : int16_t(R_Erfolg),
+                               bus.scanGestoert > 0);
+}
+
+int QLScanGestoert()
+{
+    return Bus().scanGestoert;
 }
 
 int32_t QLReadID(int16_t index)

@@ -42,8 +42,13 @@ int16_t QLTransmit(int16_t adresse, int16_t funktion, Austauschblock& block);
 // number of bytes asked for; the buffer receives at most its own size.
 int16_t QLTransmitString(int16_t adresse, int16_t funktion, int16_t& param, QByteArray& puffer, int32_t& r);
 
-// Scans the bus: the number of devices, or an error code.
+// Scans the bus: the number of devices, or an error code. Devices of the
+// other line generation (-32) are scanned for with the other setting and
+// talked to with it from then on.
 int16_t QLSysinit(int16_t reserviert);
+// Answers of the last scan that were garbled: two devices on one base
+// address collide in their slot, noise costs the device of that slot.
+int QLScanGestoert();
 // ID and base address of device `index` (0-based) of the last scan.
 int32_t QLReadID(int16_t index);
 int16_t QLReadAddress(int16_t index);

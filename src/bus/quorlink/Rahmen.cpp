@@ -286,6 +286,14 @@ uint16_t Crc16(QByteArrayView daten)
     return crc;
 }
 
+bool CrcStimmt(QByteArrayView rahmen)
+{
+    if (rahmen.size() < kCrcLaenge + 1)
+        return false;
+    const auto* p = reinterpret_cast<const uint8_t*>(rahmen.data());
+    return Crc16(rahmen.first(rahmen.size() - kCrcLaenge)) == Lese16(p + rahmen.size() - kCrcLaenge);
+}
+
 QByteArray Kodieren(const Anfrage& a)
 {
     QByteArray z;

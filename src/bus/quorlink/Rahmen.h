@@ -68,6 +68,8 @@ struct Antwort {
 };
 
 uint16_t Crc16(QByteArrayView daten);
+// Whether the last two bytes are the CRC of the bytes before them.
+bool CrcStimmt(QByteArrayView rahmen);
 
 QByteArray Kodieren(const Anfrage& anfrage);
 QByteArray Kodieren(const Antwort& antwort);

@@ -128,7 +128,7 @@ int16_t SeriellerTransport::AntwortLesen(rahmen::Antwort& antwort, const QDeadli
                 return R_AntwortUnpassend;
             m_puffer.remove(0, laenge);
             return R_Erfolg;
-        case rahmen::Lage::Gestoert: return R_AntwortGestoert;
+        case rahmen::Lage::Gestoert: return GestoerteAntwort(ende);
         case rahmen::Lage::BrauchtMehr:
             // A header announcing more than the request can bring is refused
             // at once instead of waited for.
@@ -146,6 +146,22 @@ int16_t SeriellerTransport::AntwortLesen(rahmen::Antwort& antwort, const QDeadli
         if (!LeseBis(std::max(laenge, m_puffer.size() + 1), frist))
             return R_AntwortUnvollstaendig;
     }
+}
+
+int16_t SeriellerTransport::GestoerteAntwort(const QDeadlineTimer& ende)
+{
+    // A frame whose checksum holds over a broken value buffer was sent that
+    // way: it is an answer that does not fit, not a line fault. Its rest is
+    // taken until the line is quiet and the whole is checked.
+    if (m_puffer.size() < rahmen::kAntwortKopf || uint8_t(m_puffer.front()) != rahmen::kAntwortStart)
+        return R_AntwortGestoert;
+    while (!ende.hasExpired()
+           && m_port.waitForReadyRead(int(std::clamp<qint64>(ende.remainingTime(), 1, 4 * Drahtzeit(16) + 20)))) {
+        const QByteArray neu = m_port.readAll();
+        m_empfangen += neu.size();
+        m_puffer += neu;
+    }
+    return rahmen::CrcStimmt(m_puffer) ? int16_t(R_AntwortUnpassend) : int16_t(R_AntwortGestoert);
 }
 
 int16_t SeriellerTransport::Austausch(const rahmen::Anfrage& anfrage, rahmen::Antwort& antwort)
@@ -178,9 +194,9 @@ int16_t SeriellerTransport::Austausch(const rahmen::Anfrage& anfrage, rahmen::An
     return rc;
 }
 
-int16_t SeriellerTransport::Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antwort>& geraete)
+int16_t SeriellerTransport::Scannen(uint8_t leitung, Scanergebnis& ergebnis)
 {
-    geraete.clear();
+    ergebnis = {};
     const rahmen::Anfrage anfrage = rahmen::Scananfrage(leitung);
     const QByteArray rahmen = rahmen::Kodieren(anfrage);
     // Every device has its own slot; the scan ends when the last slot is over.
@@ -196,10 +212,10 @@ int16_t SeriellerTransport::Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antw
     LeseBis(hoechstens, ende);
 
     // Frames are picked out of what came; bytes that are no frame (a
-    // garbled answer, noise) cost the device of that slot, not the scan.
+    // garbled answer, two answers colliding, noise) cost the device of that
+    // slot, not the scan. A run of such bytes counts as one garbled answer.
     std::set<uint16_t> gesehen;
-    int16_t leitungsfehler = R_Erfolg;
-    bool stoerung = false;
+    bool imMuell = false;
     for (qsizetype pos = 0; pos < m_puffer.size();) {
         rahmen::Antwort a;
         qsizetype laenge = 0;
@@ -208,20 +224,21 @@ int16_t SeriellerTransport::Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antw
         const bool imBereich = a.adresse >= erste && a.adresse < erste + rahmen::kScanSchlitze;
         if (lage != rahmen::Lage::Vollstaendig || a.funktion != anfrage.funktion || !imBereich
             || !a.werte.zahlen.empty() || a.werte.alsBytes) {
-            stoerung = true;
+            if (!imMuell)
+                ++ergebnis.gestoert;
+            imMuell = true;
             ++pos;
             continue;
         }
+        imMuell = false;
         pos += laenge;
-        if (a.rueckgabe < 0)
-            leitungsfehler = a.rueckgabe;
-        else if (gesehen.insert(a.adresse).second)
-            geraete.push_back(a);
+        if (gesehen.insert(a.adresse).second)
+            ergebnis.antworten.push_back(a);
     }
     m_puffer.clear();
-    std::sort(geraete.begin(), geraete.end(),
+    std::sort(ergebnis.antworten.begin(), ergebnis.antworten.end(),
               [](const rahmen::Antwort& a, const rahmen::Antwort& b) { return a.adresse < b.adresse; });
-    return rahmen::Scanausgang(geraete.size(), leitungsfehler, stoerung);
+    return R_Erfolg;
 }
 
 } // namespace kovra::quorlink

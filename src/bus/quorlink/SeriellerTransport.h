@@ -22,7 +22,7 @@ public:
                                                        bool echo = false);
 
     int16_t Austausch(const rahmen::Anfrage& anfrage, rahmen::Antwort& antwort) override;
-    int16_t Aufzaehlen(uint8_t leitung, std::vector<rahmen::Antwort>& geraete) override;
+    int16_t Scannen(uint8_t leitung, Scanergebnis& ergebnis) override;
     void SetzeZusatzverzoegerung(int millisekunden) override { m_zusatzMs = millisekunden; }
 
     // Bytes that crossed the line so far, both ways.
@@ -42,6 +42,9 @@ private:
     // Reads one answer frame of at most `maxLaenge` bytes; 0 or a transport error.
     int16_t AntwortLesen(rahmen::Antwort& antwort, const QDeadlineTimer& erstesByte, const QDeadlineTimer& ende,
                          qsizetype maxLaenge);
+    // What a frame that is no frame was: garbled (-25), or sent with a
+    // valid checksum over a broken value buffer (-29).
+    int16_t GestoerteAntwort(const QDeadlineTimer& ende);
     // Drops what the line still brings until it has been quiet for a while,
     // at most for `maxMs`.
     void Leeren(qint64 maxMs);
