@@ -120,11 +120,11 @@ private:
                 return;
             gesehen = gesehen || wartend > 0;
             const auto vergangen = Uhr::now() - start;
-            if (wartend == 0 && (gesehen || vergangen > std::chrono::milliseconds(3)))
+            if (wartend == 0 && (gesehen || vergangen > std::chrono::milliseconds(5)))
                 return;
             if (vergangen > std::chrono::seconds(2))
                 return; // the reader has stopped reading
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
         }
     }
 
@@ -428,9 +428,11 @@ TEST_F(SeriellerTransportTest, EveryAnswerKindIsReadExactlyWhereverTheLineCutsIt
                 zuschnitte.push_back({i, i + (laenge - i) / 2});
         }
         for (const auto& schnitte : zuschnitte) {
-            SCOPED_TRACE(testing::Message()
-                         << art.was << ", " << laenge << " bytes cut at " << schnitte.front()
-                         << (schnitte.size() > 1 ? " and " : "") << (schnitte.size() > 1 ? schnitte.back() : 0));
+            testing::Message wo;
+            wo << art.was << ", " << laenge << " bytes cut before byte";
+            for (const qsizetype schnitt : schnitte)
+                wo << " " << schnitt;
+            SCOPED_TRACE(wo);
             gegenstelle.Vorgeben(art.antwort, schnitte);
             const qint64 vorher = leitung->Anfragen();
             if (!art.text.isEmpty()) {
