@@ -98,8 +98,8 @@ TEST(Leitung, EachModeCutsWhereItsReceiverDoes)
     EXPECT_DOUBLE_EQ(u[0].zeitMs, 14 * kByte);
     EXPECT_DOUBLE_EQ(u[2].zeitMs, (40 + kFifoZeitBytes) * kByte);
 
-    // A USB adapter sends full packets as they fill; an 18-byte answer with a
-    // 16 ms timer comes whole, late by up to the timer.
+    // A USB adapter sends full packets as they fill; the end of an 18-byte
+    // answer comes at most one run of the 16 ms timer after its last byte.
     Leitung usb(Leitungsart::Usb16, kLeitungsbaud, 1);
     const auto voll = usb.Zerlegen(200);
     bool volleGesehen = false;
