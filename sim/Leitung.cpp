@@ -56,20 +56,31 @@ std::vector<Stueck> Leitung::Zerlegen(const std::vector<Abschnitt>& abschnitte)
 {
     std::vector<Stueck> aus;
     switch (m_art) {
-    case Leitungsart::Ganz: {
-        qsizetype bis = 0;
-        for (const Abschnitt& a : abschnitte) {
-            bis += a.laenge;
-            Anhaengen(aus, bis, a.beginnMs + Drahtzeit(a.laenge));
-        }
-        break;
-    }
+    case Leitungsart::Ganz: Ganz(abschnitte, aus); break;
     case Leitungsart::Uart: Uart(abschnitte, aus); break;
     case Leitungsart::Usb1: Usb(abschnitte, 1.0, aus); break;
     case Leitungsart::Usb16: Usb(abschnitte, 16.0, aus); break;
     case Leitungsart::Zufall: Zufall(abschnitte, aus); break;
     }
     return aus;
+}
+
+void Leitung::Ganz(const std::vector<Abschnitt>& abschnitte, std::vector<Stueck>& aus) const
+{
+    // A pseudo-terminal hands every write over whole. Paced, the bytes are
+    // written as the line carries them, about 10 ms of line time at once:
+    // holding a long frame back until its end would make its first byte
+    // later than any instrument may answer.
+    const qsizetype stueck = m_baud > 0 ? std::max<qsizetype>(1, m_baud / 1000) : 0;
+    qsizetype bis = 0;
+    for (const Abschnitt& a : abschnitte) {
+        for (qsizetype pos = 0; pos < a.laenge;) {
+            const qsizetype n = stueck > 0 ? std::min(stueck, a.laenge - pos) : a.laenge;
+            pos += n;
+            Anhaengen(aus, bis + pos, a.beginnMs + Drahtzeit(pos));
+        }
+        bis += a.laenge;
+    }
 }
 
 void Leitung::Uart(const std::vector<Abschnitt>& abschnitte, std::vector<Stueck>& aus) const

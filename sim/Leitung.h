@@ -16,7 +16,7 @@ namespace kovra::sim {
 // them. A pseudo-terminal hands over every write whole; a real line does
 // not, and a frame reader must take pieces cut anywhere, its head included.
 enum class Leitungsart {
-    Ganz,   // each burst whole, once its last byte is on the wire
+    Ganz,   // as a pseudo-terminal: each write whole (paced: about 10 ms of line time at once)
     Uart,   // 16550: receive FIFO trigger at 14 bytes, the rest after 4 quiet byte times
     Usb1,   // USB-serial adapter: 62 data bytes a packet, or what is there when 1 ms latency runs out
     Usb16,  // the same with the usual 16 ms latency timer
@@ -73,6 +73,7 @@ public:
     std::vector<Stueck> Zerlegen(qsizetype laenge) { return Zerlegen({Abschnitt{0.0, laenge}}); }
 
 private:
+    void Ganz(const std::vector<Abschnitt>& abschnitte, std::vector<Stueck>& aus) const;
     void Uart(const std::vector<Abschnitt>& abschnitte, std::vector<Stueck>& aus) const;
     void Usb(const std::vector<Abschnitt>& abschnitte, double latenzMs, std::vector<Stueck>& aus);
     void Zufall(const std::vector<Abschnitt>& abschnitte, std::vector<Stueck>& aus);

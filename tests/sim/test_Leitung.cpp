@@ -27,7 +27,7 @@ const double kByte = 10.0 * 1000.0 / kLeitungsbaud;
 
 // clang-format off
 const Grenzen kGrenzen[] = {
-    {Leitungsart::Ganz,   1 << 20,          0.0},
+    {Leitungsart::Ganz,   kLeitungsbaud / 1000, 0.0},
     {Leitungsart::Uart,   kFifoSchwelle,    kFifoZeitBytes * kByte},
     {Leitungsart::Usb1,   kUsbPaketBytes,   1.0},
     {Leitungsart::Usb16,  kUsbPaketBytes,   16.0},
@@ -79,15 +79,21 @@ TEST(Leitung, EveryModeHandsOverEveryByteOnceInOrderAndInTime)
                 von = s.bis;
                 vorher = s.zeitMs;
             }
-            if (g.art == Leitungsart::Ganz) {
-                EXPECT_EQ(stuecke.size(), abschnitte.size()) << "one piece per burst";
-            }
         }
     }
 }
 
 TEST(Leitung, EachModeCutsWhereItsReceiverDoes)
 {
+    // Unpaced, a pseudo-terminal hands over each burst whole at once.
+    Leitung pty(Leitungsart::Ganz, 0, 1);
+    const auto g = pty.Zerlegen({{0.0, 981}, {8.3, 18}});
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_EQ(g[0].bis, 981);
+    EXPECT_DOUBLE_EQ(g[0].zeitMs, 0.0);
+    EXPECT_EQ(g[1].bis, 999);
+    EXPECT_DOUBLE_EQ(g[1].zeitMs, 8.3);
+
     // A 16550 hands over 14 bytes at a time and the rest after the time-out.
     Leitung uart(Leitungsart::Uart, kLeitungsbaud, 1);
     const auto u = uart.Zerlegen(40);
