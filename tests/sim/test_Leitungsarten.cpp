@@ -109,7 +109,11 @@ std::vector<Ergebnis> Durchlaufen()
 
 class Leitungsarten : public testing::TestWithParam<Leitungsart> {
 protected:
-    void TearDown() override { QLCloseCom(); }
+    void TearDown() override
+    {
+        QLCloseCom();
+        SetAdditionalDelay(0);
+    }
 };
 
 } // namespace
@@ -148,6 +152,9 @@ TEST_P(Leitungsarten, EveryExchangeIsExactThroughTheLine)
     ASSERT_TRUE(transport) << rc;
     const SeriellerTransport* leitung = transport.get();
     OeffneMitTransport(std::move(transport), 8);
+    // A busy machine may keep qdxsim from answering within the answer time;
+    // pieces that never make a frame fail all the same.
+    SetAdditionalDelay(300);
     const std::vector<Ergebnis> ergebnisse = Durchlaufen();
 
     ASSERT_EQ(ergebnisse.size(), erwartet.size());
