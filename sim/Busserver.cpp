@@ -30,7 +30,7 @@ void Busserver::Empfange(QByteArrayView bytes, std::vector<Sendung>& aus)
             break;
         if (lage == rahmen::Lage::Vollstaendig) {
             pos += laenge;
-            Bearbeite(anfrage, laenge, aus);
+            Bearbeite(anfrage, aus);
             continue;
         }
         // Not a frame here: look for the next start byte.
@@ -60,7 +60,7 @@ bool Busserver::Antwortet(const rahmen::Anfrage& anfrage, int basis)
     return true;
 }
 
-void Busserver::Bearbeite(const rahmen::Anfrage& anfrage, qsizetype laenge, std::vector<Sendung>& aus)
+void Busserver::Bearbeite(const rahmen::Anfrage& anfrage, std::vector<Sendung>& aus)
 {
     m_antworten.clear();
     const bool aufzaehlen = anfrage.adresse == 0 && anfrage.funktion == rahmen::kFunktionAufzaehlen;
@@ -73,7 +73,7 @@ void Busserver::Bearbeite(const rahmen::Anfrage& anfrage, qsizetype laenge, std:
     for (const rahmen::Antwort& a : m_antworten) {
         if (aufzaehlen && m_weg.count(a.adresse))
             continue;
-        Sende(a, aus, aufzaehlen ? int(a.adresse - anfrage.r) : -1, laenge);
+        Sende(a, aus, aufzaehlen ? int(a.adresse - anfrage.r) : -1);
     }
 }
 
@@ -121,12 +121,12 @@ bool Busserver::Luegen(rahmen::Antwort& a, QByteArray& kopf)
     return true;
 }
 
-void Busserver::Sende(const rahmen::Antwort& echt, std::vector<Sendung>& aus, int schlitz, qsizetype anfrageBytes)
+void Busserver::Sende(const rahmen::Antwort& echt, std::vector<Sendung>& aus, int schlitz)
 {
     rahmen::Antwort antwort = echt;
     QByteArray kopf;
     if (!Luegen(antwort, kopf)) {
-        aus.push_back(Sendung{kopf, m_st.langsamMs, schlitz, anfrageBytes});
+        aus.push_back(Sendung{kopf, m_st.langsamMs, schlitz});
         return;
     }
 
@@ -168,7 +168,6 @@ void Busserver::Sende(const rahmen::Antwort& echt, std::vector<Sendung>& aus, in
         s.bytes.truncate(1 + qsizetype(wahl2 % uint64_t(s.bytes.size() - 1)));
     s.verzoegerungMs = m_st.langsamMs;
     s.schlitz = schlitz;
-    s.anfrageBytes = anfrageBytes;
     aus.push_back(std::move(s));
 }
 

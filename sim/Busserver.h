@@ -16,8 +16,7 @@ namespace kovra::sim {
 struct Sendung {
     QByteArray bytes;
     int verzoegerungMs = 0;
-    int schlitz = -1;           // scan answers: the slot it is sent in
-    qsizetype anfrageBytes = 0; // length of the request it answers
+    int schlitz = -1; // scan answers: the slot it is sent in
 };
 
 // The bytes side of the simulated bus: gathers request frames from the
@@ -43,12 +42,12 @@ public:
     bool Verschwunden(int basisadresse) const { return m_weg.count(basisadresse) > 0; }
 
 private:
-    void Bearbeite(const quorlink::rahmen::Anfrage& anfrage, qsizetype laenge, std::vector<Sendung>& aus);
+    void Bearbeite(const quorlink::rahmen::Anfrage& anfrage, std::vector<Sendung>& aus);
     bool Antwortet(const quorlink::rahmen::Anfrage& anfrage, int basisadresse);
     // The answer as a lying device sends it; false when it sends `kopf`
     // instead of a frame (a header that announces more than ever comes).
     bool Luegen(quorlink::rahmen::Antwort& a, QByteArray& kopf);
-    void Sende(const quorlink::rahmen::Antwort& echt, std::vector<Sendung>& aus, int schlitz, qsizetype anfrageBytes);
+    void Sende(const quorlink::rahmen::Antwort& echt, std::vector<Sendung>& aus, int schlitz);
 
     Simulator& m_sim;
     Stoerungen m_st;

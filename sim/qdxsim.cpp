@@ -3,6 +3,7 @@
 
 #include "sim/Busserver.h"
 #include "sim/Demo.h"
+#include "sim/Leitung.h"
 #include "sim/Simulator.h"
 #include "sim/Szenario.h"
 
@@ -46,8 +47,17 @@ const char* const kHilfe = "usage: qdxsim [--scenario FILE] --pty [options]\n"
                            "  --link PATH       also make PATH a symbolic link to it (removed on exit)\n"
                            "  --baud N          pace the line like one of N baud (10 bits per byte): an\n"
                            "                    answer begins after the request's wire time\n"
+                           "  --line MODE       how the line's receiving ends hand bytes on, both ways:\n"
+                           "                    ganz (the default: whole writes; with --baud about\n"
+                           "                    10 ms of line time at once), uart (16550 FIFO:\n"
+                           "                    14 bytes, the rest after 4 quiet byte times), usb1,\n"
+                           "                    usb16 (USB adapter: 62-byte packets, or what is there\n"
+                           "                    when the 1 or 16 ms latency timer runs out), zufall\n"
+                           "                    (random cuts and short gaps, seeded); any but ganz\n"
+                           "                    paces the line at 38400 baud unless --baud says\n"
+                           "                    otherwise\n"
                            "  --speed FACTOR    simulated seconds per real second (logger time lapse)\n"
-                           "  --seed N          seed of the fault generator\n"
+                           "  --seed N          seed of the fault generator and of the line modes\n"
                            "  --drop P          probability that an answer is lost\n"
                            "  --garble P        probability that one byte of an answer is flipped\n"
                            "  --truncate P      probability that an answer is cut short\n"
@@ -119,39 +129,31 @@ bool SchreibeAlles(int fd, const char* p, std::size_t n)
     return true;
 }
 
-// Writes an answer as fast as a line of `baud` would carry it.
-bool SchreibeGetaktet(int fd, const QByteArray& bytes, int baud)
+// The answers on the wire after the request's last byte: each at its own
+// time (a slow device, a scan slot), never overlapping the one before.
+std::vector<Abschnitt> Antwortabschnitte(const std::vector<Sendung>& sendungen, const Leitung& leitung,
+                                         QByteArray& bytes)
 {
-    if (baud <= 0)
-        return SchreibeAlles(fd, bytes.constData(), std::size_t(bytes.size()));
-    using Uhr = std::chrono::steady_clock;
-    const auto start = Uhr::now();
-    const qsizetype stueck = std::max<qsizetype>(1, baud / 1000); // about 10 ms of line time
-    for (qsizetype pos = 0; pos < bytes.size(); pos += stueck) {
-        const qsizetype n = std::min(stueck, bytes.size() - pos);
-        // A byte is there once the line has carried all its bits.
-        const auto faellig = start + std::chrono::duration<double>(double(pos + n) * 10.0 / baud);
-        std::this_thread::sleep_until(std::chrono::time_point_cast<Uhr::duration>(faellig));
-        if (!SchreibeAlles(fd, bytes.constData() + pos, std::size_t(n)))
-            return false;
+    const double schlitzMs = quorlink::rahmen::ScanSchlitzMs(leitung.Baud() > 0 ? leitung.Baud() : kLeitungsbaud);
+    std::vector<Abschnitt> abschnitte;
+    double frei = 0.0;
+    bytes.clear();
+    for (const Sendung& s : sendungen) {
+        double beginn = s.verzoegerungMs;
+        if (s.schlitz >= 0)
+            beginn += (s.schlitz + 1) * schlitzMs;
+        beginn = std::max(beginn, frei);
+        abschnitte.push_back(Abschnitt{beginn, s.bytes.size()});
+        frei = beginn + leitung.Drahtzeit(s.bytes.size());
+        bytes += s.bytes;
     }
-    return true;
+    return abschnitte;
 }
 
-// When an answer may leave. A pseudo-terminal hands the request over at
-// once; on a line of `baud` it takes its wire time, and an instrument answers
-// only after its last byte. Scan answers leave in their slots.
-std::chrono::steady_clock::time_point Sendezeit(std::chrono::steady_clock::time_point ankunft, const Sendung& s,
-                                                int baud)
+std::chrono::steady_clock::duration Dauer(double ms)
 {
-    double ms = s.verzoegerungMs;
-    if (baud > 0)
-        ms += double(s.anfrageBytes) * 10.0 * 1000.0 / baud;
-    if (s.schlitz >= 0)
-        ms += (s.schlitz + 1) * quorlink::rahmen::ScanSchlitzMs(baud > 0 ? baud : 38400);
-    return ankunft
-           + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-               std::chrono::duration<double, std::milli>(ms));
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double, std::milli>(ms));
 }
 
 } // namespace
@@ -162,6 +164,7 @@ int main(int argc, char** argv)
     bool pty = false;
     std::string link;
     int baud = 0;
+    std::optional<Leitungsart> leitungsart;
     double speed = -1;
     long long seed = -1;
     double drop = -1, garble = -1, truncate = -1, wrong = -1;
@@ -192,6 +195,11 @@ int main(int argc, char** argv)
             link = wert();
         } else if (a == "--baud") {
             baud = int(Zahl("--baud", wert(), 1, 10000000));
+        } else if (a == "--line") {
+            const char* name = wert();
+            leitungsart = LeitungsartAusName(name);
+            if (!leitungsart)
+                Abbruch(std::string("--line: \"") + name + "\" is none of ganz, uart, usb1, usb16, zufall");
         } else if (a == "--speed") {
             speed = Zahl("--speed", wert(), 1e-6, 1e9);
         } else if (a == "--seed") {
@@ -257,7 +265,13 @@ int main(int argc, char** argv)
     Simulator sim(*szenario, jetzt);
     if (speed > 0)
         sim.SetzeZeitraffer(speed);
-    Busserver server(sim, st, seed >= 0 ? uint64_t(seed) : szenario->saat);
+    const uint64_t saat = seed >= 0 ? uint64_t(seed) : szenario->saat;
+    Busserver server(sim, st, saat);
+    // A line mode without a speed is a line of the bus's own speed: cuts
+    // without line time in between would run together in the terminal.
+    if (leitungsart && baud == 0 && *leitungsart != Leitungsart::Ganz)
+        baud = kLeitungsbaud;
+    Leitung leitung(leitungsart.value_or(Leitungsart::Ganz), baud, saat);
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
@@ -310,6 +324,7 @@ int main(int argc, char** argv)
     std::vector<char> puffer(1 << 16);
     int rc = 0;
     std::mt19937 rauschen(uint32_t(seed >= 0 ? seed : 1));
+    auto anfrageFrei = std::chrono::steady_clock::now();
     while (!g_ende) {
         if (st.geschwaetz) {
             // Noise at about the line's rate, whatever else happens.
@@ -343,16 +358,27 @@ int main(int argc, char** argv)
         }
         if (echo && !SchreibeAlles(master, puffer.data(), std::size_t(gelesen)))
             break;
-        const auto ankunft = std::chrono::steady_clock::now();
+        // The request crosses the wire from the moment it was written and
+        // reaches the instrument's receiver in the pieces the line makes, each
+        // once its last byte is in; the answers begin after its last byte.
+        const auto beginn = std::max(std::chrono::steady_clock::now(), anfrageFrei);
+        const QByteArrayView anfrage(puffer.data(), gelesen);
+        std::vector<Stueck> teile = leitung.Zerlegen(anfrage.size());
+        for (Stueck& teil : teile)
+            teil.zeitMs = leitung.Drahtzeit(teil.bis);
         sendungen.clear();
-        server.Empfange(QByteArrayView(puffer.data(), gelesen), sendungen);
-        if (st.geschwaetz)
-            sendungen.clear();
-        for (const Sendung& s : sendungen) {
-            std::this_thread::sleep_until(Sendezeit(ankunft, s, baud));
-            if (g_ende || !SchreibeGetaktet(master, s.bytes, baud))
-                break;
-        }
+        Uebergeben(anfrage, teile, beginn, [&](QByteArrayView teil) {
+            server.Empfange(teil, sendungen);
+            return !g_ende;
+        });
+        anfrageFrei = beginn + Dauer(leitung.Drahtzeit(anfrage.size()));
+        if (st.geschwaetz || sendungen.empty())
+            continue;
+        QByteArray antwort;
+        const std::vector<Abschnitt> abschnitte = Antwortabschnitte(sendungen, leitung, antwort);
+        Uebergeben(antwort, leitung.Zerlegen(abschnitte), anfrageFrei, [&](QByteArrayView teil) {
+            return !g_ende && SchreibeAlles(master, teil.data(), std::size_t(teil.size()));
+        });
     }
 
     if (linkAngelegt)
