@@ -47,6 +47,8 @@ void Schnittstellenwahl::Laden()
         e.text = LadeText(400) + QString::number(info.nummer) + QStringLiteral(": ")
                  + Einstellungen::LesePortname(info.nummer);
         e.geraetepfad = info.simuliert ? info.beschreibung : info.geraetepfad;
+        if (!info.simuliert && !info.beschreibung.isEmpty())
+            e.geraetepfad += QStringLiteral(" \u2013 ") + info.beschreibung;
         e.fehlt = info.fehlt;
         if (e.fehlt) {
             e.geraetepfad += QLatin1Char(' ') + LadeText(1509);

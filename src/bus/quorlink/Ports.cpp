@@ -3,11 +3,9 @@
 #include "bus/quorlink/Codes.h"
 #include "bus/quorlink/SeriellerTransport.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSerialPortInfo>
 #include <QSettings>
 
 #include <fcntl.h>
@@ -39,20 +37,6 @@ QSettings Geraeteliste()
 }
 
 const QString kGeraete = QStringLiteral("Devices");
-
-// The name under which a device keeps its number: its link in
-// /dev/serial/by-id when it has one (the same adapter on another USB socket
-// keeps its name there), else its path.
-QString StabilerName(const QString& pfad)
-{
-    const QString kanonisch = QFileInfo(pfad).canonicalFilePath();
-    const QDir byId(QStringLiteral("/dev/serial/by-id"));
-    for (const QFileInfo& link : byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
-        if (link.canonicalFilePath() == kanonisch)
-            return link.absoluteFilePath();
-    }
-    return pfad;
-}
 
 int16_t StandardNummer(const QString& pfad)
 {
@@ -114,16 +98,27 @@ int16_t NummerFuerPfad(const QString& pfad)
     if (const int16_t n = StandardNummer(pfad))
         return n;
     const QString name = StabilerName(pfad);
+    // A number stored under the adapter's kernel path, before it had a
+    // stable name, moves over to that name: the number stays the user's.
+    const QString kernelpfad = IstStabilerName(name) ? QFileInfo(pfad).canonicalFilePath() : QString();
     QSettings liste = Geraeteliste();
     liste.beginGroup(kGeraete);
     std::set<int16_t> belegt;
+    int16_t alterEintrag = 0;
     for (const QString& schluessel : liste.childKeys()) {
         const int16_t n = NummerAusSchluessel(schluessel);
         if (n == 0)
             continue;
-        if (liste.value(schluessel).toString() == name)
+        const QString gespeichert = liste.value(schluessel).toString();
+        if (gespeichert == name)
             return n;
+        if (!kernelpfad.isEmpty() && gespeichert == kernelpfad && alterEintrag == 0)
+            alterEintrag = n;
         belegt.insert(n);
+    }
+    if (alterEintrag != 0) {
+        liste.setValue(QStringLiteral("Device%1").arg(alterEintrag), name);
+        return alterEintrag;
     }
     // The lowest free number: numbers of forgotten devices are used again,
     // and none lies beyond the range of a port number.
@@ -155,12 +150,19 @@ int16_t PortAusText(const QString& text)
 
 QList<Portinfo> BekanntePorts()
 {
+    return BekanntePorts(AngeschlosseneAdapter());
+}
+
+QList<Portinfo> BekanntePorts(const QList<Adapter>& angeschlossen)
+{
     std::map<int16_t, Portinfo> ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        const QString pfad = info.systemLocation();
-        const int16_t n = NummerFuerPfad(pfad);
+    // An adapter is listed under its stable name, the name its number is
+    // stored under and the port is opened by.
+    for (const Adapter& adapter : angeschlossen) {
+        const int16_t n = NummerFuerPfad(adapter.pfad);
         if (n > 0)
-            ports[n] = Portinfo{n, pfad, info.description(), false, false};
+            ports[n] = Portinfo{n, n < kErsteFreieNummer ? adapter.pfad : StabilerName(adapter.pfad),
+                                Adapterbeschreibung(adapter), false, false};
     }
     // Devices the user named earlier (a simulator's pty, say).
     QSettings liste = Geraeteliste();
