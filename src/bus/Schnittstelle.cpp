@@ -1,10 +1,10 @@
 #include "bus/Schnittstelle.h"
 
 #include "state/Fensterregister.h"
+#include "bus/Portmeldungen.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
-#include "common/Fehlertext.h"
 #include "settings/Einstellungen.h"
 #include "state/Programmzustand.h"
 #include "text/Texte.h"
@@ -95,8 +95,7 @@ bool Schnittstellenwahl::Ok(int index, const QString& name, bool echo)
     quorlink::QLCloseCom();
     if (ergebnis < 0) {
         quorlink::SetzeEchounterdrueckung(port, vorher);
-        Dialoge().Meldung(Meldungsart::Fehler, LadeText(0),
-                          LadeText(718) + QStringLiteral(": ") + FehlerText(ergebnis));
+        Dialoge().Meldung(Meldungsart::Fehler, LadeText(0), Oeffnungsfehler(port, ergebnis));
         return false;
     }
     Zustand().ComPort = port;
