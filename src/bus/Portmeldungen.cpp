@@ -2,6 +2,8 @@
 
 #include "bus/quorlink/Codes.h"
 #include "bus/quorlink/Ports.h"
+#include "bus/quorlink/Portwache.h"
+#include "common/Benutzerdialoge.h"
 #include "common/Fehlertext.h"
 #include "text/Texte.h"
 
@@ -37,6 +39,15 @@ QString Oeffnungsfehler(int16_t port, int16_t rc)
             + LadeText(1730).arg(gruppe, pfad.isEmpty() ? QStringLiteral("COM%1").arg(port) : pfad);
     text += QStringLiteral("\n    sudo usermod -aG %1 $USER\n").arg(gruppe) + LadeText(1731);
     return text;
+}
+
+bool PortverlustMelden()
+{
+    const auto port = quorlink::PortverlustAbholen();
+    if (!port)
+        return false;
+    Dialoge().Meldung(Meldungsart::Warnung, LadeText(0), LadeText(1732).arg(*port).arg(Geraetepfad(*port)));
+    return true;
 }
 
 } // namespace kovra

@@ -1,10 +1,11 @@
 // What the user reads about the port: a missing permission names the group
-// to join and the command.
+// to join and the command; a pulled adapter is reported once.
 
 #include "bus/Portmeldungen.h"
 
 #include "bus/quorlink/Codes.h"
 #include "bus/quorlink/Ports.h"
+#include "bus/quorlink/Portwache.h"
 #include "common/Fehlertext.h"
 #include "common/Programmversion.h"
 #include "state/Programmzustand.h"
@@ -29,6 +30,7 @@ protected:
     {
         Testfall::SetUp();
         ProgrammtexteBilden();
+        PortverlustAbholen();
     }
     // A port number standing for the given device file.
     static int16_t PortFuerDatei(int16_t nummer, const QString& pfad)
@@ -86,4 +88,29 @@ TEST_F(Portmeldungen, ThePermissionHintSpeaksTheProgramsLanguage)
         EXPECT_TRUE(text.contains(LadeText(1731))) << basis;
         EXPECT_TRUE(text.contains(QStringLiteral("usermod -aG"))) << basis;
     }
+}
+
+TEST_F(Portmeldungen, APulledAdapterIsReportedOnce)
+{
+    const int16_t port = PortFuerDatei(26, QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0"));
+    EXPECT_FALSE(PortverlustMelden()) << "nothing went away";
+    EXPECT_TRUE(d.dialoge.boxen.isEmpty());
+
+    struct Gezogen : Transport {
+        int16_t Austausch(const rahmen::Anfrage&, rahmen::Antwort&) override { return R_PortFehlt; }
+        int16_t Aufzaehlen(uint8_t, std::vector<rahmen::Antwort>&) override { return R_PortFehlt; }
+        void SetzeZusatzverzoegerung(int) override {}
+    };
+    Portwache wache(port, std::make_unique<Gezogen>(), nullptr);
+    rahmen::Anfrage anfrage;
+    rahmen::Antwort antwort;
+    // Three windows poll twice each.
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(wache.Austausch(anfrage, antwort), R_PortFehlt);
+    EXPECT_TRUE(PortverlustMelden());
+    EXPECT_FALSE(PortverlustMelden());
+    ASSERT_EQ(d.dialoge.boxen.size(), 1);
+    EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Warnung);
+    EXPECT_EQ(d.dialoge.boxen[0].text,
+              LadeText(1732).arg(port).arg(QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0")));
 }

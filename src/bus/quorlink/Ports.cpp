@@ -1,6 +1,7 @@
 #include "bus/quorlink/Ports.h"
 
 #include "bus/quorlink/Codes.h"
+#include "bus/quorlink/Portwache.h"
 #include "bus/quorlink/SeriellerTransport.h"
 
 #include <QFile>
@@ -257,11 +258,23 @@ std::unique_ptr<Transport> OeffneTransport(int16_t nummer, int baud, int16_t& fe
         fehler = R_PortFehlt;
         return nullptr;
     }
-    if (!IstTerminal(port->geraetepfad)) {
-        fehler = R_PortFehlt;
+    const QString pfad = port->geraetepfad;
+    const bool echo = Echounterdrueckung(nummer);
+    Portwache::Oeffner oeffnen = [pfad, baud, echo](int16_t& f) -> std::unique_ptr<Transport> {
+        if (!IstTerminal(pfad)) {
+            f = R_PortFehlt;
+            return nullptr;
+        }
+        return SeriellerTransport::Oeffnen(pfad, baud, f, echo);
+    };
+    auto transport = oeffnen(fehler);
+    if (!transport)
         return nullptr;
-    }
-    return SeriellerTransport::Oeffnen(port->geraetepfad, baud, fehler, Echounterdrueckung(nummer));
+    // A pseudo-terminal's number goes to the next program that asks for one:
+    // such a path is never opened again behind the user's back.
+    if (pfad.startsWith(QLatin1String("/dev/pts/")))
+        oeffnen = nullptr;
+    return std::make_unique<Portwache>(nummer, std::move(transport), std::move(oeffnen));
 }
 
 } // namespace kovra::quorlink

@@ -69,7 +69,8 @@ void RegistriereSimuliertenPort(int16_t nummer, const QString& beschreibung, Tra
 void EntferneSimuliertenPort(int16_t nummer);
 
 // Opens the transport of a port at the given line speed; on failure returns
-// nothing and sets `fehler` to a return code.
+// nothing and sets `fehler` to a return code. A serial port is watched
+// (Portwache.h): when its device goes away, it is opened again by its name.
 std::unique_ptr<Transport> OeffneTransport(int16_t nummer, int baud, int16_t& fehler);
 
 } // namespace kovra::quorlink
