@@ -6,6 +6,7 @@
 #include "common/Fehlertext.h"
 #include "state/Programmzustand.h"
 
+#include "bus/Portmeldungen.h"
 #include "bus/quorlink/Quorlink.h"
 #include "data/BmdDatei.h"
 #include "data/Kommentarvorlage.h"
@@ -66,7 +67,10 @@ int AuslesenBefehl(const Auslesevorgabe& v, CliDialoge& dialoge)
     Loggerauslesung auslesung(geraet, daten);
     auslesung.Kanalwunsch = v.kanaele;
     int16_t nummer = v.aufzeichnung;
-    if (auslesung.LeseLoggerspeicher(nummer, false) != Loggerauslesung::Ergebnis::Gelesen)
+    const Loggerauslesung::Ergebnis gelesen = auslesung.LeseLoggerspeicher(nummer, false);
+    // An adapter pulled in the middle is named once, beside what was kept.
+    PortverlustMelden();
+    if (gelesen != Loggerauslesung::Ergebnis::Gelesen)
         return Fehler(geraet.Titel + QStringLiteral(": nothing was read"));
     if (const auto kommentar = KommentarvorlageLaden(v.kommentarvorlage))
         daten.Kommentar = *kommentar;

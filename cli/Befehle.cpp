@@ -2,8 +2,8 @@
 
 #include "Ausgang.h"
 
+#include "bus/Portmeldungen.h"
 #include "bus/Schnittstelle.h"
-#include "common/Fehlertext.h"
 #include "state/Programmzustand.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"
@@ -201,7 +201,7 @@ int PortOeffnen(const QString& text)
     }
     const int16_t geoeffnet = SchnittstelleOeffnen(Zustand().ComPort);
     if (geoeffnet < 0) {
-        std::fprintf(stderr, "%s\n", qPrintable(LadeText(718) + QStringLiteral(": ") + FehlerText(geoeffnet)));
+        std::fprintf(stderr, "%s\n", qPrintable(Oeffnungsfehler(Zustand().ComPort, geoeffnet)));
         return kFehlgeschlagen;
     }
     return kErfolg;

@@ -1,5 +1,6 @@
 #include "app/Hauptfensterlogik.h"
 
+#include "bus/Portmeldungen.h"
 #include "state/Programmzustand.h"
 
 namespace kovra {
@@ -65,6 +66,8 @@ void TimerTick(Fensterregister& reg, const TimerAktionen& aktionen)
             if (aktionen.loggerDialogeSchliessen)
                 aktionen.loggerDialogeSchliessen();
         }
+        // Every window met a pulled adapter in this tick; the user hears of it once.
+        PortverlustMelden();
         if (reg.FensterOffen() && aktionen.aktivesKind) {
             if (Kindfenster* kind = aktionen.aktivesKind())
                 kind->CheckMenues();

@@ -2,6 +2,7 @@
 
 #include "state/Fensterregister.h"
 #include "bus/Schnittstelle.h"
+#include "bus/Portmeldungen.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Fehlertext.h"
@@ -14,7 +15,7 @@ namespace {
 
 void PortfehlerMelden(int16_t fehler, const QString& titel)
 {
-    Dialoge().Meldung(Meldungsart::Fehler, titel, LadeText(718) + QStringLiteral(": ") + FehlerText(fehler));
+    Dialoge().Meldung(Meldungsart::Fehler, titel, Oeffnungsfehler(Zustand().ComPort, fehler));
 }
 
 // Opens the port unless a live window already uses it; false after an error box.

@@ -1,10 +1,10 @@
 #include "bus/Schnittstelle.h"
 
 #include "state/Fensterregister.h"
+#include "bus/Portmeldungen.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
-#include "common/Fehlertext.h"
 #include "settings/Einstellungen.h"
 #include "state/Programmzustand.h"
 #include "text/Texte.h"
@@ -47,6 +47,8 @@ void Schnittstellenwahl::Laden()
         e.text = LadeText(400) + QString::number(info.nummer) + QStringLiteral(": ")
                  + Einstellungen::LesePortname(info.nummer);
         e.geraetepfad = info.simuliert ? info.beschreibung : info.geraetepfad;
+        if (!info.simuliert && !info.beschreibung.isEmpty())
+            e.geraetepfad += QStringLiteral(" \u2013 ") + info.beschreibung;
         e.fehlt = info.fehlt;
         if (e.fehlt) {
             e.geraetepfad += QLatin1Char(' ') + LadeText(1509);
@@ -93,8 +95,7 @@ bool Schnittstellenwahl::Ok(int index, const QString& name, bool echo)
     quorlink::QLCloseCom();
     if (ergebnis < 0) {
         quorlink::SetzeEchounterdrueckung(port, vorher);
-        Dialoge().Meldung(Meldungsart::Fehler, LadeText(0),
-                          LadeText(718) + QStringLiteral(": ") + FehlerText(ergebnis));
+        Dialoge().Meldung(Meldungsart::Fehler, LadeText(0), Oeffnungsfehler(port, ergebnis));
         return false;
     }
     Zustand().ComPort = port;

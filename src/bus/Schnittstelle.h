@@ -26,7 +26,7 @@ public:
     struct Eintrag {
         int16_t port = 0;
         QString text;        // "COM3: name"
-        QString geraetepfad; // shown beside it; what it is for a simulated bus
+        QString geraetepfad; // beside it: stable name and description; a simulated bus says what it is
         bool fehlt = false;  // a remembered adapter that is not plugged in
     };
 

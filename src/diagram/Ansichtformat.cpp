@@ -2,8 +2,8 @@
 
 #include "common/Dateiergebnis.h"
 #include "state/Fensterregister.h"
-#include "common/Fehlertext.h"
 #include "common/Programmversion.h"
+#include "bus/Portmeldungen.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
@@ -349,7 +349,7 @@ void Ansichtleser::Instrumentfenster(int16_t j)
         if (!Zustand().SchnittstelleOffen) {
             const int16_t rc = SchnittstelleOeffnen(Zustand().ComPort);
             if (rc < 0) {
-                Dialoge().Meldung(Meldungsart::Fehler, programm, LadeText(718) + QStringLiteral(": ") + FehlerText(rc));
+                Dialoge().Meldung(Meldungsart::Fehler, programm, Oeffnungsfehler(Zustand().ComPort, rc));
                 return;
             }
             Zustand().SchnittstelleOffen = true;

@@ -1,5 +1,6 @@
 #include "instrument/Loggerdialoge.h"
 
+#include "bus/Portmeldungen.h"
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
@@ -183,8 +184,7 @@ bool LoggerdialogLaden(Loggerdialog art)
     // what tells OK and Cancel to close it again.
     const int16_t rc = SchnittstelleOeffnen(Zustand().ComPort);
     if (rc < 0) {
-        Dialoge().Meldung(Meldungsart::Fehler, LoggerdialogTitel(art),
-                          LadeText(718) + QStringLiteral(": ") + FehlerText(rc));
+        Dialoge().Meldung(Meldungsart::Fehler, LoggerdialogTitel(art), Oeffnungsfehler(Zustand().ComPort, rc));
         return false;
     }
     return true;

@@ -1,13 +1,12 @@
 #include "bus/quorlink/Ports.h"
 
 #include "bus/quorlink/Codes.h"
+#include "bus/quorlink/Portwache.h"
 #include "bus/quorlink/SeriellerTransport.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSerialPortInfo>
 #include <QSettings>
 
 #include <fcntl.h>
@@ -39,20 +38,6 @@ QSettings Geraeteliste()
 }
 
 const QString kGeraete = QStringLiteral("Devices");
-
-// The name under which a device keeps its number: its link in
-// /dev/serial/by-id when it has one (the same adapter on another USB socket
-// keeps its name there), else its path.
-QString StabilerName(const QString& pfad)
-{
-    const QString kanonisch = QFileInfo(pfad).canonicalFilePath();
-    const QDir byId(QStringLiteral("/dev/serial/by-id"));
-    for (const QFileInfo& link : byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
-        if (link.canonicalFilePath() == kanonisch)
-            return link.absoluteFilePath();
-    }
-    return pfad;
-}
 
 int16_t StandardNummer(const QString& pfad)
 {
@@ -114,16 +99,27 @@ int16_t NummerFuerPfad(const QString& pfad)
     if (const int16_t n = StandardNummer(pfad))
         return n;
     const QString name = StabilerName(pfad);
+    // A number stored under the adapter's kernel path, before it had a
+    // stable name, moves over to that name: the number stays the user's.
+    const QString kernelpfad = IstStabilerName(name) ? QFileInfo(pfad).canonicalFilePath() : QString();
     QSettings liste = Geraeteliste();
     liste.beginGroup(kGeraete);
     std::set<int16_t> belegt;
+    int16_t alterEintrag = 0;
     for (const QString& schluessel : liste.childKeys()) {
         const int16_t n = NummerAusSchluessel(schluessel);
         if (n == 0)
             continue;
-        if (liste.value(schluessel).toString() == name)
+        const QString gespeichert = liste.value(schluessel).toString();
+        if (gespeichert == name)
             return n;
+        if (!kernelpfad.isEmpty() && gespeichert == kernelpfad && alterEintrag == 0)
+            alterEintrag = n;
         belegt.insert(n);
+    }
+    if (alterEintrag != 0) {
+        liste.setValue(QStringLiteral("Device%1").arg(alterEintrag), name);
+        return alterEintrag;
     }
     // The lowest free number: numbers of forgotten devices are used again,
     // and none lies beyond the range of a port number.
@@ -155,12 +151,19 @@ int16_t PortAusText(const QString& text)
 
 QList<Portinfo> BekanntePorts()
 {
+    return BekanntePorts(AngeschlosseneAdapter());
+}
+
+QList<Portinfo> BekanntePorts(const QList<Adapter>& angeschlossen)
+{
     std::map<int16_t, Portinfo> ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        const QString pfad = info.systemLocation();
-        const int16_t n = NummerFuerPfad(pfad);
+    // An adapter is listed under its stable name, the name its number is
+    // stored under and the port is opened by.
+    for (const Adapter& adapter : angeschlossen) {
+        const int16_t n = NummerFuerPfad(adapter.pfad);
         if (n > 0)
-            ports[n] = Portinfo{n, pfad, info.description(), false, false};
+            ports[n] = Portinfo{n, n < kErsteFreieNummer ? adapter.pfad : StabilerName(adapter.pfad),
+                                Adapterbeschreibung(adapter), false, false};
     }
     // Devices the user named earlier (a simulator's pty, say).
     QSettings liste = Geraeteliste();
@@ -255,11 +258,23 @@ std::unique_ptr<Transport> OeffneTransport(int16_t nummer, int baud, int16_t& fe
         fehler = R_PortFehlt;
         return nullptr;
     }
-    if (!IstTerminal(port->geraetepfad)) {
-        fehler = R_PortFehlt;
+    const QString pfad = port->geraetepfad;
+    const bool echo = Echounterdrueckung(nummer);
+    Portwache::Oeffner oeffnen = [pfad, baud, echo](int16_t& f) -> std::unique_ptr<Transport> {
+        if (!IstTerminal(pfad)) {
+            f = R_PortFehlt;
+            return nullptr;
+        }
+        return SeriellerTransport::Oeffnen(pfad, baud, f, echo);
+    };
+    auto transport = oeffnen(fehler);
+    if (!transport)
         return nullptr;
-    }
-    return SeriellerTransport::Oeffnen(port->geraetepfad, baud, fehler, Echounterdrueckung(nummer));
+    // A pseudo-terminal's number goes to the next program that asks for one:
+    // such a path is never opened again behind the user's back.
+    if (pfad.startsWith(QLatin1String("/dev/pts/")))
+        oeffnen = nullptr;
+    return std::make_unique<Portwache>(nummer, std::move(transport), std::move(oeffnen));
 }
 
 } // namespace kovra::quorlink

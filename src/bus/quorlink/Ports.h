@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bus/quorlink/Portnamen.h"
 #include "bus/quorlink/Transport.h"
 
 #include <QList>
@@ -15,12 +16,12 @@ namespace kovra::quorlink {
 // number stands for a device path: /dev/ttyS<n> is COM<n+1>; every other
 // device (USB adapters, a simulator's pseudo-terminal, a path the user gave)
 // gets the next free number from 20 up, remembered in the settings under the
-// device's stable name, so the same adapter keeps its number across restarts
-// and re-plugging. Simulated buses register their own numbers.
+// device's stable name (Portnamen.h), so the same adapter keeps its number
+// across restarts and re-plugging. Simulated buses register their own numbers.
 struct Portinfo {
     int16_t nummer = 0;
-    QString geraetepfad; // empty for a simulated bus
-    QString beschreibung;
+    QString geraetepfad;  // an adapter's stable name, else its path; empty for a simulated bus
+    QString beschreibung; // manufacturer, description and serial number of an adapter
     bool simuliert = false;
     bool fehlt = false; // a remembered device that is not there now
 };
@@ -34,6 +35,8 @@ QList<Portinfo> VerfuegbarePorts();
 // The same with the remembered devices that are not there now (unplugged
 // adapters, a simulator that ended), marked as missing.
 QList<Portinfo> BekanntePorts();
+// The same for the given devices instead of those the system lists now.
+QList<Portinfo> BekanntePorts(const QList<Adapter>& angeschlossen);
 
 // Forgets the number of a remembered device; false when it has none.
 bool VergissPort(int16_t nummer);
@@ -66,7 +69,8 @@ void RegistriereSimuliertenPort(int16_t nummer, const QString& beschreibung, Tra
 void EntferneSimuliertenPort(int16_t nummer);
 
 // Opens the transport of a port at the given line speed; on failure returns
-// nothing and sets `fehler` to a return code.
+// nothing and sets `fehler` to a return code. A serial port is watched
+// (Portwache.h): when its device goes away, it is opened again by its name.
 std::unique_ptr<Transport> OeffneTransport(int16_t nummer, int baud, int16_t& fehler);
 
 } // namespace kovra::quorlink

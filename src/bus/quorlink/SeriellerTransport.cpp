@@ -33,6 +33,20 @@ int16_t OeffnungsfehlerCode(const QSerialPort& port, const QString& pfad)
     }
 }
 
+// A device that went away (an adapter pulled, the other side of a
+// pseudo-terminal closed) fails every read and write at once: the exchange
+// ends with R_PortFehlt instead of being waited out and repeated.
+bool Weg(const QSerialPort& port)
+{
+    switch (port.error()) {
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::DeviceNotFoundError: return true;
+    default: return !port.isOpen();
+    }
+}
+
 } // namespace
 
 SeriellerTransport::SeriellerTransport(int baud, bool echo) : m_baud(baud > 0 ? baud : 38400), m_echo(echo)
@@ -177,8 +191,9 @@ int16_t SeriellerTransport::Austausch(const rahmen::Anfrage& anfrage, rahmen::An
     const qint64 gesamtMs = ersteMs + 2 * Drahtzeit(maxLaenge) + kNachlaufMs;
     const QDeadlineTimer erstesByte(ersteMs), ende(gesamtMs);
     ++m_anfragen;
+    m_port.clearError();
     if (!Senden(rahmen))
-        return R_KeineAntwort;
+        return Weg(m_port) ? int16_t(R_PortFehlt) : int16_t(R_KeineAntwort);
     int16_t rc = m_echo ? EchoUeberspringen(rahmen, erstesByte) : int16_t(R_Erfolg);
     if (rc == R_Erfolg)
         rc = AntwortLesen(antwort, erstesByte, ende, maxLaenge);
@@ -189,6 +204,8 @@ int16_t SeriellerTransport::Austausch(const rahmen::Anfrage& anfrage, rahmen::An
         rc = AntwortLesen(antwort, erstesByte, ende, maxLaenge);
     if (rc == R_Erfolg && (antwort.adresse != anfrage.adresse || antwort.funktion != anfrage.funktion))
         rc = R_FalscheAntwort;
+    if (rc != R_Erfolg && Weg(m_port))
+        return R_PortFehlt;
     if (rc != R_Erfolg && rc != R_KeineAntwort)
         Leeren(2 * Drahtzeit(maxLaenge) + kNachlaufMs);
     return rc;
@@ -204,12 +221,16 @@ int16_t SeriellerTransport::Scannen(uint8_t leitung, Scanergebnis& ergebnis)
     const qint64 dauerMs = Drahtzeit(rahmen.size()) * (m_echo ? 2 : 1)
                            + qint64(std::ceil((rahmen::kScanSchlitze + 1) * schlitzMs)) + kAntwortzeitMs + m_zusatzMs;
     const QDeadlineTimer ende(dauerMs);
+    m_port.clearError();
     if (!Senden(rahmen))
-        return R_KeineAntwort;
+        return Weg(m_port) ? int16_t(R_PortFehlt) : int16_t(R_KeineAntwort);
     if (m_echo && EchoUeberspringen(rahmen, ende) != R_Erfolg)
         return R_AntwortGestoert;
     const qsizetype hoechstens = rahmen::kScanSchlitze * MaxAntwortlaenge(anfrage);
-    LeseBis(hoechstens, ende);
+    if (!LeseBis(hoechstens, ende) && Weg(m_port)) {
+        m_puffer.clear();
+        return R_PortFehlt;
+    }
 
     // Frames are picked out of what came; bytes that are no frame (a
     // garbled answer, two answers colliding, noise) cost the device of that
