@@ -178,7 +178,7 @@ TEST(Rahmen, AnyCutOfAnyFrameAsksForNoMoreThanTheFrameHolds)
     // Requests are read by the instruments the same way.
     Anfrage anfrage;
     anfrage.werte.zahlen = {12.0};
-    for (const QByteArray heil : {Kodieren(Anfrage{}), Kodieren(anfrage)}) {
+    for (const QByteArray& heil : {Kodieren(Anfrage{}), Kodieren(anfrage)}) {
         for (qsizetype n = 0; n < heil.size(); ++n) {
             Anfrage a;
             qsizetype laenge = 0;
