@@ -136,8 +136,9 @@ bool QDXGeraet::Laden()
             GeraeteKanalzahl = 1;
         KanaeleAnlegen(GeraeteKanalzahl);
         fortschritt->SetzeWert(66);
-        if (LeseGeraetedaten()) {
-            LeseMesswerte();
+        // A live value without an answer means the instrument is gone: the
+        // load fails on that, with that said, and reads nothing further.
+        if (LeseGeraetedaten() && LeseMesswerte()) {
             fortschritt->SetzeWert(100);
             LeseLoggerzustand();
             AufzeichnungslisteGueltig = false;

@@ -345,6 +345,18 @@ TEST_F(QDXGeraetTest, SettingTheClockSendsWholeSeconds)
     EXPECT_TRUE(d.dialoge.boxen.isEmpty());
 }
 
+TEST_F(QDXGeraetTest, ALiveValueWithoutAnswerFailsTheLoad)
+{
+    Grundgeraet(2);
+    ZyklischerLogger(10, 4000, 1);
+    bus->Setze(kBasis + 1, F_Messwert, R_KeineAntwort);
+    EXPECT_FALSE(geraet.Laden());
+    EXPECT_EQ(geraet.Basisadresse, 0);
+    ASSERT_EQ(d.dialoge.boxen.size(), 1);
+    EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(703)) << "the lost answer, not a missing logger";
+    EXPECT_EQ(Anfragen(F_ParameterLesen), 0) << "no logger state read from an instrument that is gone";
+}
+
 // Every instrument of the demo bus, through the simulator.
 TEST(QDXGeraetDemo, EachLoggerKindOfTheDemoBus)
 {
