@@ -251,9 +251,12 @@ int16_t SimGeraet::Alarmgrenze(int kanal, int funktion, const Anfrage& an, Antwo
         if ((unten ? v.minFest : v.maxFest) || !HatB0(an) || !std::isfinite(B0(an)))
             return R_ParameterUngueltig;
         const double gesendet = B0(an);
-        // Kept at the channel's resolution and inside what the instrument allows.
-        const double neu = Runde(std::clamp(gesendet, v.grenzeUnten, v.grenzeOben),
-                                 m_v.kanaele[std::size_t(kanal)].nachkommastellen);
+        // The value it holds is taken back as it is, whatever its resolution;
+        // another is kept at the channel's resolution and inside what the
+        // instrument allows.
+        const double neu = gesendet == *g ? *g
+                                          : Runde(std::clamp(gesendet, v.grenzeUnten, v.grenzeOben),
+                                                  m_v.kanaele[std::size_t(kanal)].nachkommastellen);
         g = neu;
         a.werte.zahlen = {neu};
         return neu == gesendet ? R_Erfolg : R_WertAngepasst;

@@ -81,8 +81,7 @@ double Wertgeber::Wert(double datum) const
 
 double SzenarioJetzt()
 {
-    const QDateTime lokal = QDateTime::currentDateTime();
-    return Datum::AusQDateTime(QDateTime(lokal.date(), lokal.time().addMSecs(-lokal.time().msec()), Qt::UTC));
+    return Datum::JetztGanzeSekunden();
 }
 
 double Runde(double wert, int nachkommastellen)

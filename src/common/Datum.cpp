@@ -55,4 +55,10 @@ double Jetzt()
     return AusQDateTime(QDateTime(lokal.date(), lokal.time(), Qt::UTC));
 }
 
+double JetztGanzeSekunden()
+{
+    const QDateTime lokal = QDateTime::currentDateTime();
+    return AusQDateTime(QDateTime(lokal.date(), lokal.time().addMSecs(-lokal.time().msec()), Qt::UTC));
+}
+
 } // namespace kovra::Datum

@@ -19,6 +19,8 @@ bool Zerlegen(double datum, QDate& tag, int& ms);
 
 // The computer's wall-clock time now.
 double Jetzt();
+// The same, rounded down to the whole second: what an instrument clock holds.
+double JetztGanzeSekunden();
 
 inline constexpr double kSekundenProTag = 86400.0;
 

@@ -233,6 +233,17 @@ QString ExportZahl(double wert)
         return QStringLiteral(" nan");
     if (std::isinf(wert))
         return wert < 0 ? QStringLiteral("-inf") : QStringLiteral(" inf");
+    const QLatin1Char vorzeichen(wert < 0 ? '-' : ' ');
+    // From 22 digits on the plain form only grows (to 309 digits): the
+    // shortest exponent form names the same double in a few characters.
+    if (std::fabs(wert) >= 1e21) {
+        char puffer[32];
+        const auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, std::fabs(wert),
+                                                  std::chars_format::scientific);
+        QString text = QString::fromLatin1(puffer, fehler == std::errc() ? ende - puffer : 0);
+        text.replace(QLatin1Char('.'), Zustand().ExportDezimalzeichen);
+        return vorzeichen + text;
+    }
     double ganz = std::trunc(wert);
     double bruch = wert - ganz;
     // Six decimals, ties to even (the default floating-point rounding).
@@ -242,7 +253,7 @@ QString ExportZahl(double wert)
         millionstel = 0;
     }
     QString text = GanzeZahl(ganz);
-    text.prepend(wert < 0 ? QLatin1Char('-') : QLatin1Char(' '));
+    text.prepend(vorzeichen);
     if (millionstel == 0)
         return text;
     QString ziffern = QStringLiteral("%1").arg(qint64(millionstel), 6, 10, QLatin1Char('0'));

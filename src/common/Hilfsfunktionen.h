@@ -44,7 +44,8 @@ void FormatDezimalAnhaengen(QString& ziel, double wert, int32_t nachkommastellen
 QChar SystemDezimalzeichen();
 
 // A number for the delimited export: blank or "-", the whole part, and up to
-// six decimals without trailing zeros.
+// six decimals without trailing zeros; from 10^21 on the shortest exponent
+// form that gives the same double back ("1,5e+300").
 QString ExportZahl(double wert);
 
 // "1 h 30 min 15 sec" in the current language.

@@ -10,9 +10,10 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
-#include <utility>
+#include <optional>
 
 namespace kovra {
 
@@ -151,9 +152,9 @@ int16_t Alarme::AlarmLesen(int p)
     Panel& panel = m_panels.at(std::size_t(p - 1));
     Panel neu;
     neu.kanal = panel.kanal;
-    neu.minGesendet = panel.minGesendet;
-    neu.maxGesendet = panel.maxGesendet;
-    neu.verzoegerungGesendet = panel.verzoegerungGesendet;
+    neu.minGeraet = unten.wert;
+    neu.maxGeraet = oben.wert;
+    neu.verzoegerungGeraet = verzoegerungWert;
     neu.gezeigt = true;
     const std::size_t k = std::size_t(panel.kanal - 1);
     const int32_t stellen = m_geraet.KanalNachkommastellen.at(k);
@@ -194,62 +195,84 @@ bool Alarme::AlarmGrenzenSchreiben(int p, const QString& minText, const QString&
         return true;
     Panel& panel = m_panels[std::size_t(p - 1)];
     // A box the instrument did not offer or will not let change writes nothing.
-    if (!panel.minSichtbar || !panel.maxSichtbar || !panel.minAktiv || !panel.maxAktiv)
+    const bool minOffen = panel.minSichtbar && panel.minAktiv;
+    const bool maxOffen = panel.maxSichtbar && panel.maxAktiv;
+    if (!minOffen && !maxOffen)
         return true;
     Sanduhrzeit sanduhr;
     m_fokus = Feld::Keins;
-    panel.minText = minText;
-    panel.maxText = maxText;
-    const std::optional<double> untenGelesen = EingabeZahl(minText);
-    const std::optional<double> obenGelesen = EingabeZahl(maxText);
-    if (!untenGelesen || !obenGelesen) {
+    if (minOffen)
+        panel.minText = minText;
+    if (maxOffen)
+        panel.maxText = maxText;
+    double unten = 0, oben = 0;
+    const auto zahl = [](bool offen, const QString& text, double& ziel) {
+        const std::optional<double> z = offen ? EingabeZahl(text) : std::nullopt;
+        ziel = z.value_or(0);
+        return !offen || z.has_value();
+    };
+    const bool untenGueltig = zahl(minOffen, minText, unten);
+    const bool obenGueltig = zahl(maxOffen, maxText, oben);
+    if (!untenGueltig || !obenGueltig) {
         Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel, LadeText(737));
         return false;
     }
-    const double unten = *untenGelesen, oben = *obenGelesen;
-    if (unten == panel.minGesendet && oben == panel.maxGesendet)
-        return true;
 
-    const std::size_t k = std::size_t(panel.kanal - 1);
-    const double kanalMin = m_geraet.KanalMin.at(k);
-    const double kanalMax = m_geraet.KanalMax.at(k);
-    const int32_t stellen = m_geraet.KanalNachkommastellen.at(k);
-    // Open the limits to the whole range first, so that the instrument takes
-    // the new pair whatever the old one was.
-    double egal = 0;
-    const bool aufsteigend = kanalMin <= kanalMax;
-    for (const auto& [funktion, wert] :
-         {std::pair{aufsteigend ? F_AlarmMinSchreiben : F_AlarmMaxSchreiben, kanalMin},
-          std::pair{aufsteigend ? F_AlarmMaxSchreiben : F_AlarmMinSchreiben, kanalMax}}) {
-        const int16_t rc = GrenzeSchreiben(p, funktion, wert, egal);
-        if (rc < 0 && rc != R_WertAngepasst) {
-            Melden(rc);
-            return false;
-        }
-    }
+    const int32_t stellen = m_geraet.KanalNachkommastellen.at(std::size_t(panel.kanal - 1));
+    // The box shows the instrument's value rounded to the channel's decimals;
+    // as long as it still shows that number the user changed nothing, and
+    // the instrument keeps its exact value.
+    const auto geaendert = [stellen](bool offen, double eingabe, double geraet) {
+        return offen && EingabeZahl(FormatDezimal(geraet, stellen)) != eingabe;
+    };
 
     struct Schritt {
+        bool schreiben;
         int16_t funktion;
         double wert;
         Feld feld;
         int text;
+        double& geraet;
+        QString& anzeige;
     };
-    // The upper limit first: the range is open, so the new upper one cannot
-    // fall below the old lower one.
-    for (const Schritt& s :
-         {Schritt{F_AlarmMaxSchreiben, oben, Feld::Max, 735}, Schritt{F_AlarmMinSchreiben, unten, Feld::Min, 736}}) {
+    const Schritt obererSchritt{geaendert(maxOffen, oben, panel.maxGeraet),
+                                F_AlarmMaxSchreiben,
+                                oben,
+                                Feld::Max,
+                                735,
+                                panel.maxGeraet,
+                                panel.maxText};
+    const Schritt untererSchritt{geaendert(minOffen, unten, panel.minGeraet),
+                                 F_AlarmMinSchreiben,
+                                 unten,
+                                 Feld::Min,
+                                 736,
+                                 panel.minGeraet,
+                                 panel.minText};
+    // Both changed: the new upper limit goes first unless it lies below the
+    // lower one the instrument holds, so that the pair never crosses on the way.
+    const bool untenZuerst = untererSchritt.schreiben && obererSchritt.schreiben && oben < panel.minGeraet;
+    const std::array reihe = untenZuerst ? std::array{&untererSchritt, &obererSchritt}
+                                         : std::array{&obererSchritt, &untererSchritt};
+
+    for (const Schritt* schritt : reihe) {
+        const Schritt& s = *schritt;
+        if (!s.schreiben)
+            continue;
         double ergebnis = 0;
         const int16_t rc = GrenzeSchreiben(p, s.funktion, s.wert, ergebnis);
         if (rc == R_WertAngepasst) {
-            (s.feld == Feld::Max ? panel.maxText : panel.minText) = FormatDezimal(ergebnis, stellen);
+            s.geraet = ergebnis;
+            s.anzeige = FormatDezimal(ergebnis, stellen);
             m_fokus = s.feld;
             Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel, LadeText(s.text));
         } else if (rc < 0) {
             m_fokus = s.feld;
             Melden(rc);
             return false;
+        } else {
+            s.geraet = s.wert;
         }
-        (s.feld == Feld::Max ? panel.maxGesendet : panel.minGesendet) = ergebnis;
     }
     return true;
 }
@@ -273,7 +296,7 @@ void Alarme::AlarmVerzoegerungSchreiben(int p, const QString& text)
     const double gerundet = std::nearbyint(*zahl);
     const int32_t wert = int32_t(
         std::clamp<double>(gerundet, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-    if (wert == panel.verzoegerungGesendet)
+    if (wert == panel.verzoegerungGeraet)
         return;
     Austauschblock block;
     const int16_t rc = Senden(Adresse(p), F_AlarmVerzoegerungSchreiben, block, 0, wert);
@@ -286,8 +309,8 @@ void Alarme::AlarmVerzoegerungSchreiben(int p, const QString& text)
         Melden(rc);
         return;
     }
-    panel.verzoegerungGesendet = block.RInt();
-    panel.verzoegerungText = QString::number(panel.verzoegerungGesendet);
+    panel.verzoegerungGeraet = rc == R_WertAngepasst ? block.RInt() : wert;
+    panel.verzoegerungText = QString::number(panel.verzoegerungGeraet);
 }
 
 void Alarme::AlarmAnGeklickt(int p, bool an)

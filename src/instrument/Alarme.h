@@ -31,9 +31,11 @@ public:
         bool verzoegerungSichtbar = false, verzoegerungAktiv = false;
         QString verzoegerungText;
         bool hupeSichtbar = false, hupeAn = false;
-        // Last written values; 0 until the first write after a build.
-        double minGesendet = 0, maxGesendet = 0;
-        int32_t verzoegerungGesendet = 0;
+        // What the instrument holds, exactly as it answered: read by
+        // AlarmLesen, then what it took from the last write. A box is
+        // written only when its input differs from what it showed for these.
+        double minGeraet = 0, maxGeraet = 0;
+        int32_t verzoegerungGeraet = 0;
     };
 
     // The box that should have the focus after the last write (a refused or
@@ -44,10 +46,10 @@ public:
     void AlarmSeiteAufbauen();
     // Reads panel p again and shows it: p when anything was shown, 0 when
     // the channel offers nothing, or the negative library code after
-    // reporting (the panel then keeps what it showed). The values last
-    // written are kept.
+    // reporting (the panel then keeps what it showed).
     int16_t AlarmLesen(int p);
-    // Writes both limits of panel p from the texts of its boxes.
+    // Writes the limits of panel p whose box text changed, each exactly as
+    // typed; a limit left as shown is not written.
     bool AlarmGrenzenSchreiben(int p, const QString& minText, const QString& maxText);
     void AlarmVerzoegerungSchreiben(int p, const QString& text);
     void AlarmAnGeklickt(int p, bool an);

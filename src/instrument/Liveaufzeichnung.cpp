@@ -147,6 +147,16 @@ void Liveaufzeichnung::Verwerfen()
     m_ungesichert = false;
 }
 
+void Liveaufzeichnung::Abgeben()
+{
+    m_zustand = Zustand::Aus;
+    m_timer->stop();
+    Verwerfen();
+    m_aufgenommen = 0;
+    m_verpasst = 0;
+    emit zustandGeaendert();
+}
+
 void Liveaufzeichnung::Raster()
 {
     // Readings fall on whole seconds of the computer's clock, so records an

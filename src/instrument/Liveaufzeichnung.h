@@ -84,6 +84,9 @@ public:
     bool Sichern();
     // The recording's data are saved or given up: the recovery file goes.
     void Verwerfen();
+    // The data set holds other records now (a read-out replaced it): the
+    // recording ends, gives its recovery file up and counts no records.
+    void Abgeben();
     const QString& Fehler() const { return m_fehler; }
 
     // --- What the window shows ---------------------------------------------------

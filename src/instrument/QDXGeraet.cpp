@@ -141,8 +141,9 @@ bool QDXGeraet::Laden()
             GeraeteKanalzahl = 1;
         KanaeleAnlegen(GeraeteKanalzahl);
         fortschritt->SetzeWert(66);
-        if (LeseGeraetedaten()) {
-            LeseMesswerte();
+        // A live value without an answer means the instrument is gone: the
+        // load fails on that, with that said, and reads nothing further.
+        if (LeseGeraetedaten() && LeseMesswerte()) {
             fortschritt->SetzeWert(100);
             LeseLoggerzustand();
             AufzeichnungslisteGueltig = false;
@@ -324,8 +325,6 @@ bool QDXGeraet::LeseEchtzeit()
         return Fehlabfrage();
     m_fehlabfragen = 0;
     m_verlustGemeldet = false;
-    if (rc == 0 && !Pruefung.Datum(block.b[0]))
-        rc = R_AntwortUnpassend;
     if (rc != 0) {
         m_uhr.zeit = Zustand().FehlerPraefix + QString::number(rc);
         m_logger.datensaetze = QStringLiteral("---");
@@ -333,7 +332,10 @@ bool QDXGeraet::LeseEchtzeit()
         emit anzeigeGeaendert();
         return true;
     }
-    m_uhr.zeit = DatumUndZeit(block.b[0]);
+    // A clock that lost its time (a battery change) reads outside the years it
+    // can hold: it says so in words and stays settable.
+    const bool imBereich = block.b[0] >= kFruehestesDatum && block.b[0] < kSpaetestesDatum;
+    m_uhr.zeit = imBereich ? DatumUndZeit(block.b[0]) : LadeText(1750);
     m_uhr.setzenSichtbar = true;
     ++Abfragezaehler;
     if (Abfragezaehler % 2 == 0) {
@@ -634,7 +636,8 @@ int16_t QDXGeraet::EinzelzeitenLesen(Austauschblock& block)
 void QDXGeraet::UhrStellen()
 {
     Austauschblock block;
-    const int16_t rc = Senden(Basisadresse, F_UhrStellen, block, Datum::Jetzt(), 0);
+    // Instrument clocks hold whole seconds: the fraction is dropped, never rounded up.
+    const int16_t rc = Senden(Basisadresse, F_UhrStellen, block, Datum::JetztGanzeSekunden(), 0);
     if (rc < 0)
         Melden(int(Meldungsart::Warnung), Titel, rc);
 }

@@ -436,6 +436,8 @@ void frm_QDX::LeseLoggerspeicher(int16_t nr)
     // The read-out replaces the data set the recording appends to.
     m_live.Stoppen();
     const Loggerauslesung::Ergebnis ergebnis = m_auslesung.LeseLoggerspeicher(nr, m_datenVorhanden);
+    if (ergebnis == Loggerauslesung::Ergebnis::Gelesen || ergebnis == Loggerauslesung::Ergebnis::Geleert)
+        m_live.Abgeben();
     if (ergebnis == Loggerauslesung::Ergebnis::Gelesen) {
         m_kommentarSeite->NachAuslesung();
         m_daten.Kommentar = m_kommentarSeite->Kommentar();
@@ -707,7 +709,10 @@ bool frm_QDX::UngesicherteDatenAnbieten(bool* gespeichert)
     const Antwort antwort = Dialoge().Meldung(Meldungsart::Frage, windowTitle(), Speicherfrage(),
                                               Knoepfe::JaNeinAbbrechen);
     if (antwort == Antwort::Ja) {
-        const int16_t ergebnis = m_geraet.Basisadresse != 0 ? DateiSpeichernUnter() : DateiSpeichern(Filename);
+        // Data without a file yet (a window whose instrument was lost) are
+        // saved under a name asked for, as an instrument's are.
+        const int16_t ergebnis = m_geraet.Basisadresse != 0 || Filename.isEmpty() ? DateiSpeichernUnter()
+                                                                                  : DateiSpeichern(Filename);
         if (ergebnis != kDateiErledigt)
             return false;
         if (gespeichert)
@@ -731,6 +736,11 @@ void frm_QDX::closeEvent(QCloseEvent* event)
     }
     bool gespeichert = false;
     if (!UngesicherteDatenAnbieten(&gespeichert)) {
+        // Kept open after its instrument was lost: it has none any more, so
+        // the poll leaves it alone and the question comes only when the user
+        // closes the window again.
+        if (m_verloren)
+            InstrumentTrennen();
         event->ignore();
         return;
     }
@@ -762,16 +772,24 @@ bool frm_QDX::LeseEchtzeit()
 {
     if (m_geraet.LeseEchtzeit())
         return true;
-    if (!m_live.Aktiv() && m_live.Aufgenommen() == 0)
+    if (!m_live.Aktiv() && m_live.Aufgenommen() == 0) {
+        // The poll closes the window now, asking once to save.
+        m_verloren = true;
         return false;
+    }
     // A lost instrument that was recorded keeps its window and its records.
     m_live.Stoppen();
     Dialoge().Meldung(Meldungsart::Warnung, windowTitle(), LadeText(1615).arg(m_live.Aufgenommen()));
+    InstrumentTrennen();
+    return true;
+}
+
+void frm_QDX::InstrumentTrennen()
+{
     m_geraet.Basisadresse = 0;
     Register().QDXStatus[m_slot].Basisadresse = 0;
     m_auffrischung.SetzeSekunden(0);
     LiveAnzeigen();
-    return true;
 }
 
 void frm_QDX::LiveStarten()

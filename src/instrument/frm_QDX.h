@@ -137,6 +137,8 @@ private:
     QWidget* LiveseiteBauen(QWidget* eltern);
     void LiveAnzeigen();
     void DatensatzAngehaengt(int32_t datensatz);
+    // The instrument is gone: the window keeps its data without it.
+    void InstrumentTrennen();
 
     Hauptfenster& m_mdi;
     int16_t m_slot;
@@ -175,6 +177,7 @@ private:
     class KommentarSeite* m_kommentarSeite = nullptr;
     class AlarmSeite* m_alarmSeite = nullptr;
     bool m_geschlossen = false;
+    bool m_verloren = false; // the poll found the instrument gone and closes the window
 };
 
 } // namespace kovra

@@ -99,3 +99,16 @@ TEST_F(CliAuslesen, EveryLoggerKindReadsTheSameThroughEveryLineMode)
         }
     }
 }
+
+TEST_F(CliAuslesen, ALiveValueLostOnTheWayIsReportedAsTheLostConnection)
+{
+    // The pH meter falls silent after the 20 requests that identify it and
+    // ask its first channel's kind and unit: its first live value gets no answer.
+    QdxsimProzess sim({QStringLiteral("--vanish"), QStringLiteral("1:20")});
+    ASSERT_FALSE(sim.Pfad().isEmpty()) << qPrintable(sim.Fehlerausgabe());
+    const Ergebnis r = Lesen(sim.Pfad(), 1);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.fehler.contains(LadeText(703))) << qPrintable(r.fehler);
+    EXPECT_FALSE(r.fehler.contains(LadeText(706))) << qPrintable(r.fehler);
+    EXPECT_FALSE(QFile::exists(ordner.filePath(QStringLiteral("x.bmd"))));
+}

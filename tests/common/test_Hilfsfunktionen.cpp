@@ -163,6 +163,13 @@ TEST_F(Hilfsfunktionen, ExportZahl)
         {-2.9999999, "-3"},
         {123456789.5, " 123456789,5"},
         {1e15, " 1000000000000000"},
+        // Up to 21 digits plain, beyond in the shortest exponent form.
+        {999999999999999868928.0, " 999999999999999868928"},
+        {1e21, " 1e+21"},
+        {-1.5e300, "-1,5e+300"},
+        {1e308, " 1e+308"},
+        {std::numeric_limits<double>::max(), " 1,7976931348623157e+308"},
+        {-std::numeric_limits<double>::max(), "-1,7976931348623157e+308"},
         {std::numeric_limits<double>::quiet_NaN(), " nan"},
         {std::numeric_limits<double>::infinity(), " inf"},
         {-std::numeric_limits<double>::infinity(), "-inf"},

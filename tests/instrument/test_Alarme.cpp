@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <cmath>
 #include <memory>
 
 using namespace kovra;
@@ -93,6 +94,25 @@ protected:
     }
 
     static QString Dezimal(QString text) { return text.replace(QLatin1Char('.'), FormatDezimal(0.5, 2).at(1)); }
+
+    // The limit the simulated instrument holds, asked past the program.
+    double Grenze(int16_t funktion) const
+    {
+        rahmen::Anfrage a;
+        a.adresse = kBasis;
+        a.funktion = funktion;
+        rahmen::Antwort an;
+        EXPECT_EQ(sim->Austausch(a, an), 0);
+        EXPECT_EQ(an.rueckgabe, 0);
+        return an.werte.zahlen.empty() ? std::nan("") : an.werte.zahlen[0];
+    }
+
+    // A channel with one decimal whose instrument holds finer limits.
+    static QString FeinerKanal()
+    {
+        return QStringLiteral(R"({"kind": 1, "unit": 1, "decimals": 1, "min": 0, "max": 14,
+            "alarm": {"on": true, "min": 2.0004, "max": 9.9999, "delay": 7}})");
+    }
 
     std::unique_ptr<sim::SimTransport> sim;
 };
@@ -219,64 +239,90 @@ TEST_F(AlarmTest, ARefusedLimitIsDisabledAndWritesNothing)
     EXPECT_FALSE(min->isEnabled());
     EXPECT_TRUE(max->isEnabled());
 
+    // The upper limit can still change; the lower one is never written.
     bus->verlauf.clear();
     max->setText(Dezimal(QStringLiteral("10.5")));
     QFocusEvent weg(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(max, &weg);
-    EXPECT_TRUE(Schreibvorgaenge().empty());
+    EXPECT_EQ(Schreibvorgaenge(), (std::vector<std::pair<int, double>>{{F_AlarmMaxSchreiben, 10.5}}));
+    bus->verlauf.clear();
     EXPECT_TRUE(seite.Logik().AlarmGrenzenSchreiben(1, QStringLiteral("1"), QStringLiteral("10")));
-    EXPECT_TRUE(Schreibvorgaenge().empty());
+    EXPECT_EQ(Schreibvorgaenge(), (std::vector<std::pair<int, double>>{{F_AlarmMaxSchreiben, 10}}));
+    EXPECT_EQ(Grenze(F_AlarmMin), 2.0);
     EXPECT_TRUE(d.dialoge.boxen.isEmpty());
 }
 
-TEST_F(AlarmTest, LeavingALimitBoxAfterTheBuildWritesBothLimitsOnce)
+TEST_F(AlarmTest, TheProbeWritesBackExactlyWhatWasRead)
+{
+    Geraet(FeinerKanal());
+    Alarme alarme(geraet);
+    alarme.AlarmSeiteAufbauen();
+    ASSERT_EQ(alarme.AlarmPanelzahl(), 1);
+    const Alarme::Panel& p = alarme.PanelAnzeige(1);
+    EXPECT_EQ(Schreibvorgaenge(), (std::vector<std::pair<int, double>>{{F_ParameterSchreiben, 1},
+                                                                       {F_AlarmMinSchreiben, 2.0004},
+                                                                       {F_AlarmMaxSchreiben, 9.9999},
+                                                                       {F_AlarmVerzoegerungSchreiben, 7}}));
+    // The instrument took its own values back unchanged, so the boxes stay open.
+    EXPECT_TRUE(p.minAktiv);
+    EXPECT_TRUE(p.maxAktiv);
+    EXPECT_EQ(p.maxText, Dezimal(QStringLiteral("10.0")));
+    EXPECT_EQ(Grenze(F_AlarmMin), 2.0004);
+    EXPECT_EQ(Grenze(F_AlarmMax), 9.9999);
+    EXPECT_TRUE(d.dialoge.boxen.isEmpty());
+}
+
+TEST_F(AlarmTest, AChangeWritesExactlyWhatWasTypedToThatLimitAlone)
 {
     struct Fall {
         const char* name;
-        double kanalMin, kanalMax;
+        const char* min;
+        const char* max;
         std::vector<std::pair<int, double>> erwartet;
+        double minDanach, maxDanach;
     };
     const Fall faelle[] = {
-        {"range 0..14",
-         0,
-         14,
-         {{F_AlarmMinSchreiben, 0}, {F_AlarmMaxSchreiben, 14}, {F_AlarmMaxSchreiben, 8.5}, {F_AlarmMinSchreiben, 6.5}}},
-        // KanalMin goes first even when it is the larger end.
-        {"range 14..0",
-         14,
-         0,
-         {{F_AlarmMaxSchreiben, 14}, {F_AlarmMinSchreiben, 0}, {F_AlarmMaxSchreiben, 8.5}, {F_AlarmMinSchreiben, 6.5}}},
+        {"nothing changed", "2.0", "10.0", {}, 2.0004, 9.9999},
+        {"the shown numbers typed otherwise", "2", "10.00", {}, 2.0004, 9.9999},
+        {"upper only", "2.0", "12.5", {{F_AlarmMaxSchreiben, 12.5}}, 2.0004, 12.5},
+        {"lower only", "1.5", "10.0", {{F_AlarmMinSchreiben, 1.5}}, 1.5, 9.9999},
+        {"both up: the upper first",
+         "11.5",
+         "13.5",
+         {{F_AlarmMaxSchreiben, 13.5}, {F_AlarmMinSchreiben, 11.5}},
+         11.5,
+         13.5},
+        {"both below the lower: the lower first",
+         "0.5",
+         "1.5",
+         {{F_AlarmMinSchreiben, 0.5}, {F_AlarmMaxSchreiben, 1.5}},
+         0.5,
+         1.5},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
-        Geraet(QStringLiteral(R"({"kind": 1, "unit": 1, "decimals": 2, "min": %1, "max": %2,
-            "alarm": {"on": true, "min": 6.5, "max": 8.5, "limitRange": [0, 14]}})")
-                   .arg(f.kanalMin)
-                   .arg(f.kanalMax));
+        Geraet(FeinerKanal());
         AlarmSeite seite(geraet);
         seite.Aufbauen();
         auto* min = seite.findChild<QLineEdit*>(QStringLiteral("txb_MinAlarm(1)"));
         auto* max = seite.findChild<QLineEdit*>(QStringLiteral("txb_MaxAlarm(1)"));
         ASSERT_TRUE(min && max);
         bus->verlauf.clear();
-
+        min->setText(Dezimal(QString::fromLatin1(f.min)));
+        max->setText(Dezimal(QString::fromLatin1(f.max)));
         QFocusEvent weg(QEvent::FocusOut, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(min, &weg);
-        EXPECT_EQ(Schreibvorgaenge(), f.erwartet);
-
-        // Neither leaving again nor Enter writes what was just written.
-        bus->verlauf.clear();
         QCoreApplication::sendEvent(max, &weg);
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QCoreApplication::sendEvent(min, &enter);
-        EXPECT_TRUE(Schreibvorgaenge().empty());
+        EXPECT_EQ(Schreibvorgaenge(), f.erwartet);
+        EXPECT_EQ(Grenze(F_AlarmMin), f.minDanach);
+        EXPECT_EQ(Grenze(F_AlarmMax), f.maxDanach);
         EXPECT_TRUE(d.dialoge.boxen.isEmpty());
 
-        // A changed limit on Enter is written.
-        max->setText(Dezimal(QStringLiteral("9")));
+        // Neither leaving again nor Enter writes anything more.
+        bus->verlauf.clear();
+        QCoreApplication::sendEvent(min, &weg);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         QCoreApplication::sendEvent(max, &enter);
-        ASSERT_EQ(Schreibvorgaenge().size(), 4u);
-        EXPECT_EQ(Schreibvorgaenge()[2], std::pair(int(F_AlarmMaxSchreiben), 9.0));
+        EXPECT_TRUE(Schreibvorgaenge().empty());
     }
 }
 
@@ -370,10 +416,9 @@ TEST_F(AlarmTest, DelayTexts)
          {{F_AlarmVerzoegerungSchreiben, 100}},
          {QStringLiteral("Alarmverzögerung wurde vom Gerät verändert")},
          QStringLiteral("60")},
-        // The first write after a build happens even for the instrument's own value...
-        {QStringLiteral("2"), {{F_AlarmVerzoegerungSchreiben, 2}}, {}, QStringLiteral("2")},
-        // ...but never for 0, which counts as already sent.
-        {QStringLiteral("0"), {}, {}, QStringLiteral("0")},
+        // The instrument's own value is not written again; any other is.
+        {QStringLiteral("2"), {}, {}, QStringLiteral("2")},
+        {QStringLiteral("0"), {{F_AlarmVerzoegerungSchreiben, 0}}, {}, QStringLiteral("0")},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.eingabe.toStdString());

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QTableView>
+#include <QTemporaryDir>
 
 using namespace kovra;
 
@@ -39,6 +40,8 @@ protected:
         for (frm_QDX* f : fenster)
             f->Aufzeichnung().Messen();
     }
+
+    void AuslesungVerlieren(bool liveZuvor);
 
     static constexpr double kStart = 46100.25;
     double sekunden = 0;
@@ -122,6 +125,64 @@ TEST_F(Livefenster, ALostInstrumentKeepsItsWindowAndRecords)
     // The poll leaves the window open now that it has no instrument.
     mdi->TimerAbgelaufen();
     EXPECT_TRUE(Register().QDXInBenutzung(ph->MyIndex()));
+}
+
+// A read-out is what the window holds, whether a live recording came before
+// it or not: losing the instrument asks once to save it, Cancel keeps the
+// window without its instrument, and closing it later asks again. (A vanished
+// instrument of the simulator stays away: one case per test.)
+void Livefenster::AuslesungVerlieren(bool liveZuvor)
+{
+    frm_QDX* ph = Oeffnen(1);
+    ASSERT_TRUE(ph);
+    if (liveZuvor) {
+        ph->LiveStarten();
+        for (int s = 0; s < 5; ++s)
+            Sekunde({ph});
+        ASSERT_EQ(ph->Daten().Datensaetze(), 5);
+    }
+    ph->LeseLoggerspeicher(-1);
+    const int32_t gelesen = ph->Daten().Datensaetze();
+    ASSERT_GT(gelesen, 5);
+    EXPECT_EQ(ph->Aufzeichnung().Aufgenommen(), 0) << "the read-out replaced the recorded records";
+    ASSERT_NE(Register().QDXStatus[ph->MyIndex()].DatenGeaendert, 0);
+
+    bus->Server().Fehlerbild().verschwinden.push_back({1, 0, -1});
+    d.dialoge.boxen.clear();
+    d.dialoge.antworten = {Antwort::Abbrechen};
+    for (int i = 0; i < QDXGeraet::kFehlabfragenBisVerloren + 5; ++i)
+        mdi->TimerAbgelaufen();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto fragen = std::count_if(d.dialoge.boxen.begin(), d.dialoge.boxen.end(),
+                                      [](const auto& b) { return b.art == Meldungsart::Frage; });
+    EXPECT_EQ(fragen, 1);
+    for (const auto& b : d.dialoge.boxen)
+        EXPECT_FALSE(b.text.contains(LadeText(1615).arg(5))) << "no live records are left to keep";
+    ASSERT_TRUE(Register().QDXInBenutzung(ph->MyIndex()));
+    EXPECT_EQ(ph->Basisadresse(), 0);
+    EXPECT_EQ(ph->Daten().Datensaetze(), gelesen);
+
+    // Closed by the user: asked again, saved under a name asked for.
+    QTemporaryDir ordner;
+    const QString datei = ordner.filePath(QStringLiteral("ph.bmd"));
+    d.dialoge.boxen.clear();
+    d.dialoge.antworten = {Antwort::Ja};
+    d.dialoge.dateien = {datei};
+    ph->Schliessen();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(d.dialoge.boxen.size(), 1);
+    EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Frage);
+    EXPECT_TRUE(QFile::exists(datei));
+}
+
+TEST_F(Livefenster, AReadOutLostWithItsInstrumentIsAskedForOnce)
+{
+    AuslesungVerlieren(false);
+}
+
+TEST_F(Livefenster, AReadOutAfterALiveRecordingIsWhatALostInstrumentLeaves)
+{
+    AuslesungVerlieren(true);
 }
 
 TEST_F(Livefenster, TheRefreshChoiceIsKeptForTheNextWindow)

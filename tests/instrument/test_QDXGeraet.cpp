@@ -1,4 +1,6 @@
+#include "common/Datum.h"
 #include "common/Fehlertext.h"
+#include "instrument/Plausibilitaet.h"
 #include "instrument/QDXGeraet.h"
 #include "state/Programmzustand.h"
 
@@ -9,6 +11,8 @@
 #include "support/SkriptGeraet.h"
 #include "support/Testfall.h"
 #include "text/Texte.h"
+
+#include <QThread>
 
 using namespace kovra;
 using namespace kovra::quorlink;
@@ -287,6 +291,70 @@ TEST_F(QDXGeraetTest, ClockWithoutRealTimeClockAndLostClock)
     ASSERT_EQ(d.dialoge.boxen.size(), 1);
     EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(703));
     EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Warnung);
+}
+
+TEST_F(QDXGeraetTest, AClockOutOfRangeSaysSoAndStaysSettable)
+{
+    constexpr double kSekunde = 1.0 / Datum::kSekundenProTag;
+    struct Fall {
+        const char* name;
+        double datum;
+        bool imBereich;
+    };
+    const Fall faelle[] = {
+        {"1979, after a battery change", 29000.5, false},
+        {"the last second of 1979", kFruehestesDatum - kSekunde, false},
+        {"1 January 1980", kFruehestesDatum, true},
+        {"the last second of 2099", kSpaetestesDatum - kSekunde, true},
+        {"1 January 2100", kSpaetestesDatum, false},
+        {"day 0", 0, false},
+    };
+    Grundgeraet(1);
+    ASSERT_TRUE(geraet.Laden());
+    // An instrument that answered "no clock" once still gets its button back.
+    EXPECT_TRUE(geraet.LeseEchtzeit());
+    EXPECT_FALSE(geraet.Uhr().setzenSichtbar);
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        bus->Setze(kBasis, F_UhrLesen, 0, 0, {f.datum});
+        EXPECT_TRUE(geraet.LeseEchtzeit());
+        EXPECT_EQ(geraet.Uhr().zeit == LadeText(1750), !f.imBereich) << geraet.Uhr().zeit.toStdString();
+        EXPECT_FALSE(geraet.Uhr().zeit.startsWith(Zustand().FehlerPraefix)) << geraet.Uhr().zeit.toStdString();
+        EXPECT_TRUE(geraet.Uhr().setzenSichtbar);
+    }
+    EXPECT_TRUE(d.dialoge.boxen.isEmpty());
+}
+
+TEST_F(QDXGeraetTest, SettingTheClockSendsWholeSeconds)
+{
+    Grundgeraet(1);
+    ASSERT_TRUE(geraet.Laden());
+    bus->Setze(kBasis, F_UhrStellen, 0);
+    // Well inside a second, so that a fraction sent along would show.
+    while (QTime::currentTime().msec() < 100 || QTime::currentTime().msec() > 800)
+        QThread::msleep(10);
+    const QDateTime vorher = QDateTime::currentDateTime();
+    bus->verlauf.clear();
+    geraet.UhrStellen();
+    ASSERT_EQ(bus->verlauf.size(), 1u);
+    ASSERT_EQ(bus->verlauf[0].funktion, F_UhrStellen);
+    ASSERT_EQ(bus->verlauf[0].werte.zahlen.size(), 1u);
+    const QDateTime gesendet = Datum::ZuQDateTime(bus->verlauf[0].werte.zahlen[0]);
+    EXPECT_EQ(gesendet.time().msec(), 0);
+    EXPECT_EQ(gesendet.toString(Qt::ISODate).left(19), vorher.toString(Qt::ISODate).left(19)) << "rounded down, not up";
+    EXPECT_TRUE(d.dialoge.boxen.isEmpty());
+}
+
+TEST_F(QDXGeraetTest, ALiveValueWithoutAnswerFailsTheLoad)
+{
+    Grundgeraet(2);
+    ZyklischerLogger(10, 4000, 1);
+    bus->Setze(kBasis + 1, F_Messwert, R_KeineAntwort);
+    EXPECT_FALSE(geraet.Laden());
+    EXPECT_EQ(geraet.Basisadresse, 0);
+    ASSERT_EQ(d.dialoge.boxen.size(), 1);
+    EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(703)) << "the lost answer, not a missing logger";
+    EXPECT_EQ(Anfragen(F_ParameterLesen), 0) << "no logger state read from an instrument that is gone";
 }
 
 // Every instrument of the demo bus, through the simulator.
