@@ -2,6 +2,7 @@
 
 #include "common/Fehlertext.h"
 #include "common/Programmversion.h"
+#include "bus/Portmeldungen.h"
 #include "bus/quorlink/Quorlink.h"
 #include "common/Benutzerdialoge.h"
 #include "common/Codepage.h"
@@ -97,6 +98,15 @@ int16_t Loggerauslesung::LeseLoggerFileInfo()
     m_geraet.Info_Start = m_geraet.Info_Stopp
                           - double(m_geraet.Info_Datensaetze - 1) * m_geraet.LoggerZykluszeit / kSekundenProTag;
     return rc;
+}
+
+void Loggerauslesung::LesefehlerMelden(int16_t rc) const
+{
+    // A pulled adapter is told once for every window it took away.
+    if (rc == R_PortFehlt && PortverlustMelden())
+        return;
+    Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel + QStringLiteral(": ") + LadeText(21),
+                      m_geraet.Fehlermeldung(rc));
 }
 
 void Loggerauslesung::LIdFehler(int16_t rc) const
@@ -270,8 +280,7 @@ bool Loggerauslesung::ZyklischLesen(const std::vector<int16_t>& auswahl)
                     return true;
                 }
                 fortschritt.reset();
-                Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel + QStringLiteral(": ") + LadeText(21),
-                                  m_geraet.Fehlermeldung(rc));
+                LesefehlerMelden(rc);
                 return false;
             }
             double* kanal = m_daten.Kanal(k + 1);
@@ -310,9 +319,17 @@ bool Loggerauslesung::ManuellLesen(const std::vector<int16_t>& auswahl, int16_t 
         if (rc == 0 && (block.b[0] != double(i - 1) || !m_geraet.Pruefung.Datum(block.b[1])))
             rc = R_AntwortUnpassend;
         if (rc != 0) {
+            // The records read before the failure are kept, as complete
+            // blocks are of a cyclic logger; with none, the user learns why.
+            const int32_t M = i - 1;
+            if (M > 0) {
+                m_geraet.Info_Datensaetze = M;
+                m_daten.Kuerzen(M);
+                m_daten.LoggerdatenStopp = m_daten.Daten_T(M);
+                return true;
+            }
             fortschritt.reset();
-            Dialoge().Meldung(Meldungsart::Information, m_geraet.Titel + QStringLiteral(": ") + LadeText(21),
-                              m_geraet.Fehlermeldung(rc));
+            LesefehlerMelden(rc);
             return false;
         }
         for (int k = 0; k < K; ++k)

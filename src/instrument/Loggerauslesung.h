@@ -89,6 +89,7 @@ private:
     bool LIdsLesen(LIds& lids);
     bool LIdTexteLesen(LIds& lids);
     void LIdFehler(int16_t rc) const;
+    void LesefehlerMelden(int16_t rc) const;
     bool KanaeleWaehlen(int16_t lidKanaele, std::vector<int16_t>& auswahl);
     bool KanaldatenLesen(const std::vector<int16_t>& auswahl, std::vector<Kanaldaten>& daten);
     bool ZyklischLesen(const std::vector<int16_t>& auswahl);

@@ -1,6 +1,7 @@
 #include "instrument/Plausibilitaet.h"
 
 #include "common/Datum.h"
+#include "settings/Regionalwerte.h"
 #include "text/Texte.h"
 
 #include <QLocale>
@@ -15,9 +16,11 @@ QString ZahlText(double wert)
     return std::isfinite(wert) ? QString::number(wert, 'g', 12) : QStringLiteral("?");
 }
 
+// Four-digit years: the range ends in 2099, which "12/31/99" would not say.
 QString Datumstext(double datum)
 {
-    return QLocale::system().toString(Datum::ZuQDateTime(datum).date(), QLocale::ShortFormat);
+    const QLocale locale = QLocale::system();
+    return locale.toString(Datum::ZuQDateTime(datum).date(), KurzesDatumsformat(locale));
 }
 
 } // namespace

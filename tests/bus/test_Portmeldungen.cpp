@@ -98,7 +98,7 @@ TEST_F(Portmeldungen, APulledAdapterIsReportedOnce)
 
     struct Gezogen : Transport {
         int16_t Austausch(const rahmen::Anfrage&, rahmen::Antwort&) override { return R_PortFehlt; }
-        int16_t Aufzaehlen(uint8_t, std::vector<rahmen::Antwort>&) override { return R_PortFehlt; }
+        int16_t Scannen(uint8_t, Scanergebnis&) override { return R_PortFehlt; }
         void SetzeZusatzverzoegerung(int) override {}
     };
     Portwache wache(port, std::make_unique<Gezogen>(), nullptr);

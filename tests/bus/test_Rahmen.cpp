@@ -81,6 +81,7 @@ TEST(Rahmen, ValuesTravelExactlyInTheSmallestEncoding)
         {"sensor error values listed apart", mitFehlern, K_Int16},
         {"irrational values", krumm, K_Double},
         {"special values", {std::nan(""), -0.0, std::numeric_limits<double>::infinity(), 1e308, 5e-324}, K_Double},
+        {"minus zero among whole numbers", {1.0, -0.0, 2.0}, K_Int16},
     };
     for (const Fall& f : faelle) {
         EXPECT_EQ(GewaehlteKodierung(f.zahlen), f.kodierung) << f.name;
@@ -93,7 +94,7 @@ TEST(Rahmen, ValuesTravelExactlyInTheSmallestEncoding)
             if (std::isnan(f.zahlen[i]))
                 EXPECT_TRUE(std::isnan(b.werte.zahlen[i])) << f.name;
             else
-                EXPECT_TRUE(Bitgleich(b.werte.zahlen[i], f.zahlen[i]) || b.werte.zahlen[i] == f.zahlen[i])
+                EXPECT_TRUE(Bitgleich(b.werte.zahlen[i], f.zahlen[i]))
                     << f.name << " value " << i << ": " << f.zahlen[i] << " came back as " << b.werte.zahlen[i];
         }
         EXPECT_EQ(b.rueckgabe, -44);

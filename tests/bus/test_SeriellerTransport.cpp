@@ -382,7 +382,12 @@ std::vector<Antwortart> Antwortarten()
          F_LoggerBlock,
          120,
          {240},
-         Einfach(120, Block120()),
+         // The block names its first record before the values.
+         [](const rahmen::Anfrage& a) {
+             std::vector<double> werte = Block120();
+             werte.insert(werte.begin(), a.werte.zahlen.at(0));
+             return rahmen::Kodieren(AntwortAuf(a, 120, werte));
+         },
          120,
          Block120(),
          {}},
@@ -422,6 +427,7 @@ TEST_F(SeriellerTransportTest, EveryAnswerKindIsReadExactlyWhereverTheLineCutsIt
         rahmen::Anfrage muster;
         muster.adresse = uint16_t(art.adresse);
         muster.funktion = art.funktion;
+        muster.werte.zahlen = {art.b.empty() ? 0.0 : art.b[0]};
         const qsizetype laenge = art.antwort(muster).size();
         // Every cut into two pieces, and into three with the second cut
         // halfway through the rest.

@@ -1,5 +1,6 @@
 // kovralog-cli read against qdxsim on a pseudo-terminal.
 
+#include "data/BmdDatei.h"
 #include "sim/Leitung.h"
 #include "sim/QdxsimProzess.h"
 #include "sim/SimHilfe.h"
@@ -111,4 +112,56 @@ TEST_F(CliAuslesen, ALiveValueLostOnTheWayIsReportedAsTheLostConnection)
     EXPECT_TRUE(r.fehler.contains(LadeText(703))) << qPrintable(r.fehler);
     EXPECT_FALSE(r.fehler.contains(LadeText(706))) << qPrintable(r.fehler);
     EXPECT_FALSE(QFile::exists(ordner.filePath(QStringLiteral("x.bmd"))));
+}
+
+TEST_F(CliAuslesen, MoreChannelsThanAFileHoldsAreReadOnlyAsChosen)
+{
+    // A logger with 24 channels: channel c of record k holds c * 100 + k.
+    QString kanaele, werte;
+    for (int c = 1; c <= 24; ++c) {
+        kanaele += QStringLiteral(R"(%1{"kind": 10, "unit": 14, "decimals": 0, "live": %2})")
+                       .arg(c > 1 ? QStringLiteral(",") : QString())
+                       .arg(c);
+    }
+    for (int k = 1; k <= 3; ++k) {
+        QStringList satz;
+        for (int c = 1; c <= 24; ++c)
+            satz << QString::number(c * 100 + k);
+        werte += (k > 1 ? QStringLiteral(",[") : QStringLiteral("[")) + satz.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+    const QString szenario = ordner.filePath(QStringLiteral("bus.json"));
+    {
+        QFile f(szenario);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(R"({"devices": [{"address": 1, "id": "0x33700001", "clock": "now",
+            "channels": [%1], "logger": {"mode": "cyclic", "interval": 60,
+            "recordings": [{"interval": 60, "end": "now-1h", "records": [%2]}]}}]})")
+                    .arg(kanaele, werte)
+                    .toUtf8());
+    }
+    QdxsimProzess sim({QStringLiteral("--scenario"), szenario});
+    ASSERT_FALSE(sim.Pfad().isEmpty()) << qPrintable(sim.Fehlerausgabe());
+    const QString datei = ordner.filePath(QStringLiteral("x.bmd"));
+
+    // Never a file that lacks measured channels with exit 0: without a
+    // choice nothing is read, and the message says how to choose.
+    Ergebnis r = Lesen(sim.Pfad(), 1);
+    EXPECT_EQ(r.code, 1) << qPrintable(r.fehler);
+    EXPECT_TRUE(r.fehler.contains(LadeText(1704).arg(19).arg(24))) << qPrintable(r.fehler);
+    EXPECT_FALSE(QFile::exists(datei));
+
+    r = Lesen(sim.Pfad(), 1, {QStringLiteral("--channels"), QStringLiteral("1-12,20-24")});
+    ASSERT_EQ(r.code, 0) << qPrintable(r.fehler);
+    EXPECT_TRUE(r.fehler.contains(LadeText(1709).arg(QStringLiteral("1-12, 20-24")))) << qPrintable(r.fehler);
+    const bmd::Leseergebnis gelesen = bmd::Lesen(datei);
+    ASSERT_EQ(gelesen.fehler, bmd::Lesefehler::Keiner) << qPrintable(gelesen.beschreibung);
+    const Messdaten& daten = gelesen.inhalt.daten;
+    ASSERT_EQ(daten.DatenKanalzahl(), 17);
+    EXPECT_TRUE(daten.DatenMessart[12].startsWith(QStringLiteral("20: "))) << qPrintable(daten.DatenMessart[12]);
+    EXPECT_EQ(daten.Daten_Y(13, 2), 2002);
+    EXPECT_EQ(daten.Daten_Y(17, 3), 2403);
+    EXPECT_EQ(gelesen.inhalt.geraet.kanaele.size(), 17u) << "one instrument channel record per data channel";
+
+    EXPECT_EQ(Lesen(sim.Pfad(), 1, {QStringLiteral("--channels"), QStringLiteral("3-1")}).code, 2);
+    EXPECT_EQ(Lesen(sim.Pfad(), 1, {QStringLiteral("--channels"), QStringLiteral("0,100")}).code, 2);
 }

@@ -462,6 +462,32 @@ TEST_F(AuslesungSim, ManualLoggerWithLIds)
     EXPECT_EQ(daten.DezimalFormat[0], QStringLiteral("0.0"));
 }
 
+// A manual logger that falls silent in the middle of a read-out keeps the
+// records read before, and says how many of how many.
+TEST_F(AuslesungSim, AManualLoggerLostMidwayKeepsWhatWasRead)
+{
+    OeffneMitTransport(sim::SimTransport::AusJson(R"({"faults": {"vanish": [{"address": 10, "afterBlocks": 5}]},
+        "devices": [{"address": 10, "id": "0x35500003", "clock": "now",
+         "channels": [{"kind": 7, "unit": 8, "decimals": 2, "live": 8.25}],
+         "logger": {"mode": "manual", "capacity": 4,
+           "recordings": [{"records": [{"time": "now-3h", "values": [8.1]}, {"time": "now-2h", "values": [8.2]},
+                                       {"time": "now-1h", "values": [8.3]}]}]}}]})"),
+                       8);
+    QDXGeraet geraet;
+    geraet.Basisadresse = 10;
+    ASSERT_TRUE(geraet.Laden());
+    geraet.LeseEchtzeit();
+    geraet.LeseEchtzeit();
+    Messdaten daten;
+    Loggerauslesung auslesung(geraet, daten);
+    int16_t nr = -1;
+    ASSERT_EQ(auslesung.LeseLoggerspeicher(nr, false), Loggerauslesung::Ergebnis::Gelesen);
+    ASSERT_EQ(daten.Datensaetze(), 1) << "the records before the silence";
+    EXPECT_EQ(daten.Daten_Y(1, 1), 8.1);
+    EXPECT_EQ(daten.LoggerdatenStopp, daten.Daten_T(1));
+    EXPECT_EQ(auslesung.Unvollstaendig(), LadeText(995).arg(1).arg(3));
+}
+
 // An instrument of the second line generation at address 5, beside one of
 // the first at address 1: both are scanned and read.
 TEST_F(AuslesungSim, SecondGenerationInstrumentAtAnyAddress)

@@ -325,6 +325,17 @@ TEST_F(QDXGeraetTest, AClockOutOfRangeSaysSoAndStaysSettable)
     EXPECT_TRUE(d.dialoge.boxen.isEmpty());
 }
 
+// The clock's range ends in 2099 and begins in 1980: the message says so
+// with four-digit years, where "12/31/99" would read as 1999.
+TEST(Plausibilitaetstexte, TheDateRangeHasFourDigitYears)
+{
+    Plausibilitaet p;
+    EXPECT_FALSE(p.Datum(kSpaetestesDatum + 10));
+    EXPECT_TRUE(p.Text().contains(QStringLiteral("2100"))) << p.Text().toStdString();
+    EXPECT_TRUE(p.Text().contains(QStringLiteral("1980"))) << p.Text().toStdString();
+    EXPECT_TRUE(p.Text().contains(QStringLiteral("2099"))) << p.Text().toStdString();
+}
+
 TEST_F(QDXGeraetTest, SettingTheClockSendsWholeSeconds)
 {
     Grundgeraet(1);

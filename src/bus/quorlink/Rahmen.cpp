@@ -65,7 +65,8 @@ struct Skalierung {
 // Whether v travels exactly as a scaled integer of the given width.
 bool Passt(double v, double skala, int64_t grenze, int64_t& q)
 {
-    if (!std::isfinite(v))
+    // -0.0 would come back as +0.0: it travels as an exception, bit for bit.
+    if (!std::isfinite(v) || (v == 0.0 && std::signbit(v)))
         return false;
     const double s = v * skala;
     if (!(std::fabs(s) <= double(grenze)))
