@@ -1,25 +1,18 @@
 #include "common/QtBenutzerdialoge.h"
 
+#include "common/Auswahlfenster.h"
 #include "common/Dateiwahl.h"
 #include "common/frm_WaitProgress.h"
 #include "settings/Einstellungen.h"
 #include "text/Texte.h"
 
 #include <QAbstractButton>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
-
-#include <algorithm>
 
 namespace kovra {
 namespace {
@@ -125,48 +118,10 @@ std::optional<QString> QtBenutzerdialoge::DateiSpeichern(const Dateidialog& dial
 
 std::optional<std::vector<int>> QtBenutzerdialoge::Auswaehlen(const Auswahldialog& dialog)
 {
-    QDialog fenster(m_eltern);
-    fenster.setWindowTitle(dialog.titel);
-    auto* layout = new QVBoxLayout(&fenster);
-    auto* text = new QLabel(dialog.text, &fenster);
-    text->setWordWrap(true);
-    auto* liste = new QListWidget(&fenster);
-    liste->setAccessibleName(dialog.titel);
-    text->setBuddy(liste);
-    for (int i = 0; i < dialog.eintraege.size(); ++i) {
-        auto* eintrag = new QListWidgetItem(dialog.eintraege[i], liste);
-        const bool gewaehlt = std::find(dialog.vorgewaehlt.begin(), dialog.vorgewaehlt.end(), i)
-                              != dialog.vorgewaehlt.end();
-        eintrag->setCheckState(gewaehlt ? Qt::Checked : Qt::Unchecked);
-    }
-    auto* zaehler = new QLabel(&fenster);
-    auto* knoepfe = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &fenster);
-    knoepfe->button(QDialogButtonBox::Ok)->setText(LadeText(200));
-    knoepfe->button(QDialogButtonBox::Cancel)->setText(LadeText(201));
-    const auto gewaehlte = [liste] {
-        std::vector<int> auswahl;
-        for (int i = 0; i < liste->count(); ++i)
-            if (liste->item(i)->checkState() == Qt::Checked)
-                auswahl.push_back(i);
-        return auswahl;
-    };
-    // OK only while the choice fits; the count says how far it is off.
-    const auto pruefen = [&] {
-        const int anzahl = int(gewaehlte().size());
-        zaehler->setText(LadeText(1708).arg(anzahl).arg(dialog.hoechstens));
-        knoepfe->button(QDialogButtonBox::Ok)->setEnabled(anzahl >= 1 && anzahl <= dialog.hoechstens);
-    };
-    QObject::connect(liste, &QListWidget::itemChanged, &fenster, pruefen);
-    QObject::connect(knoepfe, &QDialogButtonBox::accepted, &fenster, &QDialog::accept);
-    QObject::connect(knoepfe, &QDialogButtonBox::rejected, &fenster, &QDialog::reject);
-    layout->addWidget(text);
-    layout->addWidget(liste);
-    layout->addWidget(zaehler);
-    layout->addWidget(knoepfe);
-    pruefen();
+    Auswahlfenster fenster(m_eltern, dialog);
     if (fenster.exec() != QDialog::Accepted)
         return std::nullopt;
-    return gewaehlte();
+    return fenster.Gewaehlte();
 }
 
 std::unique_ptr<Fortschritt> QtBenutzerdialoge::ZeigeFortschritt(const QString& titel)
