@@ -104,12 +104,14 @@ bool Busserver::Luegen(rahmen::Antwort& a, QByteArray& kopf)
             return false;
         }
         case Luege::Vorige: {
-            // The values of the request before, sent again with this
-            // answer's count and request number.
-            const auto it = m_vorige.find(a.funktion);
+            // The values of the previous answer at this address (the block
+            // before, of the same channel), sent again with this answer's
+            // count and request number.
+            const std::pair<int, int> schluessel{a.funktion, a.adresse};
+            const auto it = m_vorige.find(schluessel);
             if (it != m_vorige.end() && it->second.zahlen.size() == a.werte.zahlen.size())
                 a.werte = it->second;
-            m_vorige[a.funktion] = echt.werte;
+            m_vorige[schluessel] = echt.werte;
             break;
         }
         case Luege::Wechselnd:

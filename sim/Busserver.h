@@ -57,9 +57,9 @@ private:
     std::map<int, int> m_anfragen;
     std::map<int, int> m_bloecke;
     std::map<int, bool> m_weg;
-    // What lying devices remember: the previous answer's values and how
-    // many answers a function gave, per function.
-    std::map<int, quorlink::rahmen::Werte> m_vorige;
+    // What lying devices remember: the previous answer's values per
+    // function and address, and how many answers a function gave.
+    std::map<std::pair<int, int>, quorlink::rahmen::Werte> m_vorige;
     std::map<int, int> m_wechsel;
 };
 

@@ -13,8 +13,11 @@
 namespace kovra {
 
 Auswahlfenster::Auswahlfenster(QWidget* eltern, const Auswahldialog& dialog)
-    : QDialog(eltern), m_hoechstens(dialog.hoechstens), m_liste(new QListWidget(this)), m_zaehler(new QLabel(this)),
-      m_knoepfe(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
+    : QDialog(eltern)
+    , m_hoechstens(dialog.hoechstens)
+    , m_liste(new QListWidget(this))
+    , m_zaehler(new QLabel(this))
+    , m_knoepfe(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
     setWindowTitle(dialog.titel);
     auto* text = new QLabel(dialog.text, this);
@@ -24,8 +27,8 @@ Auswahlfenster::Auswahlfenster(QWidget* eltern, const Auswahldialog& dialog)
     m_liste->setAccessibleDescription(dialog.text);
     for (int i = 0; i < dialog.eintraege.size(); ++i) {
         auto* eintrag = new QListWidgetItem(dialog.eintraege[i], m_liste);
-        const bool gewaehlt =
-            std::find(dialog.vorgewaehlt.begin(), dialog.vorgewaehlt.end(), i) != dialog.vorgewaehlt.end();
+        const bool gewaehlt = std::find(dialog.vorgewaehlt.begin(), dialog.vorgewaehlt.end(), i)
+                              != dialog.vorgewaehlt.end();
         eintrag->setCheckState(gewaehlt ? Qt::Checked : Qt::Unchecked);
     }
     m_knoepfe->button(QDialogButtonBox::Ok)->setText(LadeText(200));

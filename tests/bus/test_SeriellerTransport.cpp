@@ -36,6 +36,7 @@ public:
         Abschneiden,
         FremdeAdresse,
         GrosserKopf,
+        KaputteWerte,
         Geschwaetz,
         Spaet,
         Vorgegeben
@@ -192,6 +193,16 @@ private:
             antwort = rahmen::Kodieren(gross).left(rahmen::kAntwortKopf);
             break;
         }
+        case Verhalten::KaputteWerte: {
+            // A value buffer of an encoding that does not exist, under a
+            // checksum that holds: sent that way, not garbled on the line.
+            antwort[rahmen::kAntwortKopf - 3] = char(9);
+            antwort.chop(rahmen::kCrcLaenge);
+            const uint16_t crc = rahmen::Crc16(antwort);
+            antwort.append(char(crc & 0xFF));
+            antwort.append(char(crc >> 8));
+            break;
+        }
         default: break;
         }
         (void)write(m_master, antwort.constData(), size_t(antwort.size()));
@@ -294,6 +305,7 @@ TEST_F(SeriellerTransportTest, LineFaultsGiveTheirCodesInBoundedTime)
         {V::Schweigen, F_Messwert, R_KeineAntwort},          {V::Schweigen, F_UhrLesen, R_UhrAntwortFehlt},
         {V::Verfaelschen, F_LoggerBlock, R_AntwortGestoert}, {V::Abschneiden, F_LoggerBlock, R_AntwortUnvollstaendig},
         {V::FremdeAdresse, F_Messwert, R_FalscheAntwort},    {V::GrosserKopf, F_LoggerBlock, R_AntwortUnpassend},
+        {V::KaputteWerte, F_Messwert, R_AntwortUnpassend},
     };
     for (const Fall& f : faelle) {
         gegenstelle.verhalten = f.verhalten;

@@ -107,6 +107,7 @@ TEST_F(Luegner, EachLieEndsTheReadOutWithAMessageAndNoFile)
         {{"--lie", "265:r=4000", "--lie", "266:r=255"}, "count × length of the L-Id texts (bytes) is 1020000"},
         {{"--lie", "265:r=100000", "--lie", "266:r=0"}, "count × length of the L-Id texts (bytes) is 100000"},
         {{"--lie", "224:r=119"}, "does not fit the request"},
+        {{"--lie", "208:alternate=1"}, "The instrument now reports 1 channels"},
         {{"--babble"}, "Error -2"},
     };
     for (const Fall& f : faelle) {
@@ -120,6 +121,34 @@ TEST_F(Luegner, EachLieEndsTheReadOutWithAMessageAndNoFile)
         EXPECT_TRUE(a.fehlerausgabe.contains(f.meldung)) << qPrintable(a.fehlerausgabe);
         EXPECT_LT(a.ms, 15000);
     }
+}
+
+// An instrument that answers a block request with the block before (the
+// right count and request number, the wrong records): the answer names its
+// first record, so the lie is refused and asked again, and the read-out is
+// exact.
+TEST_F(Luegner, TheBlockBeforeIsNeverTakenForTheBlockAsked)
+{
+    const QString sauber = m_ordner.filePath(QStringLiteral("sauber.bmd"));
+    {
+        QdxsimProzess sim(Sim({}));
+        ASSERT_EQ(Lesen(sim.Pfad(), sauber).code, 0);
+    }
+    QdxsimProzess sim(Sim({"--lie", "224:previous"}));
+    ASSERT_FALSE(sim.Pfad().isEmpty()) << qPrintable(sim.Fehlerausgabe());
+    const QString datei = m_ordner.filePath(QStringLiteral("vorige.bmd"));
+    const Auslesung a = Lesen(sim.Pfad(), datei);
+    ASSERT_EQ(a.code, 0) << qPrintable(a.fehlerausgabe);
+    const bmd::Leseergebnis referenz = bmd::Lesen(sauber);
+    const bmd::Leseergebnis gelesen = bmd::Lesen(datei);
+    ASSERT_EQ(gelesen.fehler, bmd::Lesefehler::Keiner);
+    const Messdaten& r = referenz.inhalt.daten;
+    const Messdaten& daten = gelesen.inhalt.daten;
+    ASSERT_EQ(daten.Datensaetze(), r.Datensaetze());
+    ASSERT_EQ(daten.DatenKanalzahl(), r.DatenKanalzahl());
+    for (int k = 1; k <= r.DatenKanalzahl(); ++k)
+        for (int32_t n = 1; n <= r.Datensaetze(); ++n)
+            ASSERT_EQ(daten.Daten_Y(k, n), r.Daten_Y(k, n)) << "record " << n << " channel " << k;
 }
 
 TEST_F(Luegner, NoisyLineGivesExactReadOuts)
