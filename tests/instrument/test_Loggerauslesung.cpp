@@ -26,6 +26,18 @@ namespace {
 constexpr int kBasis = 1;
 constexpr double kStart = 45000.0;
 
+// The instrument at `adresse` opened and polled twice (the second poll
+// reads the record count), as a window does before a read-out.
+bool Geoeffnet(QDXGeraet& geraet, int16_t adresse)
+{
+    geraet.Basisadresse = adresse;
+    if (!geraet.Laden())
+        return false;
+    geraet.LeseEchtzeit();
+    geraet.LeseEchtzeit();
+    return true;
+}
+
 // A scripted instrument with a cyclic single-recording logger of N records
 // on `kanaele` channels; record R of channel c holds c * 1000 + R.
 class Auslesung : public test::SkriptGeraetTest {
@@ -443,10 +455,7 @@ TEST_F(AuslesungSim, LatestRecordingOfAMultiRecordingLogger)
 TEST_F(AuslesungSim, ManualLoggerWithLIds)
 {
     QDXGeraet geraet;
-    geraet.Basisadresse = 10;
-    ASSERT_TRUE(geraet.Laden());
-    geraet.LeseEchtzeit();
-    geraet.LeseEchtzeit(); // the second poll reads the record count
+    ASSERT_TRUE(Geoeffnet(geraet, 10));
     Messdaten daten;
     Loggerauslesung auslesung(geraet, daten);
     int16_t nr = -1;
@@ -474,10 +483,7 @@ TEST_F(AuslesungSim, AManualLoggerLostMidwayKeepsWhatWasRead)
                                        {"time": "now-1h", "values": [8.3]}]}]}}]})"),
                        8);
     QDXGeraet geraet;
-    geraet.Basisadresse = 10;
-    ASSERT_TRUE(geraet.Laden());
-    geraet.LeseEchtzeit();
-    geraet.LeseEchtzeit();
+    ASSERT_TRUE(Geoeffnet(geraet, 10));
     Messdaten daten;
     Loggerauslesung auslesung(geraet, daten);
     int16_t nr = -1;
@@ -505,10 +511,7 @@ TEST_F(AuslesungSim, SecondGenerationInstrumentAtAnyAddress)
     EXPECT_EQ(QLReadAddress(1), 5);
     for (const int16_t adresse : {5, 1}) {
         QDXGeraet geraet;
-        geraet.Basisadresse = adresse;
-        ASSERT_TRUE(geraet.Laden()) << adresse;
-        geraet.LeseEchtzeit();
-        geraet.LeseEchtzeit();
+        ASSERT_TRUE(Geoeffnet(geraet, adresse)) << adresse;
         Messdaten daten;
         Loggerauslesung auslesung(geraet, daten);
         int16_t nr = -1;
@@ -552,15 +555,12 @@ TEST_F(AuslesungSim, LostAnswersNeverLoseChannelsSilently)
         ASSERT_TRUE(bus->Fehler().isEmpty()) << bus->Fehler().toStdString();
         int gelesen = 0;
         for (int lauf = 0; lauf < 50; ++lauf) {
-            QDXGeraet geraet;
-            geraet.Basisadresse = lauf % 2 ? 10 : 5;
             // A lost instrument is reported once, by the poll that finds it.
             const auto boxen = d.dialoge.boxen.size();
             const int toene = d.dialoge.signaltoene;
-            if (!geraet.Laden())
+            QDXGeraet geraet;
+            if (!Geoeffnet(geraet, lauf % 2 ? 10 : 5))
                 continue;
-            geraet.LeseEchtzeit();
-            geraet.LeseEchtzeit();
             Messdaten daten;
             Loggerauslesung auslesung(geraet, daten);
             int16_t nr = -1;
@@ -605,10 +605,7 @@ TEST_F(AuslesungDemo, DefaultTableRangeHoldsEveryRecord)
 {
     for (const int16_t adresse : {1, 21}) { // cyclic and manual
         QDXGeraet geraet;
-        geraet.Basisadresse = adresse;
-        ASSERT_TRUE(geraet.Laden());
-        geraet.LeseEchtzeit();
-        geraet.LeseEchtzeit();
+        ASSERT_TRUE(Geoeffnet(geraet, adresse));
         Messdaten daten;
         Loggerauslesung auslesung(geraet, daten);
         int16_t nr = -1;
