@@ -98,7 +98,11 @@ bool SeriellerTransport::Senden(const QByteArray& rahmen)
 bool SeriellerTransport::LeseBis(qsizetype anzahl, const QDeadlineTimer& frist)
 {
     while (m_puffer.size() < anzahl) {
-        if (frist.hasExpired() || !m_port.waitForReadyRead(int(std::max<qint64>(1, frist.remainingTime()))))
+        // Bytes the port took in while the request was being written (a
+        // fast device, an adapter's echo) wait in its buffer and would not
+        // wake a wait for new ones.
+        if (m_port.bytesAvailable() == 0
+            && (frist.hasExpired() || !m_port.waitForReadyRead(int(std::max<qint64>(1, frist.remainingTime())))))
             return false;
         const QByteArray neu = m_port.readAll();
         m_empfangen += neu.size();
