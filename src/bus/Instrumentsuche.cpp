@@ -97,7 +97,7 @@ Suchergebnis InstrumenteSuchen(const Fensterregister& reg, const QString& titel)
         Zustand().GeraeteText << GeraeteLabel(adresse, id);
     }
     Zustand().GefundeneGeraete = int16_t(Zustand().GeraeteText.size());
-    const QString unvollstaendig = Suchbericht(nichtGelistet, n >= 0 ? quorlink::QLScanGestoert() : 0);
+    const QString unvollstaendig = Suchbericht(nichtGelistet, quorlink::QLScanGestoert());
     if (Zustand().GefundeneGeraete > 0) {
         Zustand().SchnittstelleOffen = true;
         if (!unvollstaendig.isEmpty())
@@ -106,7 +106,11 @@ Suchergebnis InstrumenteSuchen(const Fensterregister& reg, const QString& titel)
     }
     if (n < 0) {
         Zustand().GefundeneGeraete = n;
-        Dialoge().Meldung(Meldungsart::Information, titel, FehlerText(n));
+        // Two instruments on one base address, and nothing else on the bus:
+        // every answer was garbled, and the hint says why.
+        Dialoge().Meldung(Meldungsart::Information, titel,
+                          unvollstaendig.isEmpty() ? FehlerText(n)
+                                                   : FehlerText(n) + QLatin1Char('\n') + unvollstaendig);
         return Suchergebnis::Fehlgeschlagen;
     }
     Dialoge().Meldung(Meldungsart::Information, titel,

@@ -216,6 +216,9 @@ bool Loggerauslesung::KanaeleWaehlen(int16_t lidKanaele, std::vector<int16_t>& a
         if (i >= 0 && i < n)
             auswahl.push_back(int16_t(i + 1));
     }
+    // In instrument order, each once: a record answer is read up to the last.
+    std::sort(auswahl.begin(), auswahl.end());
+    auswahl.erase(std::unique(auswahl.begin(), auswahl.end()), auswahl.end());
     return !auswahl.empty();
 }
 
@@ -404,6 +407,11 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
         m_daten.Leeren();
         return Ergebnis::Geleert;
     }
+    // Which channels is settled before anything changes on the instrument:
+    // a choice cancelled or refused leaves a recording logger recording.
+    std::vector<int16_t> auswahl;
+    if (!KanaeleWaehlen(lids.kanaele, auswahl))
+        return Ergebnis::Unveraendert;
 
     Austauschblock block;
     int16_t rc = QLTransmit(m_geraet.Basisadresse, F_LoggerZustand, block);
@@ -485,11 +493,8 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
         }
     }
 
-    // Which channels, and what the recording says of them, is settled
-    // before the first record is asked for.
-    std::vector<int16_t> auswahl;
-    if (!KanaeleWaehlen(lids.kanaele, auswahl))
-        return Ergebnis::Unveraendert;
+    // What the recording says of the chosen channels is settled before the
+    // first record is asked for.
     std::vector<Kanaldaten> aufzeichnung;
     if (m_geraet.LoggerMehrfach && !KanaldatenLesen(auswahl, aufzeichnung))
         return Ergebnis::Unveraendert;

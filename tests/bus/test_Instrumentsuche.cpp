@@ -33,7 +33,7 @@ struct Skriptbus {
     int16_t scanFehler = 0;
     int gestoert = 0; // garbled answers in every scan
     int oeffnungen = 0;
-    std::vector<int> leitungen;
+    std::vector<int> leitungen; // the line setting of every exchange
 };
 
 class SkriptTransport : public Transport {
@@ -42,6 +42,7 @@ public:
 
     int16_t Austausch(const rahmen::Anfrage& anfrage, rahmen::Antwort& antwort) override
     {
+        m_bus.leitungen.push_back(anfrage.leitung);
         antwort = {};
         antwort.adresse = anfrage.adresse;
         antwort.funktion = anfrage.funktion;
@@ -167,8 +168,14 @@ TEST_F(Instrumentsuche, GarbledScanAnswersPointToAddressCollisions)
     bus.gestoert = 1;
     EXPECT_EQ(InstrumenteSuchen(reg, QStringLiteral("t")), Suchergebnis::Gelistet);
     ASSERT_EQ(d.dialoge.boxen.size(), 1);
-    EXPECT_EQ(d.dialoge.boxen[0].text, LadeText(1706).arg(1) + QLatin1Char(' ') + LadeText(730));
+    const QString hinweis = LadeText(1706).arg(1) + QLatin1Char(' ') + LadeText(730);
+    EXPECT_EQ(d.dialoge.boxen[0].text, hinweis);
     EXPECT_EQ(QLScanGestoert(), 1);
+
+    // The two alone on the bus: nothing but garble, and the hint says why.
+    bus.geraete.clear();
+    EXPECT_EQ(InstrumenteSuchen(reg, QStringLiteral("t")), Suchergebnis::Fehlgeschlagen);
+    EXPECT_EQ(d.dialoge.boxen.last().text, FehlerText(R_AntwortGestoert) + QLatin1Char('\n') + hinweis);
 }
 
 // A device of the other line generation answers -32 at any address: the
@@ -180,25 +187,41 @@ TEST_F(Instrumentsuche, InstrumentsOfTheOtherLineGenerationAtAnyAddress)
     ASSERT_EQ(InstrumenteSuchen(reg, QStringLiteral("t")), Suchergebnis::Gelistet);
     EXPECT_EQ(Zustand().GeraeteAdresse, QList<int16_t>({1, 5}));
     EXPECT_TRUE(d.dialoge.boxen.isEmpty());
+    // The scan told which setting each device speaks: one exchange each.
     for (const int adresse : {5, 1, 5}) {
+        bus.leitungen.clear();
         Austauschblock block;
         ASSERT_EQ(QLTransmit(int16_t(adresse), F_ID, block), 0) << adresse;
         EXPECT_EQ(block.RInt(), adresse == 5 ? kOxi : kPH);
+        EXPECT_EQ(bus.leitungen, std::vector<int>({adresse == 5 ? 10 : 8})) << adresse;
     }
 
-    // A bus of the second generation alone: found without reopening the port,
-    // also when the instrument is not at address 1.
+    // Without a scan (a read by address): -32, then the other setting, which
+    // is kept for the next request.
+    QLCloseCom();
+    Zustand().SchnittstelleOffen = false;
+    ASSERT_EQ(SchnittstelleOeffnen(kPort), 0);
+    bus.leitungen.clear();
+    Austauschblock block;
+    EXPECT_EQ(QLTransmit(5, F_ID, block), 0);
+    EXPECT_EQ(QLTransmit(5, F_ID, block), 0);
+    EXPECT_EQ(bus.leitungen, std::vector<int>({8, 10, 10}));
+
+    // A bus of the second generation alone, nothing at address 1: the probe
+    // there reopens the port with the second setting at the cost of one
+    // answer time, and every request then speaks it.
     QLCloseCom();
     Zustand().SchnittstelleOffen = false;
     bus.erwarteteLeitung = 10;
     bus.geraete = {{5, kPH}};
     bus.oeffnungen = 0;
     EXPECT_EQ(SchnittstelleOeffnen(kPort), 0);
+    EXPECT_EQ(bus.oeffnungen, 2);
     EXPECT_EQ(InstrumenteSuchen(reg, QStringLiteral("t")), Suchergebnis::Gelistet);
     EXPECT_EQ(Zustand().GeraeteAdresse, QList<int16_t>({5}));
-    Austauschblock block;
+    bus.leitungen.clear();
     EXPECT_EQ(QLTransmit(5, F_ID, block), 0);
-    EXPECT_EQ(QLTransmit(5, F_ID, block), 0);
+    EXPECT_EQ(bus.leitungen, std::vector<int>({10}));
 }
 
 TEST_F(Instrumentsuche, NothingFoundClosesAndScanErrorsStay)

@@ -14,13 +14,17 @@
 namespace kovra::quorlink {
 namespace {
 
+// Channels an instrument can have: its addresses run from its base on.
+constexpr int kMaxKanaeleJeGeraet = 99;
+
 // The library's state: one open bus line at a time, like the serial port it
 // stands for.
 struct Zustand {
     std::unique_ptr<Transport> transport;
     uint8_t leitung = 8; // the line setting the port was opened with
-    // Devices that answered -32 to it and the other setting since: the bus
-    // may carry instruments of both generations.
+    // The setting of every device the last scan found, and of addresses
+    // that answered -32 to one setting and the other since: the bus may
+    // carry instruments of both generations.
     std::map<uint16_t, uint8_t> leitungJeAdresse;
     int16_t zusatzverzoegerung = 0;
     std::vector<rahmen::Antwort> geraete;
@@ -35,10 +39,16 @@ struct Zustand {
         anfragenummer = int16_t(anfragenummer % 32767 + 1);
         return anfragenummer;
     }
+    // The setting of the device an address belongs to: the one remembered
+    // for the nearest known address at or below it (a device's channels
+    // follow its base address), else the port's.
     uint8_t LeitungFuer(uint16_t adresse) const
     {
-        const auto it = leitungJeAdresse.find(adresse);
-        return it == leitungJeAdresse.end() ? leitung : it->second;
+        auto it = leitungJeAdresse.upper_bound(adresse);
+        if (it == leitungJeAdresse.begin())
+            return leitung;
+        --it;
+        return adresse - it->first < kMaxKanaeleJeGeraet ? it->second : leitung;
     }
     void Vergessen()
     {
@@ -72,37 +82,55 @@ constexpr int kVersuche = 4;
 // Sends a request and returns its answer only when it fits the request;
 // reads are repeated after a line fault, writes never (the caller reads the
 // state again instead).
+// Tries a request up to `versuche` times while the line faults; the first
+// try that brings no answer at all ends it when `stummBeendet`.
+int16_t Versuchen(rahmen::Anfrage& anfrage, rahmen::Antwort& antwort, int versuche, bool stummBeendet)
+{
+    Zustand& bus = Bus();
+    int16_t rc = R_KeineAntwort;
+    for (int versuch = 0; versuch < versuche; ++versuch) {
+        antwort = {};
+        anfrage.param = bus.NaechsteAnfragenummer();
+        rc = bus.transport->Austausch(anfrage, antwort);
+        if (rc == R_Erfolg)
+            rc = PruefeAntwort(anfrage, antwort);
+        if (!IstLeitungsfehler(rc) || (stummBeendet && rc == R_KeineAntwort))
+            break;
+    }
+    return rc;
+}
+
+// Sends a request and returns its answer only when it fits the request;
+// reads are repeated after a line fault, writes never (the caller reads the
+// state again instead).
 int16_t Uebertrage(const rahmen::Anfrage& anfrage, rahmen::Antwort& antwort)
 {
     Zustand& bus = Bus();
     if (!bus.transport)
         return R_PortNichtOffen;
     const int versuche = Wiederholbar(anfrage) ? kVersuche : 1;
-    int16_t rc = R_KeineAntwort;
     rahmen::Anfrage nummeriert = anfrage;
     nummeriert.leitung = bus.LeitungFuer(anfrage.adresse);
-    bool gewechselt = false;
-    for (int versuch = 0; versuch < versuche; ++versuch) {
-        antwort = {};
-        nummeriert.param = bus.NaechsteAnfragenummer();
-        rc = bus.transport->Austausch(nummeriert, antwort);
-        if (rc == R_Erfolg)
-            rc = PruefeAntwort(nummeriert, antwort);
-        // A device of the other line generation refuses the frame without
-        // acting on it (-32), whatever its address: the request goes again
-        // once with the other setting, which is kept for that address when
-        // it is understood. A write is safe to send again here.
-        if (rc == R_Erfolg && antwort.rueckgabe == R_Leitungseinstellung && !gewechselt) {
-            gewechselt = true;
-            nummeriert.leitung = AndereLeitung(nummeriert.leitung);
-            --versuch;
-            continue;
+    int16_t rc = Versuchen(nummeriert, antwort, versuche, false);
+    // A device of the other line generation refuses the frame without
+    // acting on it (-32), whatever its address: the request goes again with
+    // the other setting, which is kept for that address when it is
+    // understood. A write is safe to send again here. When the other
+    // setting brings no answer at all, the -32 stands (nothing of the other
+    // generation there either), and costs one answer time, not four.
+    if (rc == R_Erfolg && antwort.rueckgabe == R_Leitungseinstellung) {
+        rahmen::Anfrage andere = nummeriert;
+        andere.leitung = AndereLeitung(nummeriert.leitung);
+        rahmen::Antwort zweite;
+        const int16_t rc2 = Versuchen(andere, zweite, versuche, true);
+        if (rc2 == R_Erfolg && zweite.rueckgabe != R_Leitungseinstellung) {
+            antwort = zweite;
+            bus.leitungJeAdresse[anfrage.adresse] = andere.leitung;
+        } else if (rc2 != R_KeineAntwort) {
+            rc = rc2;
+            antwort = zweite;
         }
-        if (!IstLeitungsfehler(rc))
-            break;
     }
-    if (gewechselt && rc == R_Erfolg && antwort.rueckgabe != R_Leitungseinstellung)
-        bus.leitungJeAdresse[anfrage.adresse] = nummeriert.leitung;
     if (rc == R_KeineAntwort && IstUhrfunktion(anfrage.funktion))
         rc = R_UhrAntwortFehlt;
     return rc;
@@ -202,20 +230,21 @@ int16_t QLSysinit(int16_t)
     for (const rahmen::Antwort& a : erster.antworten) {
         if (a.rueckgabe == R_Leitungseinstellung)
             falscheLeitung = true;
-        else if (a.rueckgabe >= 0)
-            gefunden.emplace(a.adresse, a);
+        else if (a.rueckgabe >= 0 && gefunden.emplace(a.adresse, a).second)
+            bus.leitungJeAdresse[a.adresse] = bus.leitung;
     }
     // Devices of the other generation answered -32: a second scan with the
     // other setting lists them, and their requests use it from now on.
     if (falscheLeitung) {
         Scanergebnis zweiter;
         const uint8_t andere = AndereLeitung(bus.leitung);
-        if (bus.transport->Scannen(andere, zweiter) == R_Erfolg) {
-            bus.scanGestoert += zweiter.gestoert;
-            for (const rahmen::Antwort& a : zweiter.antworten) {
-                if (a.rueckgabe >= 0 && gefunden.emplace(a.adresse, a).second)
-                    bus.leitungJeAdresse[a.adresse] = andere;
-            }
+        rc = bus.transport->Scannen(andere, zweiter);
+        if (rc < 0 && gefunden.empty())
+            return rc;
+        bus.scanGestoert += zweiter.gestoert;
+        for (const rahmen::Antwort& a : zweiter.antworten) {
+            if (a.rueckgabe >= 0 && gefunden.emplace(a.adresse, a).second)
+                bus.leitungJeAdresse[a.adresse] = andere;
         }
     }
     for (const auto& [adresse, antwort] : gefunden)

@@ -247,8 +247,7 @@ int16_t SeriellerTransport::Scannen(uint8_t leitung, Scanergebnis& ergebnis)
         const auto lage = rahmen::Dekodieren(QByteArrayView(m_puffer).sliced(pos), a, laenge);
         const uint32_t erste = anfrage.r;
         const bool imBereich = a.adresse >= erste && a.adresse < erste + rahmen::kScanSchlitze;
-        if (lage != rahmen::Lage::Vollstaendig || a.funktion != anfrage.funktion || !imBereich
-            || !a.werte.zahlen.empty() || a.werte.alsBytes) {
+        if (lage != rahmen::Lage::Vollstaendig) {
             if (!imMuell)
                 ++ergebnis.gestoert;
             imMuell = true;
@@ -257,6 +256,10 @@ int16_t SeriellerTransport::Scannen(uint8_t leitung, Scanergebnis& ergebnis)
         }
         imMuell = false;
         pos += laenge;
+        // A whole frame that is no scan answer (a late answer to an earlier
+        // request) is passed over, not counted as a collision.
+        if (a.funktion != anfrage.funktion || !imBereich || !a.werte.zahlen.empty() || a.werte.alsBytes)
+            continue;
         if (gesehen.insert(a.adresse).second)
             ergebnis.antworten.push_back(a);
     }

@@ -7,15 +7,15 @@
 
 namespace kovra::quorlink {
 
-// One open bus line. It carries request frames to the instruments and brings
-// their answers back; the serial port and the in-process simulator are two
-// kinds of it.
 // What one bus scan brought.
 struct Scanergebnis {
     std::vector<rahmen::Antwort> antworten;
     int gestoert = 0; // answers that were no valid frame
 };
 
+// One open bus line. It carries request frames to the instruments and brings
+// their answers back; the serial port and the in-process simulator are two
+// kinds of it.
 class Transport {
 public:
     virtual ~Transport() = default;
