@@ -35,4 +35,9 @@ double Zeitquelle::Ortszeit(qint64 msSeit1970) const
     return Datum::AusQDateTime(QDateTime(lokal.date(), lokal.time(), Qt::UTC));
 }
 
+int Zeitquelle::Versatz(qint64 msSeit1970) const
+{
+    return zone.isValid() ? zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(msSeit1970, Qt::UTC)) : 0;
+}
+
 } // namespace kovra

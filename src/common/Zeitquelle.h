@@ -31,6 +31,8 @@ struct Zeitquelle {
 
     // The local wall time of a system-clock instant, as a day number.
     double Ortszeit(qint64 msSeit1970) const;
+    // The zone's offset from UTC at that instant, in seconds.
+    int Versatz(qint64 msSeit1970) const;
     // The local wall time now.
     double Jetzt() const { return Ortszeit(systemzeit()); }
 };

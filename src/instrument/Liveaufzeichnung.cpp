@@ -225,7 +225,8 @@ Liveaufzeichnung::Ergebnis Liveaufzeichnung::Messen()
     // The instant of the reading by both clocks: the monotonic one orders the
     // records, the wall time is what they store.
     const qint64 monoton = m_zeit.monoton();
-    const double zeit = m_zeit.Jetzt();
+    const qint64 system = m_zeit.systemzeit();
+    const double zeit = m_zeit.Ortszeit(system);
     const QDXGeraet::Ablesung ablesung = m_geraet.Basisadresse != 0 ? m_geraet.LeseLivewerte(zeit)
                                                                     : QDXGeraet::Ablesung{0, {}, 0, true};
     m_letzteAblesung = ablesung.zeit;
@@ -249,6 +250,7 @@ Liveaufzeichnung::Ergebnis Liveaufzeichnung::Messen()
     }
     m_daten.Anhaengen(ablesung.zeit, ablesung.werte.data());
     m_letzteMonoton = monoton;
+    m_letzterVersatz = m_zeit.Versatz(system);
     if (m_daten.Datensaetze() == 1)
         m_daten.LoggerdatenStart = ablesung.zeit;
     m_daten.LoggerdatenStopp = ablesung.zeit;

@@ -100,6 +100,9 @@ public:
     // --- What the window shows ---------------------------------------------------
     int32_t Aufgenommen() const { return m_aufgenommen; }
     int Verpasst() const { return m_verpasst; }
+    // The offset from UTC (seconds) of the last record's wall time: it tells
+    // the two passes of the repeated autumn hour apart.
+    int LetzterVersatz() const { return m_letzterVersatz; }
     // Day number of the last reading taken (recorded or missed), 0 before one.
     double LetzteAblesung() const { return m_letzteAblesung; }
     // "recording: 12 records, last at 12:00:01 (1 missed)".
@@ -148,6 +151,7 @@ private:
     int m_verpasst = 0;
     int m_stumm = 0;
     qint64 m_letzteMonoton = 0; // monotonic time of the last record
+    int m_letzterVersatz = 0;
     double m_letzteAblesung = 0;
 
     QString m_datei;

@@ -331,8 +331,10 @@ TEST_F(Liveaufzeichnen, TheRepeatedAutumnHourIsInTheRecordingTwice)
         {[&monoton] { return monoton; }, [&system] { return system; }, QTimeZone("Europe/Berlin")});
     ASSERT_TRUE(aufzeichnung.SetzeIntervall(900));
     ASSERT_TRUE(aufzeichnung.Starten());
+    std::vector<int> versatz;
     for (int n = 0; n < 13; ++n) {
         ASSERT_EQ(aufzeichnung.Messen(), Liveaufzeichnung::Ergebnis::Aufgenommen) << n;
+        versatz.push_back(aufzeichnung.LetzterVersatz() / 3600);
         monoton += 900000;
         system += 900000;
     }
@@ -341,6 +343,9 @@ TEST_F(Liveaufzeichnen, TheRepeatedAutumnHourIsInTheRecordingTwice)
         zeiten << Datum::ZuQDateTime(daten.Daten_T(i)).time().toString(QStringLiteral("HH:mm"));
     EXPECT_EQ(zeiten.join(QLatin1Char(' ')),
               QStringLiteral("01:30 01:45 02:00 02:15 02:30 02:45 02:00 02:15 02:30 02:45 03:00 03:15 03:30"));
+    // The offset each record was taken at (summer time, then winter time)
+    // tells the two passes apart where the records are published.
+    EXPECT_EQ(versatz, (std::vector<int>{2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1}));
 }
 
 TEST_F(Liveaufzeichnen, TwoReadingsAtOneMomentOfTheMonotonicClockGiveOneRecord)
