@@ -118,7 +118,7 @@ int main(int argc, char* argv[])
         }
         in->aufzeichnung = std::make_unique<Liveaufzeichnung>(in->geraet, in->daten);
         in->aufzeichnung->SetzeTimerAn(false);
-        in->aufzeichnung->SetzeUhr([&] { return start + sekunden / 86400.0; });
+        in->aufzeichnung->SetzeZeitquelle(Zeitquelle::Gestellt(start, [&] { return sekunden; }));
         in->aufzeichnung->SetzeIntervall(1);
         in->aufzeichnung->SetzeWiederherstellungsdatei(ordner.filePath(QStringLiteral("live-%1.bmd").arg(g)));
         in->aufzeichnung->Starten();

@@ -203,27 +203,27 @@ int AufzeichnenBefehl(const Aufzeichnungsvorgabe& v, CliDialoge& dialoge)
     };
     for (auto& in : instrumente) {
         Instrument* p = in.get();
-        QObject::connect(p->aufzeichnung.get(), &Liveaufzeichnung::datensatzAngehaengt, app,
-                         [&, p](int16_t, int32_t i) {
-                             if (strom && zeilen && !ausgabeFehler) {
-                                 QByteArray zeile;
-                                 zeilen->Anhaengen(zeile, i);
-                                 ausgabeFehler = std::fwrite(zeile.constData(), 1, std::size_t(zeile.size()), stdout)
-                                                     != std::size_t(zeile.size())
-                                                 || std::fflush(stdout) != 0;
-                                 if (ausgabeFehler)
-                                     g_signal = SIGPIPE;
-                             }
-                             // Queued on disk first; the publisher's timer sends it.
-                             if (veroeffentlicher)
-                                 veroeffentlicher->DatensatzVeroeffentlichen(
-                                     {p->geraet.IDNummer, p->geraet.Basisadresse}, p->daten, i);
-                             if (v.anzahl > 0 && p->aufzeichnung->Aufgenommen() >= v.anzahl)
-                                 p->aufzeichnung->Stoppen();
-                             fortschritt();
-                             if (fertig())
-                                 QTimer::singleShot(0, app, &QCoreApplication::quit);
-                         });
+        QObject::connect(
+            p->aufzeichnung.get(), &Liveaufzeichnung::datensatzAngehaengt, app, [&, p](int16_t, int32_t i) {
+                if (strom && zeilen && !ausgabeFehler) {
+                    QByteArray zeile;
+                    zeilen->Anhaengen(zeile, i);
+                    ausgabeFehler = std::fwrite(zeile.constData(), 1, std::size_t(zeile.size()), stdout)
+                                        != std::size_t(zeile.size())
+                                    || std::fflush(stdout) != 0;
+                    if (ausgabeFehler)
+                        g_signal = SIGPIPE;
+                }
+                // Queued on disk first; the publisher's timer sends it.
+                if (veroeffentlicher)
+                    veroeffentlicher->DatensatzVeroeffentlichen({p->geraet.IDNummer, p->geraet.Basisadresse}, p->daten,
+                                                                i, p->aufzeichnung->LetzterVersatz());
+                if (v.anzahl > 0 && p->aufzeichnung->Aufgenommen() >= v.anzahl)
+                    p->aufzeichnung->Stoppen();
+                fortschritt();
+                if (fertig())
+                    QTimer::singleShot(0, app, &QCoreApplication::quit);
+            });
         QObject::connect(p->aufzeichnung.get(), &Liveaufzeichnung::verloren, app, [&, p]() {
             p->verloren = true;
             if (fertig())

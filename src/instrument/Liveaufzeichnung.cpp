@@ -18,7 +18,7 @@
 namespace kovra {
 
 Liveaufzeichnung::Liveaufzeichnung(QDXGeraet& geraet, Messdaten& daten, QObject* parent)
-    : QObject(parent), m_geraet(geraet), m_daten(daten), m_uhr(Datum::Jetzt)
+    : QObject(parent), m_geraet(geraet), m_daten(daten), m_zeit(Zeitquelle::Rechner())
 {
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
@@ -60,9 +60,9 @@ bool Liveaufzeichnung::SetzeIntervall(int sekunden)
     return true;
 }
 
-void Liveaufzeichnung::SetzeUhr(std::function<double()> jetzt)
+void Liveaufzeichnung::SetzeZeitquelle(Zeitquelle zeit)
 {
-    m_uhr = std::move(jetzt);
+    m_zeit = std::move(zeit);
 }
 
 void Liveaufzeichnung::SetzeWiederherstellungsdatei(const QString& pfad, int sekunden)
@@ -99,7 +99,7 @@ bool Liveaufzeichnung::Starten()
     m_aufgenommen = 0;
     m_verpasst = 0;
     m_stumm = 0;
-    m_gesichert = m_uhr();
+    m_gesichert = m_zeit.monoton();
     m_ungesichert = false;
     m_fehler.clear();
     emit zustandGeaendert();
@@ -157,12 +157,44 @@ void Liveaufzeichnung::Abgeben()
     emit zustandGeaendert();
 }
 
+namespace {
+
+// The monotonic time nearest `t` at which the system clock reads a whole
+// second plus the offset, for a system clock `versatz` ms ahead of the
+// monotonic one.
+qint64 Ausrichten(qint64 t, qint64 versatz, qint64 versatzMs)
+{
+    const qint64 rest = ((t + versatz - versatzMs) % 1000 + 1000) % 1000;
+    return rest < 500 ? t - rest : t + (1000 - rest);
+}
+
+} // namespace
+
+qint64 Liveaufzeichnung::ErsteFaelligkeit(qint64 monoJetzt, qint64 systemJetzt)
+{
+    const qint64 versatz = systemJetzt - monoJetzt;
+    const qint64 naechsteSekunde = ((systemJetzt - kVersatzMs) / 1000 + 1) * 1000 + kVersatzMs;
+    return naechsteSekunde - versatz;
+}
+
+qint64 Liveaufzeichnung::NaechsteFaelligkeit(qint64 faellig, qint64 schrittMs, qint64 monoJetzt, qint64 systemJetzt,
+                                             int& verpasst)
+{
+    qint64 naechste = faellig + schrittMs;
+    // A loop held up longer than an interval (a modal dialog, a slow disk)
+    // has missed those readings; the grid stays.
+    while (naechste <= monoJetzt) {
+        naechste += schrittMs;
+        ++verpasst;
+    }
+    return Ausrichten(naechste, systemJetzt - monoJetzt, kVersatzMs);
+}
+
 void Liveaufzeichnung::Raster()
 {
     // Readings fall on whole seconds of the computer's clock, so records an
     // interval apart also read an interval apart in the table.
-    const qint64 jetzt = QDateTime::currentMSecsSinceEpoch();
-    m_faelligMs = (jetzt / 1000 + 1) * 1000 + kVersatzMs;
+    m_faelligMs = ErsteFaelligkeit(m_zeit.monoton(), m_zeit.systemzeit());
     Planen();
 }
 
@@ -172,26 +204,14 @@ void Liveaufzeichnung::Faellig()
         return;
     if (Messen() == Ergebnis::Verloren || m_zustand != Zustand::Laeuft)
         return;
-    const qint64 schritt = qint64(m_intervall) * 1000;
-    const qint64 jetzt = QDateTime::currentMSecsSinceEpoch();
-    m_faelligMs += schritt;
-    if (m_faelligMs > jetzt + schritt + 1000) {
-        // The clock was set back: a new grid from now.
-        Raster();
-        return;
-    }
-    // A loop held up longer than an interval (a modal dialog, a slow disk)
-    // or a clock set forward has missed those readings; the grid stays.
-    while (m_faelligMs <= jetzt) {
-        m_faelligMs += schritt;
-        ++m_verpasst;
-    }
+    m_faelligMs = NaechsteFaelligkeit(m_faelligMs, qint64(m_intervall) * 1000, m_zeit.monoton(), m_zeit.systemzeit(),
+                                      m_verpasst);
     Planen();
 }
 
 void Liveaufzeichnung::Planen()
 {
-    m_timer->start(int(std::clamp<qint64>(m_faelligMs - QDateTime::currentMSecsSinceEpoch(), 0, 3700 * 1000)));
+    m_timer->start(int(std::clamp<qint64>(m_faelligMs - m_zeit.monoton(), 0, 3700 * 1000)));
 }
 
 Liveaufzeichnung::Ergebnis Liveaufzeichnung::Messen()
@@ -202,7 +222,12 @@ Liveaufzeichnung::Ergebnis Liveaufzeichnung::Messen()
         ++m_verpasst;
         return Ergebnis::Belegt;
     }
-    const QDXGeraet::Ablesung ablesung = m_geraet.Basisadresse != 0 ? m_geraet.LeseLivewerte(m_uhr())
+    // The instant of the reading by both clocks: the monotonic one orders the
+    // records, the wall time is what they store.
+    const qint64 monoton = m_zeit.monoton();
+    const qint64 system = m_zeit.systemzeit();
+    const double zeit = m_zeit.Ortszeit(system);
+    const QDXGeraet::Ablesung ablesung = m_geraet.Basisadresse != 0 ? m_geraet.LeseLivewerte(zeit)
                                                                     : QDXGeraet::Ablesung{0, {}, 0, true};
     m_letzteAblesung = ablesung.zeit;
     if (ablesung.stumm) {
@@ -216,21 +241,23 @@ Liveaufzeichnung::Ergebnis Liveaufzeichnung::Messen()
         return Ergebnis::Verloren;
     }
     m_stumm = 0;
-    // Times must grow: a clock set back would fold the recording over itself.
+    // One record per moment of the monotonic clock. The wall time may go
+    // back (the autumn hour, a clock set back): those records are kept.
     if (!ablesung.Vollstaendig() || int(ablesung.werte.size()) != m_daten.DatenKanalzahl()
-        || (m_daten.Datensaetze() > 0 && !(ablesung.zeit > m_letzteZeit))) {
+        || (m_daten.Datensaetze() > 0 && monoton <= m_letzteMonoton)) {
         ++m_verpasst;
         return Ergebnis::Verpasst;
     }
     m_daten.Anhaengen(ablesung.zeit, ablesung.werte.data());
-    m_letzteZeit = ablesung.zeit;
+    m_letzteMonoton = monoton;
+    m_letzterVersatz = m_zeit.Versatz(system);
     if (m_daten.Datensaetze() == 1)
         m_daten.LoggerdatenStart = ablesung.zeit;
     m_daten.LoggerdatenStopp = ablesung.zeit;
     ++m_aufgenommen;
     m_ungesichert = true;
     emit datensatzAngehaengt(m_geraet.Basisadresse, m_daten.Datensaetze());
-    if (!m_datei.isEmpty() && (ablesung.zeit - m_gesichert) * Datum::kSekundenProTag >= m_sicherungSekunden)
+    if (!m_datei.isEmpty() && monoton - m_gesichert >= qint64(m_sicherungSekunden) * 1000)
         Sichern();
     return Ergebnis::Aufgenommen;
 }
@@ -239,7 +266,7 @@ bool Liveaufzeichnung::Sichern()
 {
     if (m_datei.isEmpty())
         return true;
-    m_gesichert = m_uhr();
+    m_gesichert = m_zeit.monoton();
     const bmd::Schreibergebnis ergebnis = bmd::Schreiben(m_datei, m_geraet.Beschreibung(), m_daten, m_daten.Kommentar);
     if (ergebnis.nummer != 0) {
         // Said once per failure streak: the next write may well succeed.

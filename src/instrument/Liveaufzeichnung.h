@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Zeitquelle.h"
 #include "data/Messdaten.h"
 #include "instrument/QDXGeraet.h"
 
@@ -24,6 +25,13 @@ namespace kovra {
 // reading where a channel did not answer is missed too. An instrument that
 // stays silent for kStummBisVerloren readings in a row is lost: the
 // recording stops, says so, and keeps its records.
+//
+// Readings are ordered and spaced by a monotonic clock; each record stores
+// the local wall time of its reading (Zeitquelle). So the hour that repeats
+// when daylight-saving time ends is recorded twice over, once per pass, the
+// skipped spring hour leaves no gap, and a clock set back or forward (by hand
+// or by NTP) neither drops readings nor invents them: the records after the
+// step carry the time the clock shows from then on.
 //
 // Long runs are kept safe by a recovery file (.bmd, written whole and put in
 // place atomically) at least every kSicherungSekunden.
@@ -65,9 +73,9 @@ public:
     // goes when the data set is saved or given up: Verwerfen).
     void Stoppen();
 
-    // The computer's time as a day number. Tests and the benchmark put in a
-    // clock of their own and, with the timer off, call Messen themselves.
-    void SetzeUhr(std::function<double()> jetzt);
+    // The computer's clocks and time zone. Tests and the benchmark put in
+    // clocks of their own and, with the timer off, call Messen themselves.
+    void SetzeZeitquelle(Zeitquelle zeit);
     void SetzeTimerAn(bool an) { m_timerAn = an; }
 
     // One reading now: appends a record when the bus is free and every
@@ -92,6 +100,9 @@ public:
     // --- What the window shows ---------------------------------------------------
     int32_t Aufgenommen() const { return m_aufgenommen; }
     int Verpasst() const { return m_verpasst; }
+    // The offset from UTC (seconds) of the last record's wall time: it tells
+    // the two passes of the repeated autumn hour apart.
+    int LetzterVersatz() const { return m_letzterVersatz; }
     // Day number of the last reading taken (recorded or missed), 0 before one.
     double LetzteAblesung() const { return m_letzteAblesung; }
     // "recording: 12 records, last at 12:00:01 (1 missed)".
@@ -99,6 +110,17 @@ public:
 
     // Whether one of the program's long operations holds the bus.
     static bool BusBelegt();
+
+    // --- Timing (monotonic milliseconds) -------------------------------------------
+    // The first reading: just after the system clock next turns a whole second.
+    static qint64 ErsteFaelligkeit(qint64 monoJetzt, qint64 systemJetzt);
+    // The reading after the one due at `faellig`: an interval later by the
+    // monotonic clock, moved by at most half a second onto a whole second of
+    // the system clock (which NTP may have stepped), so records an interval
+    // apart also read an interval apart. Readings whose time passed while the
+    // program was held up are counted in `verpasst`, not taken late.
+    static qint64 NaechsteFaelligkeit(qint64 faellig, qint64 schrittMs, qint64 monoJetzt, qint64 systemJetzt,
+                                      int& verpasst);
 
 signals:
     // A record was appended at `datensatz` (1-based) of the data set of the
@@ -119,21 +141,22 @@ private:
     Messdaten& m_daten;
     int m_intervall = 10;
     Zustand m_zustand = Zustand::Aus;
-    std::function<double()> m_uhr;
+    Zeitquelle m_zeit;
     bool m_timerAn = true;
     QTimer* m_timer = nullptr;
-    qint64 m_faelligMs = 0; // when the next reading is due, ms since 1970
+    qint64 m_faelligMs = 0; // when the next reading is due, monotonic ms
     // Readings start just after the second turns, not on its edge.
     static constexpr qint64 kVersatzMs = 5;
     int32_t m_aufgenommen = 0;
     int m_verpasst = 0;
     int m_stumm = 0;
-    double m_letzteZeit = 0;
+    qint64 m_letzteMonoton = 0; // monotonic time of the last record
+    int m_letzterVersatz = 0;
     double m_letzteAblesung = 0;
 
     QString m_datei;
     int m_sicherungSekunden = kSicherungSekunden;
-    double m_gesichert = 0;     // day number of the last write of the recovery file
+    qint64 m_gesichert = 0;     // monotonic time of the last write of the recovery file
     bool m_ungesichert = false; // records since then
     QString m_fehler;
 };

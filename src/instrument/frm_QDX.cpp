@@ -844,7 +844,8 @@ void frm_QDX::DatensatzAngehaengt(int32_t datensatz)
         emit datensaetzeAngehaengt(datensatz);
     // Each recorded record goes to the broker when this instrument's live values are published.
     if (Veroeffentlicher* v = AktiverVeroeffentlicher())
-        v->DatensatzVeroeffentlichen({m_geraet.IDNummer, m_geraet.Basisadresse}, m_daten, datensatz);
+        v->DatensatzVeroeffentlichen({m_geraet.IDNummer, m_geraet.Basisadresse}, m_daten, datensatz,
+                                     m_live.LetzterVersatz());
     m_liveZustand->setText(m_live.Statuszeile());
 }
 

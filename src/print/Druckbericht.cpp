@@ -168,7 +168,8 @@ Bereichspruefung PruefeBereich(const QString& startDatum, const QString& startZe
     const QDate d2 = LiesDatum(stoppDatum, locale);
     if (!d2.isValid())
         return fehler(Bereichsfeld::StoppDatum, Meldungsart::Warnung, LadeText(715));
-    const QDate grenze(1990, 1, 1);
+    // The earliest date an instrument clock holds.
+    const QDate grenze(1980, 1, 1);
     if (d1 < grenze)
         return fehler(Bereichsfeld::StartDatum, Meldungsart::Warnung,
                       startDatum.trimmed() + QStringLiteral(": ") + LadeText(717));
@@ -204,10 +205,20 @@ Bereichspruefung PruefeBereich(const QString& startDatum, const QString& startZe
 Bereichstexte GanzerBereich(const Messdaten& daten, const QLocale& locale)
 {
     // The records themselves: a file may hold start and stop times that
-    // leave some of them out.
+    // leave some of them out. A manual or live recording need not be in
+    // time order (the clock was set back, the autumn hour repeated): the
+    // earliest and the latest record span them all.
     const bool leer = daten.Datensaetze() == 0;
-    const double erster = leer ? daten.LoggerdatenStart : daten.Daten_T(1);
-    const double letzter = leer ? daten.LoggerdatenStopp : daten.Daten_T(daten.Datensaetze());
+    double erster = leer ? daten.LoggerdatenStart : daten.Daten_T(1);
+    double letzter = leer ? daten.LoggerdatenStopp : erster;
+    for (const double t : daten.Zeiten()) {
+        if (!std::isfinite(t))
+            continue;
+        if (!std::isfinite(erster) || t < erster)
+            erster = t;
+        if (!std::isfinite(letzter) || t > letzter)
+            letzter = t;
+    }
     const QString zeitformat = LangesZeitformat(locale);
     return {DatumText(erster), locale.toString(Datum::ZuQDateTime(erster).time(), zeitformat), DatumText(letzter),
             locale.toString(Datum::ZuQDateTime(letzter).time(), zeitformat)};

@@ -93,7 +93,7 @@ Bereichspruefung PruefeBereich(const QString& startDatum, const QString& startZe
                                const QLocale& locale = QLocale::system());
 
 // The texts btn_All puts into the four boxes: the first and the last
-// record's second.
+// record's second (by time, not by position: a manual recording may go back).
 struct Bereichstexte {
     QString startDatum, startZeit, stoppDatum, stoppZeit;
 };

@@ -130,7 +130,7 @@ Nachrichtenbau::Nachrichtenbau(const Brokerziel& ziel, const Instrumentangaben& 
     m_schluesselAnfang += '-';
 }
 
-void Zonenzeit::Schreibe(double tag, QByteArray& ziel)
+void Zonenzeit::Schreibe(double tag, QByteArray& ziel, std::optional<int> versatzSekunden)
 {
     // Whole milliseconds of the wall-clock time the instrument kept.
     const double ms = std::round(tag * Datum::kSekundenProTag * 1000.0);
@@ -156,7 +156,10 @@ void Zonenzeit::Schreibe(double tag, QByteArray& ziel)
     const int milli = int(rest % 1000);
     // The zone's offset for this local hour, looked up once per hour.
     const int64_t stundenNr = tage * 24 + stunde;
-    if (stundenNr != m_stunde) {
+    if (versatzSekunden) {
+        m_versatz = *versatzSekunden;
+        m_stunde = INT64_MIN;
+    } else if (stundenNr != m_stunde) {
         const QDateTime lokal(QDate(jahr, monat, t), QTime(stunde, minute, sekunde), Qt::LocalTime);
         m_versatz = lokal.isValid() ? lokal.offsetFromUtc() : 0;
         m_stunde = stundenNr;
@@ -196,7 +199,7 @@ void Nachrichtenbau::Baue(int32_t i, int k, bool behalten, Nachricht& n)
     j.clear();
     j.reserve(320);
     j += "{\"time\":";
-    m_zeit.Schreibe(tag, j);
+    m_zeit.Schreibe(tag, j, m_versatz);
     j += ",\"day\":";
     Zahl(tag, j);
     j += ",\"value\":";

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kovra {
@@ -29,10 +30,12 @@ struct Instrumentangaben {
 // Writes a day number as a quoted ISO 8601 time with the zone offset of this
 // computer at that wall-clock time ("2026-03-01T12:00:05+01:00",
 // milliseconds only when there are any), or null for a day number that is
-// no date. The offset is looked up once per hour of records.
+// no date. The offset is looked up once per hour of records, unless the
+// writer knows it: a live record knows the offset it was taken at, which
+// tells the two passes of the repeated autumn hour apart.
 class Zonenzeit {
 public:
-    void Schreibe(double tag, QByteArray& ziel);
+    void Schreibe(double tag, QByteArray& ziel, std::optional<int> versatzSekunden = std::nullopt);
 
 private:
     int64_t m_stunde = INT64_MIN;
@@ -54,6 +57,9 @@ public:
     void Baue(int32_t i, int k, bool behalten, Nachricht& n);
     // Every channel's message of record i, appended.
     void BaueDatensatz(int32_t i, bool behalten, std::vector<Nachricht>& ziel);
+    // The offset from UTC the records were taken at, when it is known (a
+    // live record); without it, the computer's zone is asked.
+    void SetzeVersatz(std::optional<int> sekunden) { m_versatz = sekunden; }
 
     // The instrument's level of the topic: its ID as 8 hex digits.
     static QString InstrumentEbene(int32_t idNummer);
@@ -70,6 +76,7 @@ private:
     std::vector<Kanal> m_kanaele;
     QByteArray m_schluesselAnfang; // ID-ADDRESS-
     Zonenzeit m_zeit;
+    std::optional<int> m_versatz;
 };
 
 // The time of a day number as the messages carry it, without quotes; empty

@@ -191,11 +191,13 @@ bool Veroeffentlicher::AuslesungVeroeffentlichen(const Instrumentangaben& instru
     return Einreihen(alle, name);
 }
 
-bool Veroeffentlicher::DatensatzVeroeffentlichen(const Instrumentangaben& instrument, const Messdaten& daten, int32_t i)
+bool Veroeffentlicher::DatensatzVeroeffentlichen(const Instrumentangaben& instrument, const Messdaten& daten, int32_t i,
+                                                 std::optional<int> versatzSekunden)
 {
     if (!m_auswahl.live || !m_auswahl.Freigegeben(instrument.idNummer) || i < 1 || i > daten.Datensaetze())
         return false;
     Nachrichtenbau bau(m_ziel, instrument, daten);
+    bau.SetzeVersatz(versatzSekunden);
     std::vector<Nachricht> satz;
     bau.BaueDatensatz(i, true, satz);
     return Einreihen(satz, Nachrichtenbau::InstrumentEbene(instrument.idNummer));

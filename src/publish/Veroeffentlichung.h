@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kovra {
 
@@ -75,8 +76,10 @@ public:
     // instrument are published. False when they were not queued (full).
     bool AuslesungVeroeffentlichen(const Instrumentangaben& instrument, const Messdaten& daten, const QString& name);
     // One record i (1..N) of a data set: a live value or a live-recording
-    // record, when live values of this instrument are published.
-    bool DatensatzVeroeffentlichen(const Instrumentangaben& instrument, const Messdaten& daten, int32_t i);
+    // record, when live values of this instrument are published. A live
+    // record gives the offset from UTC it was taken at.
+    bool DatensatzVeroeffentlichen(const Instrumentangaben& instrument, const Messdaten& daten, int32_t i,
+                                   std::optional<int> versatzSekunden = std::nullopt);
 
     // Sends what it can now (the timer calls it).
     void Pumpen();

@@ -14,9 +14,11 @@
 #include "support/Testfall.h"
 #include "text/Texte.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <cmath>
 #include <utility>
@@ -58,7 +60,7 @@ protected:
         geraet.Titel = QStringLiteral("pH");
         ASSERT_TRUE(geraet.Laden());
         aufzeichnung.SetzeTimerAn(false);
-        aufzeichnung.SetzeUhr([this] { return start + sekunden / 86400.0; });
+        aufzeichnung.SetzeZeitquelle(Zeitquelle::Gestellt(start, [this] { return sekunden; }));
     }
 
     // Moves the clock on and takes a reading.
@@ -226,4 +228,187 @@ TEST_F(Liveaufzeichnen, LeftOverRecordingsAreOfferedSavedOrDiscarded)
     EXPECT_EQ(bmd::Lesen(gespeichert).inhalt.daten.Datensaetze(), 1);
     EXPECT_TRUE(VerwaisteWiederherstellungen().isEmpty());
     QFile::remove(eigen);
+}
+
+namespace {
+
+// A UTC instant as milliseconds since 1970.
+qint64 Utc(int jahr, int monat, int tag, int stunde, int minute)
+{
+    return QDateTime(QDate(jahr, monat, tag), QTime(stunde, minute), Qt::UTC).toMSecsSinceEpoch();
+}
+
+// The day number of a local wall time written out by hand.
+double Wand(qint64 utcMs, qint64 versatzMs)
+{
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(utcMs + versatzMs, Qt::UTC);
+    return Datum::AusQDateTime(t);
+}
+
+} // namespace
+
+TEST_F(Liveaufzeichnen, EveryReadingIsRecordedOnceWithTheWallTimeAcrossClockChangesAndSteps)
+{
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid()) << "tzdata is not installed";
+    constexpr qint64 h = 3600 * 1000;
+    const struct {
+        const char* name;
+        qint64 start;           // UTC of the first reading
+        int intervall;          // seconds
+        int anzahl;             // readings taken
+        int sprungVor;          // the system clock is stepped before this reading (0: never)
+        qint64 sprungMs;        // by this much
+        qint64 wechsel;         // UTC instant of the zone's change
+        qint64 vorher, nachher; // the zone's offset before and after it
+    } faelle[] = {
+        // 02:30 CEST .. 02:59 CEST, 02:00 CET .. 03:30 CET: the hour repeats.
+        {"autumn", Utc(2026, 10, 25, 0, 30), 60, 121, 0, 0, Utc(2026, 10, 25, 1, 0), 2 * h, 1 * h},
+        // Every 10 s, the change falling between two readings.
+        {"autumn 10 s", Utc(2026, 10, 25, 0, 59), 10, 13, 0, 0, Utc(2026, 10, 25, 1, 0), 2 * h, 1 * h},
+        // 01:30 CET .. 01:59 CET, 03:00 CEST .. 03:30 CEST: the hour is skipped.
+        {"spring", Utc(2026, 3, 29, 0, 30), 60, 61, 0, 0, Utc(2026, 3, 29, 1, 0), 1 * h, 2 * h},
+        // 12:00 CEST, NTP sets the clock back by 10 minutes after 5 minutes.
+        {"set back 10 min", Utc(2026, 7, 15, 10, 0), 30, 40, 11, -600 * 1000, 0, 2 * h, 2 * h},
+        // The same forward.
+        {"set forward 10 min", Utc(2026, 7, 15, 10, 0), 30, 40, 11, 600 * 1000, 0, 2 * h, 2 * h},
+        // Set back across the autumn change: 03:05 CET back to 02:55 CET.
+        {"set back after autumn", Utc(2026, 10, 25, 2, 0), 60, 20, 6, -600 * 1000, Utc(2026, 10, 25, 1, 0), 2 * h,
+         1 * h},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        qint64 monoton = 123456; // any origin
+        qint64 system = fall.start;
+        Messdaten eigene;
+        Liveaufzeichnung live(geraet, eigene);
+        live.SetzeTimerAn(false);
+        live.SetzeZeitquelle({[&monoton] { return monoton; }, [&system] { return system; }, berlin});
+        QTemporaryDir ordner;
+        const QString datei = ordner.filePath(QStringLiteral("live.bmd"));
+        live.SetzeWiederherstellungsdatei(datei);
+        ASSERT_TRUE(live.SetzeIntervall(fall.intervall));
+        ASSERT_TRUE(live.Starten());
+
+        std::vector<double> erwartet;
+        qint64 wahr = fall.start; // the instant by the clock as it is read after the step
+        for (int n = 1; n <= fall.anzahl; ++n) {
+            if (n == fall.sprungVor) {
+                system += fall.sprungMs;
+                wahr += fall.sprungMs;
+            }
+            EXPECT_EQ(live.Messen(), Liveaufzeichnung::Ergebnis::Aufgenommen) << n;
+            // The recovery file keeps up through a repeated hour as through
+            // any other: it lacks at most a minute of records.
+            const bmd::Leseergebnis l = bmd::Lesen(datei);
+            const int32_t gesichert = l.fehler == bmd::Lesefehler::Keiner ? l.inhalt.daten.Datensaetze() : 0;
+            EXPECT_GE(gesichert, n - 60 / fall.intervall) << n;
+            erwartet.push_back(Wand(wahr, wahr < fall.wechsel ? fall.vorher : fall.nachher));
+            const qint64 schritt = qint64(fall.intervall) * 1000;
+            monoton += schritt;
+            system += schritt;
+            wahr += schritt;
+        }
+
+        ASSERT_EQ(eigene.Datensaetze(), fall.anzahl);
+        EXPECT_EQ(live.Verpasst(), 0);
+        for (int32_t i = 1; i <= fall.anzahl; ++i) {
+            EXPECT_EQ(std::llround((eigene.Daten_T(i) - erwartet[std::size_t(i - 1)]) * 86400000.0), 0)
+                << i << ": " << qPrintable(Datum::ZuQDateTime(eigene.Daten_T(i)).toString(Qt::ISODate))
+                << " instead of " << qPrintable(Datum::ZuQDateTime(erwartet[std::size_t(i - 1)]).toString(Qt::ISODate));
+        }
+        EXPECT_EQ(eigene.LoggerdatenStart, eigene.Daten_T(1));
+        EXPECT_EQ(eigene.LoggerdatenStopp, eigene.Daten_T(fall.anzahl));
+    }
+}
+
+TEST_F(Liveaufzeichnen, TheRepeatedAutumnHourIsInTheRecordingTwice)
+{
+    // Every 15 minutes from 01:30 CEST to 03:30 CET on 25 Oct 2026.
+    qint64 monoton = 0;
+    qint64 system = Utc(2026, 10, 24, 23, 30);
+    aufzeichnung.SetzeZeitquelle(
+        {[&monoton] { return monoton; }, [&system] { return system; }, QTimeZone("Europe/Berlin")});
+    ASSERT_TRUE(aufzeichnung.SetzeIntervall(900));
+    ASSERT_TRUE(aufzeichnung.Starten());
+    std::vector<int> versatz;
+    for (int n = 0; n < 13; ++n) {
+        ASSERT_EQ(aufzeichnung.Messen(), Liveaufzeichnung::Ergebnis::Aufgenommen) << n;
+        versatz.push_back(aufzeichnung.LetzterVersatz() / 3600);
+        monoton += 900000;
+        system += 900000;
+    }
+    QStringList zeiten;
+    for (int32_t i = 1; i <= daten.Datensaetze(); ++i)
+        zeiten << Datum::ZuQDateTime(daten.Daten_T(i)).time().toString(QStringLiteral("HH:mm"));
+    EXPECT_EQ(zeiten.join(QLatin1Char(' ')),
+              QStringLiteral("01:30 01:45 02:00 02:15 02:30 02:45 02:00 02:15 02:30 02:45 03:00 03:15 03:30"));
+    // The offset each record was taken at (summer time, then winter time)
+    // tells the two passes apart where the records are published.
+    EXPECT_EQ(versatz, (std::vector<int>{2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1}));
+}
+
+TEST_F(Liveaufzeichnen, TwoReadingsAtOneMomentOfTheMonotonicClockGiveOneRecord)
+{
+    // The wall clock moves on (a step forward), the monotonic one does not.
+    qint64 system = Utc(2026, 7, 15, 10, 0);
+    aufzeichnung.SetzeZeitquelle({[] { return qint64(5000); }, [&system] { return system; }, QTimeZone::utc()});
+    ASSERT_TRUE(aufzeichnung.Starten());
+    EXPECT_EQ(aufzeichnung.Messen(), Liveaufzeichnung::Ergebnis::Aufgenommen);
+    system += 60000;
+    EXPECT_EQ(aufzeichnung.Messen(), Liveaufzeichnung::Ergebnis::Verpasst);
+    EXPECT_EQ(daten.Datensaetze(), 1);
+}
+
+TEST(LiveaufzeichnungTakt, ReadingsAreDueAnIntervalApartByTheMonotonicClockOnWholeSystemSeconds)
+{
+    // The system clock is 1,000,000,000,000 ms ahead of the monotonic one
+    // unless a case steps it.
+    constexpr qint64 v = 1'000'000'000'000;
+    EXPECT_EQ(Liveaufzeichnung::ErsteFaelligkeit(10'000, v + 10'000), 10'005);
+    EXPECT_EQ(Liveaufzeichnung::ErsteFaelligkeit(10'004, v + 10'004), 10'005);
+    EXPECT_EQ(Liveaufzeichnung::ErsteFaelligkeit(10'300, v + 10'300), 11'005);
+    const struct {
+        const char* name;
+        qint64 faellig, schritt, jetzt, system;
+        qint64 naechste;
+        int verpasst;
+    } faelle[] = {
+        {"on time", 10'005, 10'000, 10'020, v + 10'020, 20'005, 0},
+        {"held up 2.5 intervals", 10'005, 10'000, 35'000, v + 35'000, 40'005, 2},
+        {"clock set back 10 min", 10'005, 10'000, 10'020, v - 600'000 + 10'020, 20'005, 0},
+        {"clock set forward 1 h", 10'005, 10'000, 10'020, v + 3'600'000 + 10'020, 20'005, 0},
+        {"stepped 300 ms forward", 10'005, 10'000, 10'020, v + 300 + 10'020, 19'705, 0},
+        {"stepped 300 ms back", 10'005, 10'000, 10'020, v - 300 + 10'020, 20'305, 0},
+        {"hour interval", 10'005, 3'600'000, 10'020, v + 10'020, 3'610'005, 0},
+    };
+    for (const auto& f : faelle) {
+        int verpasst = 0;
+        EXPECT_EQ(Liveaufzeichnung::NaechsteFaelligkeit(f.faellig, f.schritt, f.jetzt, f.system, verpasst), f.naechste)
+            << f.name;
+        EXPECT_EQ(verpasst, f.verpasst) << f.name;
+    }
+}
+
+TEST(Ortszeit, TheWallTimeIsTheZonesLocalTimeOfTheInstant)
+{
+    Zeitquelle z = Zeitquelle::Rechner();
+    EXPECT_EQ(z.zone, QTimeZone::systemTimeZone());
+    z.zone = QTimeZone("Europe/Berlin");
+    const struct {
+        qint64 utc;
+        const char* wand;
+    } faelle[] = {
+        {Utc(2026, 10, 25, 0, 59), "2026-10-25T02:59:00"}, {Utc(2026, 10, 25, 1, 0), "2026-10-25T02:00:00"},
+        {Utc(2026, 3, 29, 0, 59), "2026-03-29T01:59:00"},  {Utc(2026, 3, 29, 1, 0), "2026-03-29T03:00:00"},
+        {Utc(1980, 1, 1, 12, 0), "1980-01-01T13:00:00"},   {Utc(2099, 12, 31, 22, 59), "2099-12-31T23:59:00"},
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ(Datum::ZuQDateTime(z.Ortszeit(f.utc)).toString(Qt::ISODate).left(19), QLatin1String(f.wand));
+    // Clocks a test moves: the start day is the local time.
+    double s = 0;
+    const Zeitquelle gestellt = Zeitquelle::Gestellt(46000.5, [&s] { return s; });
+    s = 90;
+    EXPECT_EQ(gestellt.monoton(), 90000);
+    EXPECT_EQ(std::llround((gestellt.Jetzt() - 46000.5) * 86400000.0), 90000);
 }

@@ -30,7 +30,7 @@ protected:
         if (fenster) {
             // The test moves the clock and takes the readings itself.
             fenster->Aufzeichnung().SetzeTimerAn(false);
-            fenster->Aufzeichnung().SetzeUhr([this] { return kStart + sekunden / 86400.0; });
+            fenster->Aufzeichnung().SetzeZeitquelle(Zeitquelle::Gestellt(kStart, [this] { return sekunden; }));
         }
         return fenster;
     }

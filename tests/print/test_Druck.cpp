@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <vector>
+
 using namespace kovra;
 
 namespace {
@@ -181,7 +183,10 @@ TEST_F(DruckTest, TableRangeFromTheFourBoxes)
         {"15.03.2023", "25:00:00", "15.03.2023", "08:09:00", Bereichsfeld::StartZeit, 716, 0, 0},
         {"15.03.2023", "08:00:00", "15.03.2023", "", Bereichsfeld::StoppZeit, 716, 0, 0},
         {"12:00", "08:00:00", "15.03.2023", "08:09:00", Bereichsfeld::StartDatum, 715, 0, 0},
-        {"31.12.1989", "08:00:00", "15.03.2023", "08:09:00", Bereichsfeld::StartDatum, 717, 0, 0},
+        {"31.12.1979", "08:00:00", "15.03.2023", "08:09:00", Bereichsfeld::StartDatum, 717, 0, 0},
+        {"15.03.2023", "08:00:00", "31.12.1979", "23:59:59", Bereichsfeld::StoppDatum, 717, 0, 0},
+        {"01.01.1980", "00:00:00", "15.03.2023", "08:09:00", Bereichsfeld::Keins, 0, 1, 10},
+        {"31.12.1989", "08:00:00", "31.12.2099", "23:59:59", Bereichsfeld::Keins, 0, 1, 10},
         {"15.03.2023", "08:09:00", "15.03.2023", "08:00:00", Bereichsfeld::Keins, 713, 0, 0},
     };
     for (const auto& fall : faelle) {
@@ -197,10 +202,10 @@ TEST_F(DruckTest, TableRangeFromTheFourBoxes)
             EXPECT_TRUE(p.text.endsWith(LadeText(fall.text))) << qPrintable(zeile + QStringLiteral(": ") + p.text);
         }
     }
-    const Bereichspruefung frueh = PruefeBereich(QStringLiteral("31.12.1989"), QStringLiteral("08:00:00"),
+    const Bereichspruefung frueh = PruefeBereich(QStringLiteral("31.12.1979"), QStringLiteral("08:00:00"),
                                                  QStringLiteral("15.03.2023"), QStringLiteral("08:00:00"), daten,
                                                  kDeutsch);
-    EXPECT_EQ(frueh.text, QStringLiteral("31.12.1989: ") + LadeText(717));
+    EXPECT_EQ(frueh.text, QStringLiteral("31.12.1979: ") + LadeText(717));
     EXPECT_EQ(frueh.art, Meldungsart::Warnung);
 }
 
@@ -224,6 +229,67 @@ TEST_F(DruckTest, RangesHoldEveryRecordOfTheSecondsTheyName)
                                                     kDeutsch);
         EXPECT_EQ(teil.startIndex, 3) << bruch;
         EXPECT_EQ(teil.stopIndex, 6) << bruch;
+    }
+}
+
+TEST_F(DruckTest, TheDefaultRangeHoldsEveryRecordOfAnyDateAndOrder)
+{
+    // Day numbers of local wall times.
+    const auto tag = [](int j, int m, int t, int h, int min, int sek) {
+        return Datum::AusQDateTime(QDateTime(QDate(j, m, t), QTime(h, min, sek), Qt::UTC));
+    };
+    const struct {
+        const char* name;
+        std::vector<double> zeiten;
+        const char* von;
+        const char* bis;
+    } faelle[] = {
+        {"the first day an instrument holds",
+         {tag(1980, 1, 1, 0, 0, 0), tag(1980, 1, 1, 0, 1, 0)},
+         "01.01.1980 00:00:00",
+         "01.01.1980 00:01:00"},
+        {"the 1980s",
+         {tag(1985, 6, 1, 12, 0, 0), tag(1989, 12, 31, 23, 59, 59)},
+         "01.06.1985 12:00:00",
+         "31.12.1989 23:59:59"},
+        {"the last day an instrument holds",
+         {tag(2099, 12, 31, 23, 58, 0), tag(2099, 12, 31, 23, 59, 59)},
+         "31.12.2099 23:58:00",
+         "31.12.2099 23:59:59"},
+        // A live recording through the autumn change: 02:59:30 CEST, then
+        // 02:00:00 CET and on.
+        {"the repeated autumn hour",
+         {tag(2026, 10, 25, 2, 59, 0), tag(2026, 10, 25, 2, 59, 30), tag(2026, 10, 25, 2, 0, 0),
+          tag(2026, 10, 25, 2, 0, 30), tag(2026, 10, 25, 3, 0, 0)},
+         "25.10.2026 02:00:00",
+         "25.10.2026 03:00:00"},
+        // A manual recording whose clock was set back by ten minutes.
+        {"a clock set back",
+         {tag(2023, 3, 15, 8, 0, 0), tag(2023, 3, 15, 8, 5, 0), tag(2023, 3, 15, 7, 56, 0), tag(2023, 3, 15, 8, 1, 0)},
+         "15.03.2023 07:56:00",
+         "15.03.2023 08:05:00"},
+        // The logger stop time before its start.
+        {"backwards throughout",
+         {tag(2023, 3, 15, 9, 0, 0), tag(2023, 3, 15, 8, 0, 0)},
+         "15.03.2023 08:00:00",
+         "15.03.2023 09:00:00"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        const int32_t N = int32_t(fall.zeiten.size());
+        Messdaten daten = Minutenreihe(N, 1);
+        for (int32_t i = 1; i <= N; ++i)
+            daten.Daten_T(i) = fall.zeiten[std::size_t(i - 1)];
+        daten.LoggerdatenStart = daten.Daten_T(1);
+        daten.LoggerdatenStopp = daten.Daten_T(N);
+        const Bereichstexte alles = GanzerBereich(daten, kDeutsch);
+        EXPECT_EQ(alles.startDatum + QLatin1Char(' ') + alles.startZeit, QLatin1String(fall.von));
+        EXPECT_EQ(alles.stoppDatum + QLatin1Char(' ') + alles.stoppZeit, QLatin1String(fall.bis));
+        const Bereichspruefung p = PruefeBereich(alles.startDatum, alles.startZeit, alles.stoppDatum, alles.stoppZeit,
+                                                 daten, kDeutsch);
+        EXPECT_TRUE(p.text.isEmpty()) << qPrintable(p.text);
+        EXPECT_EQ(p.startIndex, 1);
+        EXPECT_EQ(p.stopIndex, N);
     }
 }
 

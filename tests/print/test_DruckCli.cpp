@@ -194,7 +194,7 @@ TEST_F(DruckCliTest, DatesFollowTheRegionalFormatsAsInTheProgram)
     const struct {
         const char* lang;
         const char* datum;
-    } faelle[] = {{"en_US.UTF-8", "12/31/1989"}, {"de_DE.UTF-8", "31.12.1989"}};
+    } faelle[] = {{"en_US.UTF-8", "12/31/1979"}, {"de_DE.UTF-8", "31.12.1979"}};
     for (const auto& f : faelle) {
         QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
         umgebung.insert(QStringLiteral("LANG"), QLatin1String(f.lang));
@@ -204,7 +204,7 @@ TEST_F(DruckCliTest, DatesFollowTheRegionalFormatsAsInTheProgram)
         cli.setProcessEnvironment(umgebung);
         cli.start(QStringLiteral(KOVRA_CLI), {QStringLiteral("print-table"), m_bmd, QStringLiteral("--pdf"),
                                               m_ordner.filePath(QStringLiteral("out.pdf")), QStringLiteral("--from"),
-                                              QStringLiteral("1989-12-31")});
+                                              QStringLiteral("1979-12-31")});
         ASSERT_TRUE(cli.waitForFinished(60000));
         EXPECT_EQ(cli.exitCode(), 2) << f.lang;
         const QString fehler = QString::fromUtf8(cli.readAllStandardError());

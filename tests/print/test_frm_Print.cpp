@@ -68,7 +68,7 @@ TEST_F(DruckdialogTest, ChecksMarginsAndRangeBeforePrintingIntoAPdf)
         {"txb_top", "-3", 711},
         {"txb_right", "200", 712},
         {"txb_ReadStartTime", "99:00", 716},
-        {"txb_ReadStopDate", "31.12.1989", 717},
+        {"txb_ReadStopDate", "31.12.1979", 717},
     };
     for (const auto& f : fehler) {
         auto* feld = Element<QLineEdit>(dialog, f.feld);

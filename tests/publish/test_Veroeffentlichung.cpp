@@ -162,6 +162,33 @@ TEST_F(NachrichtTest, TimesKeepMillisecondsAndNoDateGivesNull)
     EXPECT_TRUE(o.value(QLatin1String("time")).isNull());
 }
 
+TEST_F(NachrichtTest, ALiveRecordCarriesTheOffsetItWasTakenAt)
+{
+    // 02:15:00 on 25 Oct 2026 comes twice in Central Europe: at +02:00 and at
+    // +01:00. The recording knows which; the zone alone cannot tell.
+    daten.Daten_T(1) = Datum::AusQDateTime(QDateTime(QDate(2026, 10, 25), QTime(2, 15), Qt::UTC));
+    const struct {
+        int versatz;
+        const char* zeit;
+    } faelle[] = {
+        {7200, "2026-10-25T02:15:00+02:00"},
+        {3600, "2026-10-25T02:15:00+01:00"},
+        {-18000, "2026-10-25T02:15:00-05:00"},
+        {19800, "2026-10-25T02:15:00+05:30"},
+    };
+    for (const auto& f : faelle) {
+        Nachrichtenbau bau(ziel, {}, daten);
+        bau.SetzeVersatz(f.versatz);
+        std::vector<Nachricht> satz;
+        bau.BaueDatensatz(1, true, satz);
+        ASSERT_EQ(satz.size(), 2u);
+        for (const Nachricht& n : satz) {
+            const QJsonObject o = QJsonDocument::fromJson(n.inhalt).object();
+            EXPECT_EQ(o.value(QLatin1String("time")).toString(), QLatin1String(f.zeit)) << f.versatz;
+        }
+    }
+}
+
 // --- The on-disk queue -----------------------------------------------------------------
 
 namespace {

@@ -49,7 +49,7 @@ int main(int argc, char* argv[])
         return 1;
     Liveaufzeichnung aufzeichnung(geraet, daten);
     aufzeichnung.SetzeTimerAn(false);
-    aufzeichnung.SetzeUhr([&] { return start + sekunden / 86400.0; });
+    aufzeichnung.SetzeZeitquelle(Zeitquelle::Gestellt(start, [&] { return sekunden; }));
     aufzeichnung.SetzeIntervall(1);
     aufzeichnung.SetzeWiederherstellungsdatei(Wiederherstellungsdatei(1, 1));
     aufzeichnung.Starten();
