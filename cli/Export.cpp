@@ -82,14 +82,25 @@ int ExportBefehl(const Exportvorgabe& v)
     const Exportquelle quelle{Dateifenstertitel(v.eingabe), &r.inhalt.geraet, &r.inhalt.daten, r.inhalt.kommentar};
     const Exportformat format = ExportformatAus(e);
     Zustand().ExportDezimalzeichen = QLatin1Char(format.dezimalzeichen);
-    if (v.ausgabe == QLatin1String("-"))
-        return AufStandardausgabe(quelle, format);
+    // A note, not a failure: what the head's code page could not hold of the
+    // input's path, once, after the data are out.
+    const auto hinweisen = [](const QString& hinweis) {
+        if (!hinweis.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(hinweis));
+    };
+    if (v.ausgabe == QLatin1String("-")) {
+        const int ausgang = AufStandardausgabe(quelle, format);
+        if (ausgang == kErfolg)
+            hinweisen(ExportKopfHinweis(quelle, format));
+        return ausgang;
+    }
     const Exportergebnis ergebnis = ExportSchreiben(v.ausgabe, quelle, format);
     if (ergebnis.nummer != 0) {
         std::fprintf(stderr, "%s: %s%d: %s\n", qPrintable(QDir::toNativeSeparators(v.ausgabe)),
                      qPrintable(Zustand().FehlerPraefix), ergebnis.nummer, qPrintable(ergebnis.beschreibung));
         return kFehlgeschlagen;
     }
+    hinweisen(ergebnis.hinweis);
     return kErfolg;
 }
 

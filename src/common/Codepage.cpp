@@ -94,7 +94,7 @@ QByteArray ZuAchtBit(QStringView text, Codepage cp)
     return bytes;
 }
 
-QString ZeichenPruefen(QStringView text, Codepage cp)
+QString FremdeZeichen(QStringView text, Codepage cp)
 {
     const auto& oben = obereHaelfte(cp);
     QString fremd;
@@ -102,10 +102,20 @@ QString ZeichenPruefen(QStringView text, Codepage cp)
         if (!Byte(ch.unicode(), oben) && !fremd.contains(ch))
             fremd += ch;
     }
+    return fremd;
+}
+
+QString CodepageName(Codepage cp)
+{
+    return cp == Codepage::Windows1250 ? QStringLiteral("Windows-1250") : QStringLiteral("Windows-1252");
+}
+
+QString ZeichenPruefen(QStringView text, Codepage cp)
+{
+    const QString fremd = FremdeZeichen(text, cp);
     if (fremd.isEmpty())
         return {};
-    return LadeText(996).arg(
-        cp == Codepage::Windows1250 ? QStringLiteral("Windows-1250") : QStringLiteral("Windows-1252"), fremd);
+    return LadeText(996).arg(CodepageName(cp), fremd);
 }
 
 } // namespace kovra

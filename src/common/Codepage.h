@@ -27,4 +27,11 @@ QByteArray ZuAchtBit(QStringView text, Codepage cp = AktiveCodepage());
 // (text 996) that names the code page and each character it cannot hold.
 QString ZeichenPruefen(QStringView text, Codepage cp = AktiveCodepage());
 
+// Each character of `text` the code page cannot hold, once, in order of
+// first appearance; empty when it holds them all.
+QString FremdeZeichen(QStringView text, Codepage cp = AktiveCodepage());
+
+// The code page's name as users read it: "Windows-1250", "Windows-1252".
+QString CodepageName(Codepage cp = AktiveCodepage());
+
 } // namespace kovra

@@ -168,6 +168,16 @@ QByteArray ExportKopf(const Exportquelle& quelle, const Exportformat& format)
     return puffer;
 }
 
+QString ExportKopfHinweis(const Exportquelle& quelle, const Exportformat& format)
+{
+    if (format.utf8)
+        return {};
+    const QString fremd = FremdeZeichen(quelle.titel);
+    if (fremd.isEmpty())
+        return {};
+    return LadeText(1791).arg(CodepageName(), quelle.titel, fremd);
+}
+
 struct Exportstrom::Innen {
     Innen(const Exportquelle& quelle, const Exportformat& f)
         : format(f), zeilen(DatenVon(quelle), format, Exportkanaele(quelle, DatenVon(quelle)), MitLId(DatenVon(quelle)))
@@ -234,15 +244,17 @@ Exportergebnis ExportSchreiben(const QString& pfad, const Exportquelle& quelle, 
                                const std::function<void(int prozent)>& fortschritt)
 {
     const Messdaten& d = *quelle.daten;
-    const QString zeichen = ZeichenPruefen(quelle.titel + d.DatenMessart.join(QString()) + d.LIDTexte.join(QString())
-                                           + quelle.kommentar);
-    if (!zeichen.isEmpty())
-        return {bmd::kFehlerZeichen, zeichen};
+    if (!format.utf8) {
+        const QString zeichen = ZeichenPruefen(d.DatenMessart.join(QString()) + d.LIDTexte.join(QString())
+                                               + quelle.kommentar);
+        if (!zeichen.isEmpty())
+            return {bmd::kFehlerZeichen, zeichen, {}};
+    }
     const QFileInfo info(pfad);
     if (!info.absoluteDir().exists())
-        return {bmd::kFehlerPfad, LadeText(1008).arg(QDir::toNativeSeparators(info.absolutePath()))};
+        return {bmd::kFehlerPfad, LadeText(1008).arg(QDir::toNativeSeparators(info.absolutePath())), {}};
     const auto nichtSchreibbar = [&pfad](const QString& grund) {
-        return Exportergebnis{bmd::kFehlerZugriff, LadeText(1009).arg(QDir::toNativeSeparators(pfad), grund)};
+        return Exportergebnis{bmd::kFehlerZugriff, LadeText(1009).arg(QDir::toNativeSeparators(pfad), grund), {}};
     };
     Zieldatei datei(pfad);
     if (!datei.Oeffnen())
@@ -251,7 +263,7 @@ Exportergebnis ExportSchreiben(const QString& pfad, const Exportquelle& quelle, 
         quelle, format, [&datei](QByteArrayView stueck) { return datei.Schreiben(stueck); }, fortschritt);
     if (!ok || !datei.Abschliessen())
         return nichtSchreibbar(datei.Fehler());
-    return {};
+    return {0, {}, ExportKopfHinweis(quelle, format)};
 }
 
 int16_t DateiExportieren(const QString& titel, const Geraetebeschreibung& geraet, const Messdaten& daten,
@@ -282,6 +294,8 @@ int16_t DateiExportieren(const QString& titel, const Geraetebeschreibung& geraet
         Dialoge().Meldung(Meldungsart::Warnung, titel,
                           Zustand().FehlerPraefix + QString::number(ergebnis.nummer) + QStringLiteral(": ")
                               + ergebnis.beschreibung);
+    else if (!ergebnis.hinweis.isEmpty())
+        Dialoge().Meldung(Meldungsart::Information, titel, ergebnis.hinweis);
     return 0;
 }
 

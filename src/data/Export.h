@@ -71,6 +71,12 @@ struct Exportquelle {
 // The head of the file: everything before the first record line.
 QByteArray ExportKopf(const Exportquelle& quelle, const Exportformat& format);
 
+// The source's title (a file window's path, with folders in any script)
+// never stops an export: in UTF-8 it is written as it is, in the code page a
+// character it cannot hold becomes '?'. The note that names what was
+// replaced (text 1791), or empty when nothing was.
+QString ExportKopfHinweis(const Exportquelle& quelle, const Exportformat& format);
+
 // The record lines of the file, one at a time (a recording streamed as it
 // grows takes each new record as it comes). The data set may grow between
 // calls; its channels and captions may not change.
@@ -106,18 +112,22 @@ QByteArray ExportText(const Exportquelle& quelle, const Exportformat& format);
 struct Exportergebnis {
     int nummer = 0; // 0 = written; else a run-time error number
     QString beschreibung;
+    // A written file's note for the user: what the head could not hold.
+    QString hinweis;
 };
 
 // Writes the file as a Zieldatei: a failed export leaves an existing file as
-// it was; a FIFO or a device is written directly. Texts the code page cannot
-// hold are refused before anything is written.
+// it was; a FIFO or a device is written directly. In the code page, texts of
+// the data (measuring kinds, L-Id texts, comment) it cannot hold are refused
+// before anything is written; the source's title is replaced where needed
+// and named in `hinweis`. In UTF-8 nothing is refused.
 Exportergebnis ExportSchreiben(const QString& pfad, const Exportquelle& quelle, const Exportformat& format,
                                const std::function<void(int prozent)>& fortschritt = {});
 
 // The menu command after the settings dialog's OK: asks for the file name
 // (cancel writes nothing), writes with progress window and hourglass, and
 // reports a failure as FehlerPraefix + number + ": " + text titled with the
-// window caption. Always 0.
+// window caption, a written file's note as information. Always 0.
 int16_t DateiExportieren(const QString& titel, const Geraetebeschreibung& geraet, const Messdaten& daten,
                          const QString& kommentar, const Exporteinstellungen& einstellungen);
 int16_t DateiExportieren(const QString& titel, const Geraetebeschreibung& geraet, const Messdaten& daten,

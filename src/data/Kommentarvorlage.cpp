@@ -1,9 +1,13 @@
 #include "data/Kommentarvorlage.h"
 
+#include "common/Benutzerdialoge.h"
 #include "common/Codepage.h"
+#include "text/Texte.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <optional>
 
@@ -49,6 +53,17 @@ QStringList KommentarvorlageFelder(const QString& text)
     return felder;
 }
 
+Vorlagentext KommentarvorlageText(QByteArrayView bytes, Codepage cp)
+{
+    // Stateless: a sequence cut off at the end is an error, not a state kept
+    // for more bytes.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return {text, false};
+    return {AusAchtBit(bytes, cp), true};
+}
+
 std::optional<QString> KommentarvorlageLaden(const QString& pfad)
 {
     if (pfad.isEmpty() || !QFileInfo(pfad).isFile())
@@ -56,8 +71,12 @@ std::optional<QString> KommentarvorlageLaden(const QString& pfad)
     QFile datei(pfad);
     if (!datei.open(QIODevice::ReadOnly))
         return std::nullopt;
+    const Vorlagentext gelesen = KommentarvorlageText(datei.readAll());
+    if (gelesen.achtBit)
+        Dialoge().Meldung(Meldungsart::Information, LadeText(604),
+                          LadeText(1790).arg(QDir::toNativeSeparators(pfad), CodepageName()));
     QString kommentar;
-    for (const QString& feld : KommentarvorlageFelder(AusAchtBit(datei.readAll())))
+    for (const QString& feld : KommentarvorlageFelder(gelesen.text))
         kommentar += feld + QStringLiteral("\r\n");
     return kommentar;
 }

@@ -165,3 +165,45 @@ TEST_F(CliAuslesen, MoreChannelsThanAFileHoldsAreReadOnlyAsChosen)
     EXPECT_EQ(Lesen(sim.Pfad(), 1, {QStringLiteral("--channels"), QStringLiteral("3-1")}).code, 2);
     EXPECT_EQ(Lesen(sim.Pfad(), 1, {QStringLiteral("--channels"), QStringLiteral("0,100")}).code, 2);
 }
+
+// A comment template written today (UTF-8) and one from the field
+// (Windows-1252) give the same comment in the file; only the second is named
+// in a note.
+TEST_F(CliAuslesen, ACommentTemplateInEitherEncodingGivesTheSameComment)
+{
+    const QString szenario = ordner.filePath(QStringLiteral("bus.json"));
+    {
+        QFile f(szenario);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"devices": [{"address": 1, "id": "0x33700001", "clock": "now",
+            "channels": [{"kind": 10, "unit": 14, "decimals": 0, "live": 1}],
+            "logger": {"mode": "cyclic", "interval": 60,
+            "recordings": [{"interval": 60, "end": "now-1h", "records": [[1],[2],[3]]}]}}]})");
+    }
+    QdxsimProzess sim({QStringLiteral("--scenario"), szenario});
+    ASSERT_FALSE(sim.Pfad().isEmpty()) << qPrintable(sim.Fehlerausgabe());
+
+    const struct {
+        const char* name;
+        QByteArray inhalt;
+        bool hinweis;
+    } faelle[] = {
+        {"utf8.txt", "Z\xC3\xBCrich, Becken 2\r\n", false},
+        {"alt.txt", "Z\xFCrich, Becken 2\r\n", true},
+    };
+    for (const auto& f : faelle) {
+        const QString vorlage = ordner.filePath(QLatin1String(f.name));
+        {
+            QFile datei(vorlage);
+            ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+            datei.write(f.inhalt);
+        }
+        const Ergebnis r = Lesen(sim.Pfad(), 1, {QStringLiteral("--comment-template"), vorlage});
+        ASSERT_EQ(r.code, 0) << f.name << ": " << qPrintable(r.fehler);
+        const bmd::Leseergebnis gelesen = bmd::Lesen(ordner.filePath(QStringLiteral("x.bmd")));
+        ASSERT_EQ(gelesen.fehler, bmd::Lesefehler::Keiner) << qPrintable(gelesen.beschreibung);
+        EXPECT_EQ(gelesen.inhalt.kommentar, QStringLiteral("Zürich\r\nBecken 2\r\n")) << f.name;
+        const QString hinweis = LadeText(1790).arg(vorlage, QStringLiteral("Windows-1252"));
+        EXPECT_EQ(r.fehler.contains(hinweis), f.hinweis) << f.name << ": " << qPrintable(r.fehler);
+    }
+}

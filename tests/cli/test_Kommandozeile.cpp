@@ -1,6 +1,7 @@
 #include "data/BmdDatei.h"
 #include "support/Testfall.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -152,6 +153,64 @@ TEST_F(KommandozeileTest, ExportToStandardOutputAndAFifoWritesTheSameAsToAFile)
     QFile gelesen(Pfad("gelesen.csv"));
     ASSERT_TRUE(gelesen.open(QIODevice::ReadOnly));
     EXPECT_EQ(gelesen.readAll(), datei);
+}
+
+// A .bmd under a folder in another script exports in both encodings, to a
+// file and to standard output alike: UTF-8 writes the path in the head as it
+// is; the code page (Windows-1252 in an English run) writes '?' for what it
+// cannot hold and names it once on stderr.
+TEST_F(KommandozeileTest, ExportOfAFileUnderAFolderInAnyScript)
+{
+    struct Fall {
+        const char* ordner;
+        const char* kodierung;
+        QByteArray geschrieben; // the folder as the head's "data from" line holds it
+        QByteArray ersetzt;     // characters named on stderr; empty: no note
+    };
+    // clang-format off
+    const Fall faelle[] = {
+        {"Měření", "utf8",    "M\xC4\x9B\xC5\x99" "en\xC3\xAD", {}},
+        {"Měření", "windows", "M??en\xED",                      "\xC4\x9B\xC5\x99"},
+        {"測定",   "utf8",    "\xE6\xB8\xAC\xE5\xAE\x9A",       {}},
+        {"測定",   "windows", "??",                             "\xE6\xB8\xAC\xE5\xAE\x9A"},
+    };
+    // clang-format on
+    for (const Fall& f : faelle) {
+        const QString fall = QString::fromUtf8(f.ordner) + QLatin1Char(' ') + QLatin1String(f.kodierung);
+        const QString ordner = m_ordner.filePath(QString::fromUtf8(f.ordner));
+        ASSERT_TRUE(QDir().mkpath(ordner));
+        const QString bmd = QDir(ordner).filePath(QStringLiteral("ph.bmd"));
+        QFile::remove(bmd);
+        ASSERT_TRUE(QFile::copy(m_bmd, bmd));
+        const QString csv = QDir(ordner).filePath(QStringLiteral("ph.csv"));
+        const QString kodierung = QLatin1String(f.kodierung);
+
+        const Lauf datei = Aufruf({QStringLiteral("export"), bmd, csv, QStringLiteral("--encoding"), kodierung});
+        EXPECT_EQ(datei.code, 0) << qPrintable(fall) << ": " << datei.fehler.constData();
+        QFile gelesen(csv);
+        ASSERT_TRUE(gelesen.open(QIODevice::ReadOnly)) << qPrintable(fall);
+        const QByteArray text = gelesen.readAll();
+        const QByteArray zeile = "\"data from " + QFile::encodeName(m_ordner.path()) + '/' + f.geschrieben
+                                 + "/ph.bmd\"";
+        EXPECT_TRUE(text.contains(zeile)) << qPrintable(fall) << "\n" << text.left(200).constData();
+        EXPECT_TRUE(text.contains("Tank 3")) << qPrintable(fall) << ": the rest is written";
+
+        const Lauf aus = Aufruf(
+            {QStringLiteral("export"), bmd, QStringLiteral("-"), QStringLiteral("--encoding"), kodierung});
+        EXPECT_EQ(aus.code, 0) << qPrintable(fall);
+        EXPECT_EQ(aus.aus, text) << qPrintable(fall) << ": standard output gets the file's bytes";
+
+        for (const Lauf* lauf : {&datei, &aus}) {
+            if (f.ersetzt.isEmpty()) {
+                EXPECT_TRUE(lauf->fehler.isEmpty()) << qPrintable(fall) << ": " << lauf->fehler.constData();
+                continue;
+            }
+            EXPECT_EQ(lauf->fehler.count('\n'), 1) << qPrintable(fall) << ": one note\n" << lauf->fehler.constData();
+            EXPECT_TRUE(lauf->fehler.contains("Windows-1252")) << lauf->fehler.constData();
+            EXPECT_TRUE(lauf->fehler.contains(": " + f.ersetzt + "\n")) << lauf->fehler.constData();
+            EXPECT_TRUE(lauf->fehler.contains(QFile::encodeName(bmd))) << lauf->fehler.constData();
+        }
+    }
 }
 
 TEST_F(KommandozeileTest, AFullDeviceIsReportedAndStaysADevice)

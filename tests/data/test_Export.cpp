@@ -6,6 +6,7 @@
 #include "common/Codepage.h"
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
+#include "data/BmdDatei.h"
 #include "settings/Einstellungen.h"
 #include "settings/Regionalwerte.h"
 #include "support/Testfall.h"
@@ -606,6 +607,106 @@ TEST_F(ExportTest, MenuCommandWritesAsksAndReports)
     EXPECT_EQ(d.dialoge.boxen[0].titel, QStringLiteral("Address 01"));
     EXPECT_TRUE(d.dialoge.boxen[0].text.startsWith(Zustand().FehlerPraefix + QStringLiteral("76: ")))
         << qPrintable(d.dialoge.boxen[0].text);
+}
+
+// A file stored under a folder in any script is exported in every encoding:
+// UTF-8 writes its path as it is, a code page writes '?' for what it cannot
+// hold and says so once.
+TEST_F(ExportTest, APathInAnyScriptNeverStopsTheExport)
+{
+    struct Fall {
+        const char* ordnername;
+        bool utf8;
+        Codepage cp;
+        QByteArray geschrieben; // the folder in the head's "data from" line
+        QString ersetzt;        // characters named in the note
+    };
+    // clang-format off
+    const Fall faelle[] = {
+        {"Měření", true,  Codepage::Windows1252, "M\xC4\x9B\xC5\x99" "en\xC3\xAD", {}},
+        {"Měření", true,  Codepage::Windows1250, "M\xC4\x9B\xC5\x99" "en\xC3\xAD", {}},
+        {"Měření", false, Codepage::Windows1250, "M\xEC\xF8" "en\xED",             {}},
+        {"Měření", false, Codepage::Windows1252, "M??en\xED",                      QStringLiteral("ěř")},
+        {"測定",   true,  Codepage::Windows1252, "\xE6\xB8\xAC\xE5\xAE\x9A",       {}},
+        {"測定",   false, Codepage::Windows1252, "??",                             QStringLiteral("測定")},
+        {"測定",   false, Codepage::Windows1250, "??",                             QStringLiteral("測定")},
+    };
+    // clang-format on
+    QTemporaryDir basis;
+    const Messdaten daten = Beispiel();
+    for (const Fall& f : faelle) {
+        const QString name = QString::fromUtf8(f.ordnername);
+        const QString fall = name + (f.utf8 ? QStringLiteral(" UTF-8 ") : QStringLiteral(" 8-bit "))
+                             + QString::number(int(f.cp));
+        SetzeAktiveCodepage(f.cp);
+        const QString ordner = basis.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(ordner));
+        const QString titel = QDir(ordner).filePath(QStringLiteral("ph.bmd"));
+        const Exportquelle quelle{titel, &m_geraet, &daten, QStringLiteral("note")};
+        Exporteinstellungen e;
+        e.utf8 = f.utf8 ? -1 : 0;
+        const Exportformat format = ExportformatAus(e, kDeutsch);
+
+        const QString ziel = QDir(ordner).filePath(QStringLiteral("ph.csv"));
+        const Exportergebnis ergebnis = ExportSchreiben(ziel, quelle, format);
+        ASSERT_EQ(ergebnis.nummer, 0) << qPrintable(fall) << ": " << qPrintable(ergebnis.beschreibung);
+        QFile datei(ziel);
+        ASSERT_TRUE(datei.open(QIODevice::ReadOnly)) << qPrintable(fall);
+        const QByteArray text = datei.readAll();
+        EXPECT_EQ(text, ExportText(quelle, format)) << qPrintable(fall);
+        const QByteArray zeile = ExportKodiert(format, LadeText(961)) + QFile::encodeName(basis.path()) + '/'
+                                 + f.geschrieben + "/ph.bmd\"";
+        EXPECT_TRUE(text.contains(zeile)) << qPrintable(fall) << "\n" << text.left(200).constData();
+
+        const QString hinweis = f.ersetzt.isEmpty() ? QString()
+                                                    : LadeText(1791).arg(CodepageName(f.cp), titel, f.ersetzt);
+        EXPECT_EQ(ergebnis.hinweis, hinweis) << qPrintable(fall);
+        EXPECT_EQ(ExportKopfHinweis(quelle, format), hinweis) << qPrintable(fall);
+    }
+}
+
+// Texts of the data are refused when the code page cannot hold them, as
+// before; in UTF-8 every text can be written.
+TEST_F(ExportTest, OnlyTheCodePageRefusesTextsOfTheData)
+{
+    QTemporaryDir ordner;
+    const Messdaten daten = Beispiel();
+    const QString ziel = ordner.filePath(QStringLiteral("out.csv"));
+    const QString kommentar = QStringLiteral("Becken 測定");
+    for (const bool utf8 : {false, true}) {
+        Exporteinstellungen e;
+        e.utf8 = utf8 ? -1 : 0;
+        const Exportergebnis ergebnis = ExportSchreiben(ziel, Quelle(daten, kommentar), ExportformatAus(e, kDeutsch));
+        if (utf8) {
+            EXPECT_EQ(ergebnis.nummer, 0) << qPrintable(ergebnis.beschreibung);
+        } else {
+            EXPECT_EQ(ergebnis.nummer, bmd::kFehlerZeichen);
+            EXPECT_EQ(ergebnis.beschreibung, ZeichenPruefen(kommentar));
+            EXPECT_FALSE(QFile::exists(ziel)) << "nothing written";
+        }
+    }
+}
+
+TEST_F(ExportTest, MenuCommandNamesWhatTheHeadReplaced)
+{
+    QTemporaryDir ordner;
+    const Messdaten daten = Beispiel();
+    const QString titel = QStringLiteral("/daten/測定/ph.bmd");
+    Exporteinstellungen e;
+    d.dialoge.dateien.push_back(ordner.filePath(QStringLiteral("out.csv")));
+    DateiExportieren(titel, m_geraet, daten, QString(), e);
+    ASSERT_TRUE(QFile::exists(ordner.filePath(QStringLiteral("out.csv"))));
+    ASSERT_EQ(d.dialoge.boxen.size(), 1);
+    EXPECT_EQ(d.dialoge.boxen[0].art, Meldungsart::Information);
+    EXPECT_EQ(d.dialoge.boxen[0].titel, titel);
+    EXPECT_EQ(d.dialoge.boxen[0].text,
+              LadeText(1791).arg(QStringLiteral("Windows-1252"), titel, QStringLiteral("測定")));
+
+    e.utf8 = -1;
+    d.dialoge.dateien.push_back(ordner.filePath(QStringLiteral("utf8.csv")));
+    DateiExportieren(titel, m_geraet, daten, QString(), e);
+    ASSERT_TRUE(QFile::exists(ordner.filePath(QStringLiteral("utf8.csv"))));
+    EXPECT_EQ(d.dialoge.boxen.size(), 1) << "UTF-8 holds the path: no note";
 }
 
 #else // the settings dialog, with widgets

@@ -1,5 +1,10 @@
 // libFuzzer target for the comment template parser. The input is read as
-// the template file is (8-bit code page) and, separately, as UTF-8.
+// the template file is (UTF-8 when valid, else the 8-bit code page) and,
+// separately, in the code page and as UTF-8.
+//
+// A text taken as UTF-8 must give back the input's bytes (without a leading
+// byte-order mark); a text taken in the code page must have come from bytes
+// that are not valid UTF-8.
 //
 // Besides "no crash" it checks what the format promises: fields never hold
 // more than the text, unquoted fields are trimmed and hold no separator,
@@ -46,6 +51,16 @@ void Pruefe(const QString& text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
 {
     const QByteArrayView v(reinterpret_cast<const char*>(daten), qsizetype(groesse));
+    const Vorlagentext vorlage = KommentarvorlageText(v);
+    if (vorlage.achtBit) {
+        if (QString::fromUtf8(v).toUtf8() == v)
+            std::abort();
+    } else {
+        const QByteArrayView ohneMarke = v.startsWith("\xEF\xBB\xBF") ? v.sliced(3) : v;
+        if (vorlage.text.toUtf8() != ohneMarke)
+            std::abort();
+    }
+    Pruefe(vorlage.text);
     Pruefe(AusAchtBit(v));
     Pruefe(QString::fromUtf8(v));
     return 0;
