@@ -13,6 +13,12 @@
 namespace kovra {
 namespace {
 
+// "Address 05".
+QString Adresstext(int16_t adresse)
+{
+    return LadeText(2) + QLatin1Char(' ') + QStringLiteral("%1").arg(adresse, 2, 10, QLatin1Char('0'));
+}
+
 void PortfehlerMelden(int16_t fehler, const QString& titel)
 {
     Dialoge().Meldung(Meldungsart::Fehler, titel, Oeffnungsfehler(Zustand().ComPort, fehler));
@@ -56,8 +62,7 @@ bool IstQDXKennung(int32_t id)
 
 QString GeraeteLabel(int16_t adresse, int32_t id)
 {
-    return LadeText(2) + QLatin1Char(' ') + QStringLiteral("%1").arg(adresse, 2, 10, QLatin1Char('0'))
-           + QLatin1Char(' ') + quorlink::GeraeteTyp(id);
+    return Adresstext(adresse) + QLatin1Char(' ') + quorlink::GeraeteTyp(id);
 }
 
 QString SuchWarteText()
@@ -88,7 +93,7 @@ Suchergebnis InstrumenteSuchen(const Fensterregister& reg, const QString& titel)
         const int32_t id = quorlink::QLReadID(i);
         const int16_t adresse = quorlink::QLReadAddress(i);
         if (!IstQDXKennung(id)) {
-            nichtGelistet << LadeText(2) + QLatin1Char(' ') + QStringLiteral("%1").arg(adresse, 2, 10, QLatin1Char('0'))
+            nichtGelistet << Adresstext(adresse)
                                  + QStringLiteral(" (ID %1)").arg(uint32_t(id), 8, 16, QLatin1Char('0')).toUpper();
             continue;
         }

@@ -100,6 +100,16 @@ int16_t Loggerauslesung::LeseLoggerFileInfo()
     return rc;
 }
 
+QString Loggerauslesung::Lesetitel() const
+{
+    return LadeText(17) + QStringLiteral(", ") + m_geraet.Titel;
+}
+
+void Loggerauslesung::Warnen(const QString& text) const
+{
+    Dialoge().Meldung(Meldungsart::Warnung, Lesetitel(), text);
+}
+
 void Loggerauslesung::LesefehlerMelden(int16_t rc) const
 {
     // A pulled adapter is told once for every window it took away.
@@ -174,7 +184,7 @@ bool Loggerauslesung::KanaeleWaehlen(int16_t lidKanaele, std::vector<int16_t>& a
 {
     const int n = m_geraet.GeraeteKanalzahl;
     const int hoechstens = bmd::kMaxDatenkanaele - lidKanaele;
-    const QString titel = LadeText(17) + QStringLiteral(", ") + m_geraet.Titel;
+    const QString titel = Lesetitel();
     auswahl.clear();
     if (!Kanalwunsch.empty()) {
         for (const int16_t c : Kanalwunsch) {
@@ -243,8 +253,7 @@ bool Loggerauslesung::KanaldatenLesen(const std::vector<int16_t>& auswahl, std::
             d.gelesen = true;
             continue;
         }
-        Dialoge().Meldung(Meldungsart::Warnung, LadeText(17) + QStringLiteral(", ") + m_geraet.Titel,
-                          rc == 0 ? p.Text() : m_geraet.Fehlermeldung(rc));
+        Warnen(rc == 0 ? p.Text() : m_geraet.Fehlermeldung(rc));
         return false;
     }
     return true;
@@ -399,8 +408,7 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
     if (!LIdsLesen(lids))
         return Ergebnis::Unveraendert;
     if (lids.unplausibel) {
-        Dialoge().Meldung(Meldungsart::Warnung, LadeText(17) + QStringLiteral(", ") + m_geraet.Titel,
-                          m_geraet.Pruefung.Text());
+        Warnen(m_geraet.Pruefung.Text());
         return Ergebnis::Unveraendert;
     }
     if (m_geraet.GeraeteKanalzahl < 1 || m_geraet.Basisadresse == 0) {
@@ -416,7 +424,7 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
     Austauschblock block;
     int16_t rc = QLTransmit(m_geraet.Basisadresse, F_LoggerZustand, block);
     if (rc < 0) {
-        Dialoge().Meldung(Meldungsart::Warnung, LadeText(17) + QStringLiteral(", ") + m_geraet.Titel, FehlerText(rc));
+        Warnen(FehlerText(rc));
         return Ergebnis::Unveraendert;
     }
     if (block.RInt() == 1) {
@@ -436,8 +444,7 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
     if (m_geraet.ZustandFehler) {
         m_geraet.LeseLoggerzustand();
         if (m_geraet.ZustandFehler) {
-            Dialoge().Meldung(Meldungsart::Warnung, LadeText(17) + QStringLiteral(", ") + m_geraet.Titel,
-                              LadeText(704) + QStringLiteral(": ") + m_geraet.Logger().zustand);
+            Warnen(LadeText(704) + QStringLiteral(": ") + m_geraet.Logger().zustand);
             return Ergebnis::Unveraendert;
         }
     }
@@ -448,8 +455,7 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
         if (rc == 0
             && !m_geraet.Pruefung.Ganzzahl(Pruefgegenstand::Aufzeichnungen, block.RInt(), 0, kMaxAufzeichnungen,
                                            aufzeichnungen)) {
-            Dialoge().Meldung(Meldungsart::Warnung, LadeText(17) + QStringLiteral(", ") + m_geraet.Titel,
-                              m_geraet.Pruefung.Text());
+            Warnen(m_geraet.Pruefung.Text());
             return Ergebnis::Unveraendert;
         }
         if (rc == 0) {
@@ -466,8 +472,7 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
         }
         block.SetzeR(aufzeichnungNr);
         if (const int16_t wahl = QLTransmit(m_geraet.Basisadresse, F_AufzeichnungWaehlen, block); wahl < 0) {
-            Dialoge().Meldung(Meldungsart::Warnung, LadeText(17) + QStringLiteral(", ") + m_geraet.Titel,
-                              m_geraet.Fehlermeldung(wahl));
+            Warnen(m_geraet.Fehlermeldung(wahl));
             return Ergebnis::Unveraendert;
         }
         m_geraet.GeleseneAufzeichnung = int16_t(block.RInt());
@@ -479,16 +484,14 @@ Loggerauslesung::Ergebnis Loggerauslesung::LeseLoggerspeicher(int16_t& aufzeichn
         // The record count comes from the poll, which may have lost it: it
         // is read here, and a count that cannot be read says why.
         if (const int16_t zahl = m_geraet.Datensatzzahl(); zahl != 0) {
-            Dialoge().Meldung(Meldungsart::Warnung, LadeText(17) + QStringLiteral(", ") + m_geraet.Titel,
-                              m_geraet.Fehlermeldung(zahl));
+            Warnen(m_geraet.Fehlermeldung(zahl));
             return Ergebnis::Unveraendert;
         }
         // A state that could not be read gives no record count to trust;
         // the user learns why nothing was read.
         if (m_geraet.LeseLoggerzustand() <= 0 || m_geraet.Info_Datensaetze <= 0) {
             if (m_geraet.ZustandFehler)
-                Dialoge().Meldung(Meldungsart::Warnung, LadeText(17) + QStringLiteral(", ") + m_geraet.Titel,
-                                  LadeText(704) + QStringLiteral(": ") + m_geraet.Logger().zustand);
+                Warnen(LadeText(704) + QStringLiteral(": ") + m_geraet.Logger().zustand);
             return Ergebnis::Unveraendert;
         }
     }

@@ -90,6 +90,9 @@ private:
     bool LIdTexteLesen(LIds& lids);
     void LIdFehler(int16_t rc) const;
     void LesefehlerMelden(int16_t rc) const;
+    // "Read Logger Data, <instrument>", the title of the read-out's messages.
+    QString Lesetitel() const;
+    void Warnen(const QString& text) const;
     bool KanaeleWaehlen(int16_t lidKanaele, std::vector<int16_t>& auswahl);
     bool KanaldatenLesen(const std::vector<int16_t>& auswahl, std::vector<Kanaldaten>& daten);
     bool ZyklischLesen(const std::vector<int16_t>& auswahl);

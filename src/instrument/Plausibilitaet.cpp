@@ -48,24 +48,21 @@ bool Plausibilitaet::Ganzzahl(Pruefgegenstand was, double wert, int64_t min, int
 
 bool Plausibilitaet::Datum(double wert, bool keinesErlaubt)
 {
-    if (keinesErlaubt && wert == 0)
-        return true;
-    if (wert >= kFruehestesDatum && wert < kSpaetestesDatum)
-        return true;
-    const QString text = wert >= 1.0 && wert < 2958466.0 ? Datumstext(wert) : ZahlText(wert);
-    return Melde(Pruefgegenstand::Datum, text, Datumstext(kFruehestesDatum), Datumstext(kSpaetestesDatum - 1));
+    return (keinesErlaubt && wert == 0) || ImUhrbereich(Pruefgegenstand::Datum, wert);
 }
 
 bool Plausibilitaet::ErsterDatensatz(double letzter, int32_t datensaetze, int32_t intervall)
 {
-    if (datensaetze <= 1)
+    return datensaetze <= 1
+           || ImUhrbereich(Pruefgegenstand::ErsterDatensatz, letzter - double(datensaetze - 1) * intervall / 86400.0);
+}
+
+bool Plausibilitaet::ImUhrbereich(Pruefgegenstand was, double wert)
+{
+    if (wert >= kFruehestesDatum && wert < kSpaetestesDatum)
         return true;
-    const double erster = letzter - double(datensaetze - 1) * intervall / 86400.0;
-    if (erster >= kFruehestesDatum && erster < kSpaetestesDatum)
-        return true;
-    const QString text = erster >= 1.0 && erster < 2958466.0 ? Datumstext(erster) : ZahlText(erster);
-    return Melde(Pruefgegenstand::ErsterDatensatz, text, Datumstext(kFruehestesDatum),
-                 Datumstext(kSpaetestesDatum - 1));
+    const QString text = wert >= 1.0 && wert < 2958466.0 ? Datumstext(wert) : ZahlText(wert);
+    return Melde(was, text, Datumstext(kFruehestesDatum), Datumstext(kSpaetestesDatum - 1));
 }
 
 bool Plausibilitaet::Widerspruch(const QString& text)

@@ -65,6 +65,8 @@ public:
 
 private:
     bool Melde(Pruefgegenstand was, const QString& wert, const QString& min, const QString& max);
+    // A day number within the instrument clocks' range, else reported as `was`.
+    bool ImUhrbereich(Pruefgegenstand was, double wert);
     QString m_text;
 };
 

@@ -111,13 +111,23 @@ bool SeriellerTransport::LeseBis(qsizetype anzahl, const QDeadlineTimer& frist)
     return true;
 }
 
+void SeriellerTransport::LeseBisRuhe(const QDeadlineTimer& ende, qint64 ruheMs)
+{
+    // A line that never goes quiet (a babbling device) is left at the deadline.
+    while (!ende.hasExpired()
+           && (m_port.bytesAvailable() > 0
+               || m_port.waitForReadyRead(int(std::clamp<qint64>(ende.remainingTime(), 1, ruheMs))))) {
+        const QByteArray neu = m_port.readAll();
+        m_empfangen += neu.size();
+        m_puffer += neu;
+    }
+}
+
 void SeriellerTransport::Leeren(qint64 maxMs)
 {
     m_puffer.clear();
-    const QDeadlineTimer ende(maxMs);
-    // A line that never goes quiet (a babbling device) is left at the deadline.
-    while (!ende.hasExpired() && m_port.waitForReadyRead(int(std::clamp<qint64>(ende.remainingTime(), 1, kNachlaufMs))))
-        m_port.readAll();
+    LeseBisRuhe(QDeadlineTimer(maxMs), kNachlaufMs);
+    m_puffer.clear();
 }
 
 int16_t SeriellerTransport::EchoUeberspringen(const QByteArray& rahmen, const QDeadlineTimer& frist)
@@ -173,12 +183,7 @@ int16_t SeriellerTransport::GestoerteAntwort(const QDeadlineTimer& ende)
     // taken until the line is quiet and the whole is checked.
     if (m_puffer.size() < rahmen::kAntwortKopf || uint8_t(m_puffer.front()) != rahmen::kAntwortStart)
         return R_AntwortGestoert;
-    while (!ende.hasExpired()
-           && m_port.waitForReadyRead(int(std::clamp<qint64>(ende.remainingTime(), 1, 4 * Drahtzeit(16) + 20)))) {
-        const QByteArray neu = m_port.readAll();
-        m_empfangen += neu.size();
-        m_puffer += neu;
-    }
+    LeseBisRuhe(ende, 4 * Drahtzeit(16) + 20);
     return rahmen::CrcStimmt(m_puffer) ? int16_t(R_AntwortUnpassend) : int16_t(R_AntwortGestoert);
 }
 

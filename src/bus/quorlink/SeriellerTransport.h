@@ -48,6 +48,9 @@ private:
     // Drops what the line still brings until it has been quiet for a while,
     // at most for `maxMs`.
     void Leeren(qint64 maxMs);
+    // Takes what the line brings into the buffer until it has been quiet for
+    // `ruheMs` or the deadline passes.
+    void LeseBisRuhe(const QDeadlineTimer& ende, qint64 ruheMs);
     qint64 Drahtzeit(qsizetype bytes) const; // ms on the line, rounded up
 
     QSerialPort m_port;
