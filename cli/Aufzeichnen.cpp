@@ -100,6 +100,24 @@ QString AufzeichnungsausgangOrdner(const QString& ausgabe, const QString& url)
            + QString::fromLatin1(kennung);
 }
 
+QString FreieAufzeichnungsdatei(const QString& datei)
+{
+    const auto belegt = [](const QString& pfad) {
+        const QFileInfo info(pfad);
+        return info.exists() && info.isFile();
+    };
+    if (!belegt(datei))
+        return datei;
+    const QFileInfo info(datei);
+    const QString endung = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString stamm = datei.left(datei.size() - endung.size());
+    for (int lauf = 2;; ++lauf) {
+        const QString name = stamm + QLatin1Char('.') + QString::number(lauf) + endung;
+        if (!belegt(name))
+            return name;
+    }
+}
+
 double DauerLesen(const QString& text)
 {
     static const std::pair<QChar, double> kEinheiten[] = {
@@ -167,6 +185,14 @@ int AufzeichnenBefehl(const Aufzeichnungsvorgabe& v, CliDialoge& dialoge)
         in->aufzeichnung = std::make_unique<Liveaufzeichnung>(in->geraet, in->daten);
         in->aufzeichnung->SetzeIntervall(v.intervall);
         in->datei = AufzeichnungsdateiFuer(v.ausgabe, adresse, mehrere);
+        if (!strom) {
+            const QString frei = FreieAufzeichnungsdatei(in->datei);
+            if (frei != in->datei)
+                std::fprintf(stderr, "kovralog-cli: %s exists; this run records into %s\n",
+                             qPrintable(QDir::toNativeSeparators(in->datei)),
+                             qPrintable(QDir::toNativeSeparators(frei)));
+            in->datei = frei;
+        }
         // The file itself is the recovery file: a killed run leaves it with
         // all but the last minute.
         if (!strom)

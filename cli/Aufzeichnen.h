@@ -32,6 +32,12 @@ QString AufzeichnungsausgangOrdner(const QString& ausgabe, const QString& url);
 // "-<address>" before the extension (live.bmd -> live-2.bmd).
 QString AufzeichnungsdateiFuer(const QString& ausgabe, int16_t adresse, bool mehrere);
 
+// A name for `datei` that no existing file has: the name itself when it is
+// free (or no regular file, as a FIFO), else with ".2", ".3", ... before the
+// extension (live.bmd -> live.2.bmd). A run never replaces a file it did not
+// write, such as the one a killed run left.
+QString FreieAufzeichnungsdatei(const QString& datei);
+
 // A duration as 90, 90s, 15m, 2h or 1d; 0 when it is none.
 double DauerLesen(const QString& text);
 

@@ -195,6 +195,7 @@ void Liveaufzeichnung::Raster()
     // Readings fall on whole seconds of the computer's clock, so records an
     // interval apart also read an interval apart in the table.
     m_faelligMs = ErsteFaelligkeit(m_zeit.monoton(), m_zeit.systemzeit());
+    m_aufgeschoben = false;
     Planen();
 }
 
@@ -202,6 +203,16 @@ void Liveaufzeichnung::Faellig()
 {
     if (m_zustand != Zustand::Laeuft)
         return;
+    // An instrument that was silent last time is read after the others (half
+    // an interval, at most a few seconds later): its unanswered tries then
+    // never hold their readings up. The grid stays; a record it gives again
+    // is that much late once.
+    if (m_stumm > 0 && !m_aufgeschoben) {
+        m_aufgeschoben = true;
+        m_timer->start(std::min(m_intervall * 500, kAufschubMaxMs));
+        return;
+    }
+    m_aufgeschoben = false;
     if (Messen() == Ergebnis::Verloren || m_zustand != Zustand::Laeuft)
         return;
     m_faelligMs = NaechsteFaelligkeit(m_faelligMs, qint64(m_intervall) * 1000, m_zeit.monoton(), m_zeit.systemzeit(),

@@ -24,7 +24,9 @@ namespace kovra {
 // window load or a view restore holds the bus is missed, not invented. A
 // reading where a channel did not answer is missed too. An instrument that
 // stays silent for kStummBisVerloren readings in a row is lost: the
-// recording stops, says so, and keeps its records.
+// recording stops, says so, and keeps its records. While it is silent it is
+// read half an interval (at most 5 s) after its due time, so its unanswered requests do
+// not hold up the readings of other instruments on the same bus.
 //
 // Readings are ordered and spaced by a monotonic clock; each record stores
 // the local wall time of its reading (Zeitquelle). So the hour that repeats
@@ -144,7 +146,9 @@ private:
     Zeitquelle m_zeit;
     bool m_timerAn = true;
     QTimer* m_timer = nullptr;
-    qint64 m_faelligMs = 0; // when the next reading is due, monotonic ms
+    qint64 m_faelligMs = 0;      // when the next reading is due, monotonic ms
+    bool m_aufgeschoben = false; // the due reading of a silent instrument waits
+    static constexpr int kAufschubMaxMs = 5000;
     // Readings start just after the second turns, not on its edge.
     static constexpr qint64 kVersatzMs = 5;
     int32_t m_aufgenommen = 0;

@@ -277,6 +277,16 @@ QDXGeraet::Ablesung QDXGeraet::LeseLivewerte(double zeit)
         if (IstLeitungsfehler(rc) && rc != R_AntwortUnpassend)
             ++stumm;
         anzeige = LadeText(1604);
+        // No answer at all on the first channel: the instrument is away. The
+        // others are not asked, so a silent instrument costs the bus one
+        // channel's tries, not all of them, and holds up the others less.
+        if (i == 0 && rc == R_KeineAntwort) {
+            for (int32_t j = 1; j < kanaele; ++j)
+                m_messwerte[std::size_t(j)].wert = LadeText(1604);
+            ablesung.fehlend = kanaele;
+            stumm = kanaele;
+            break;
+        }
     }
     ablesung.stumm = kanaele > 0 && stumm == kanaele;
     const QLocale locale = QLocale::system();

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <csignal>
 
 using namespace kovra;
@@ -161,5 +162,69 @@ TEST_F(CliAufzeichnen, WrongUseIsRefusedBeforeAnythingIsRecorded)
         cli.start(QStringLiteral(KOVRA_CLI), argumente);
         ASSERT_TRUE(cli.waitForFinished(10000));
         EXPECT_EQ(cli.exitCode(), 2) << qPrintable(argumente.join(QLatin1Char(' ')));
+    }
+}
+
+// A killed run leaves its file; the next run with the same --out (as for
+// sending the killed run's queue) records into a new name and keeps it.
+TEST_F(CliAufzeichnen, ARunAgainWithTheSameOutKeepsTheFileItFound)
+{
+    QdxsimProzess sim({QStringLiteral("--scenario"), kSzenario});
+    ASSERT_FALSE(sim.Pfad().isEmpty()) << qPrintable(sim.Fehlerausgabe());
+    const QString datei = ordner.filePath(QStringLiteral("live.bmd"));
+    const QString zweite = ordner.filePath(QStringLiteral("live.2.bmd"));
+    const QByteArray gefunden("records of the killed run");
+    for (const QString& pfad : {datei, zweite}) {
+        QFile f(pfad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(gefunden);
+    }
+    QProcess cli;
+    cli.start(QStringLiteral(KOVRA_CLI),
+              Argumente(sim.Pfad(), QStringLiteral("1"),
+                        {QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--out"), datei}));
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    const QString fehler = QString::fromLocal8Bit(cli.readAllStandardError());
+    EXPECT_EQ(cli.exitCode(), 0) << qPrintable(fehler);
+    EXPECT_TRUE(fehler.contains(QStringLiteral("live.bmd exists; this run records into "))) << qPrintable(fehler);
+    for (const QString& pfad : {datei, zweite}) {
+        QFile f(pfad);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), gefunden) << qPrintable(pfad);
+    }
+    const bmd::Leseergebnis l = bmd::Lesen(ordner.filePath(QStringLiteral("live.3.bmd")));
+    ASSERT_EQ(l.fehler, bmd::Lesefehler::Keiner);
+    EXPECT_EQ(l.inhalt.daten.Datensaetze(), 2);
+}
+
+// The pH meter at 1 falls silent after its load and two readings; the
+// conductivity meter's readings stay on their whole seconds meanwhile, never
+// more than half an interval late.
+TEST_F(CliAufzeichnen, ASilentInstrumentDoesNotHoldUpTheOthers)
+{
+    QdxsimProzess sim({QStringLiteral("--scenario"), kSzenario, QStringLiteral("--vanish"), QStringLiteral("1:26")});
+    ASSERT_FALSE(sim.Pfad().isEmpty()) << qPrintable(sim.Fehlerausgabe());
+    QProcess cli;
+    cli.start(QStringLiteral(KOVRA_CLI),
+              Argumente(sim.Pfad(), QStringLiteral("1,3"),
+                        {QStringLiteral("--count"), QStringLiteral("8"), QStringLiteral("--out"),
+                         ordner.filePath(QStringLiteral("live.bmd"))}));
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    const QString fehler = QString::fromLocal8Bit(cli.readAllStandardError());
+    EXPECT_EQ(cli.exitCode(), 3) << qPrintable(fehler);
+    EXPECT_TRUE(fehler.contains(QStringLiteral("2 records of 2 channels written"))) << qPrintable(fehler);
+
+    const bmd::Leseergebnis l = bmd::Lesen(ordner.filePath(QStringLiteral("live-3.bmd")));
+    ASSERT_EQ(l.fehler, bmd::Lesefehler::Keiner);
+    const Messdaten& leitwert = l.inhalt.daten;
+    ASSERT_EQ(leitwert.Datensaetze(), 8);
+    for (int32_t i = 1; i <= 8; ++i) {
+        const double sekunden = leitwert.Daten_T(i) * 86400.0;
+        const double spaet = sekunden - std::floor(sekunden);
+        std::printf("conductivity record %d: %.3f s after its second\n", i, spaet);
+        EXPECT_LT(spaet, 0.5) << i;
+        if (i > 1) {
+            EXPECT_NEAR((leitwert.Daten_T(i) - leitwert.Daten_T(i - 1)) * 86400.0, 1.0, 0.5) << i;
+        }
     }
 }

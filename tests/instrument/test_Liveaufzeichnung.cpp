@@ -21,6 +21,12 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -228,6 +234,63 @@ TEST_F(Liveaufzeichnen, LeftOverRecordingsAreOfferedSavedOrDiscarded)
     EXPECT_EQ(bmd::Lesen(gespeichert).inhalt.daten.Datensaetze(), 1);
     EXPECT_TRUE(VerwaisteWiederherstellungen().isEmpty());
     QFile::remove(eigen);
+}
+
+// A recording process that ended is told from one that runs although its
+// number still stands (a zombie its parent has not reaped yet, as right
+// after a kill -9), both for files with the process's lock and for files of
+// a version without it.
+TEST_F(Liveaufzeichnen, ARecordingProcessThatEndedIsNoLongerTakenForRunning)
+{
+    const QString ordner = WiederherstellungsOrdner();
+    const QByteArray ordner8 = QFile::encodeName(ordner);
+    for (const bool mitSperre : {true, false}) {
+        SCOPED_TRACE(mitSperre ? "with the lock" : "without the lock");
+        int rohr[2];   // parent to child: end now
+        int bereit[2]; // child to parent: the lock is taken
+        ASSERT_EQ(::pipe(rohr), 0);
+        ASSERT_EQ(::pipe(bereit), 0);
+        const pid_t kind = ::fork();
+        ASSERT_GE(kind, 0);
+        if (kind == 0) {
+            // Only async-signal-safe calls here: the parent has threads.
+            ::close(rohr[1]);
+            ::prctl(PR_SET_NAME, "kovralog", 0, 0, 0);
+            if (mitSperre) {
+                char pfad[4096];
+                std::snprintf(pfad, sizeof pfad, "%s/live-%d.lock", ordner8.constData(), int(::getpid()));
+                const int fd = ::open(pfad, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                    ::_exit(1);
+            }
+            (void)::write(bereit[1], "k", 1);
+            char ende;
+            (void)::read(rohr[0], &ende, 1);
+            ::_exit(0);
+        }
+        ::close(rohr[0]);
+        ::close(bereit[1]);
+        char k = 0;
+        ASSERT_EQ(::read(bereit[0], &k, 1), 1);
+        ::close(bereit[0]);
+        const QString datei = ordner + QStringLiteral("/live-%1-a4-1.bmd").arg(kind);
+        QFile f(datei);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        EXPECT_FALSE(VerwaisteWiederherstellungen().contains(datei)) << "the process still runs";
+
+        ::close(rohr[1]);
+        // Ended but not reaped: a zombie under the same number.
+        siginfo_t info{};
+        ASSERT_EQ(::waitid(P_PID, id_t(kind), &info, WEXITED | WNOWAIT), 0);
+        EXPECT_EQ(::kill(kind, 0), 0) << "the zombie's number still stands";
+        EXPECT_TRUE(VerwaisteWiederherstellungen().contains(datei));
+        ::waitpid(kind, nullptr, 0);
+        QFile::remove(datei);
+        // Its lock goes once its files are dealt with.
+        VerwaisteWiederherstellungen();
+        EXPECT_FALSE(QFile::exists(ordner + QStringLiteral("/live-%1.lock").arg(kind)));
+    }
 }
 
 namespace {
