@@ -3,6 +3,7 @@
 #include "Ausgang.h"
 #include "Befehle.h"
 #include "CliDialoge.h"
+#include "Meldungen.h"
 #include "Veroeffentlichen.h"
 
 #include "bus/quorlink/Quorlink.h"
@@ -309,8 +310,8 @@ int AufzeichnenBefehl(const Aufzeichnungsvorgabe& v, CliDialoge& dialoge)
         }
         if (terminal)
             std::fputc('\n', stderr);
-        std::fprintf(stderr, "%d records of %d channels written to %s (%d readings missed)\n", in->daten.Datensaetze(),
-                     in->daten.DatenKanalzahl(), qPrintable(in->datei), in->aufzeichnung->Verpasst());
+        std::fprintf(stderr, "%s (%s missed)\n", qPrintable(DatensaetzeGeschrieben(in->daten, in->datei)),
+                     qPrintable(Anzahl(in->aufzeichnung->Verpasst(), "reading", "readings")));
     }
     quorlink::QLCloseCom();
     if (veroeffentlicher && !Nachsenden(*veroeffentlicher, wartezeit) && ergebnis == kErfolg)

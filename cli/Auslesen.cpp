@@ -3,6 +3,7 @@
 #include "Ausgang.h"
 #include "Befehle.h"
 #include "CliDialoge.h"
+#include "Meldungen.h"
 #include "common/Fehlertext.h"
 #include "state/Programmzustand.h"
 
@@ -81,8 +82,7 @@ int AuslesenBefehl(const Auslesevorgabe& v, CliDialoge& dialoge)
     if (ergebnis.nummer != 0)
         return Fehler(v.ausgabe + QStringLiteral(": ") + ergebnis.beschreibung);
     // A note, not a result: the result is the file.
-    std::fprintf(stderr, "%d records of %d channels written to %s\n", daten.Datensaetze(), daten.DatenKanalzahl(),
-                 qPrintable(v.ausgabe));
+    std::fprintf(stderr, "%s\n", qPrintable(DatensaetzeGeschrieben(daten, v.ausgabe)));
     if (!daten.Geraetekanaele.empty())
         std::fprintf(stderr, "%s\n", qPrintable(LadeText(1709).arg(Kanalliste(daten.Geraetekanaele))));
     if (const QString teil = auslesung.Unvollstaendig(); !teil.isEmpty()) {

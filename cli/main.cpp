@@ -15,6 +15,7 @@
 #include "bus/Schnittstelle.h"
 #include "bus/quorlink/Ports.h"
 #include "bus/quorlink/Quorlink.h"
+#include "bus/quorlink/Rahmen.h"
 #include "settings/Einstellungen.h"
 #include "text/Texte.h"
 
@@ -26,6 +27,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -111,6 +114,20 @@ int Scan(const QString& portText)
     return gestoert ? cli::kTeilweise : cli::kErfolg;
 }
 
+// A whole number in min..max as written (no blanks, fractions or signs
+// beyond a minus); none otherwise.
+std::optional<int> ZahlIn(const QString& text, int min, int max)
+{
+    bool ok = false;
+    const int zahl = text.toInt(&ok);
+    if (!ok || zahl < min || zahl > max || text != text.trimmed() || text.startsWith(QLatin1Char('+')))
+        return std::nullopt;
+    return zahl;
+}
+
+// The base addresses an instrument can have: those the bus scan asks for.
+constexpr int kHoechsteAdresse = quorlink::rahmen::kScanErsteAdresse + quorlink::rahmen::kScanSchlitze - 1;
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -167,8 +184,19 @@ int main(int argc, char* argv[])
             return FalscheBenutzung(wert("out") + QStringLiteral(": not a regular file"));
         cli::Auslesevorgabe v;
         v.port = wert("port");
-        v.adresse = int16_t(wert("address").toInt());
-        v.aufzeichnung = gesetzt("recording") ? int16_t(wert("recording").toInt() - 1) : int16_t(-1);
+        const std::optional<int> adresse = ZahlIn(wert("address"), 1, kHoechsteAdresse);
+        if (!adresse)
+            return FalscheBenutzung(
+                QStringLiteral("--address: %1 is no bus address (1 to %2)").arg(wert("address")).arg(kHoechsteAdresse));
+        v.adresse = int16_t(*adresse);
+        v.aufzeichnung = -1;
+        if (gesetzt("recording")) {
+            const std::optional<int> nummer = ZahlIn(wert("recording"), 1, 32767);
+            if (!nummer)
+                return FalscheBenutzung(
+                    QStringLiteral("--recording: %1 is no recording number (1 = the first)").arg(wert("recording")));
+            v.aufzeichnung = int16_t(*nummer - 1);
+        }
         v.ausgabe = wert("out");
         v.kommentarvorlage = wert("comment-template");
         v.aufzeichnungStoppen = gesetzt("stop-recording");
@@ -189,21 +217,23 @@ int main(int argc, char* argv[])
         cli::Aufzeichnungsvorgabe v;
         v.port = wert("port");
         for (const QString& teil : wert("address").split(QLatin1Char(','))) {
-            bool ok = false;
-            const int adresse = teil.trimmed().toInt(&ok);
-            if (!ok || adresse < 1 || adresse > 32767 || v.adressen.contains(int16_t(adresse)))
-                return FalscheBenutzung(QStringLiteral("--address: %1 is no bus address (or named twice)").arg(teil));
-            v.adressen << int16_t(adresse);
+            const std::optional<int> adresse = ZahlIn(teil.trimmed(), 1, kHoechsteAdresse);
+            if (!adresse || v.adressen.contains(int16_t(*adresse)))
+                return FalscheBenutzung(QStringLiteral("--address: %1 is no bus address (1 to %2) or named twice")
+                                            .arg(teil)
+                                            .arg(kHoechsteAdresse));
+            v.adressen << int16_t(*adresse);
         }
-        bool ok = false;
-        v.intervall = wert("interval").toInt(&ok);
-        if (!ok || v.intervall < 1 || v.intervall > 3600)
+        const std::optional<int> intervall = ZahlIn(wert("interval"), 1, 3600);
+        if (!intervall)
             return FalscheBenutzung(
                 QStringLiteral("--interval must be 1 to 3600 seconds, not %1").arg(wert("interval")));
+        v.intervall = *intervall;
         if (gesetzt("count")) {
-            v.anzahl = wert("count").toInt(&ok);
-            if (!ok || v.anzahl < 1)
+            const std::optional<int> anzahl = ZahlIn(wert("count"), 1, std::numeric_limits<int32_t>::max());
+            if (!anzahl)
                 return FalscheBenutzung(QStringLiteral("--count must be a positive number, not %1").arg(wert("count")));
+            v.anzahl = *anzahl;
         }
         if (gesetzt("duration") && (v.dauer = cli::DauerLesen(wert("duration"))) <= 0)
             return FalscheBenutzung(

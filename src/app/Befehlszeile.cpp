@@ -33,18 +33,73 @@ QString RoheBefehlszeile(const QStringList& argumente)
     return zitiert.join(QLatin1Char('\t'));
 }
 
-QStringList BefehlszeilenDateien(const QString& befehlszeile)
+bool IstProgrammdatei(const QString& name)
+{
+    return name.endsWith(QLatin1String(".bmd"), Qt::CaseInsensitive)
+           || name.endsWith(QLatin1String(".kaf"), Qt::CaseInsensitive);
+}
+
+Befehlszeilendateien BefehlszeilenDateien(const QString& befehlszeile)
 {
     // Every argument: a file manager hands over all the files selected.
     QStringList argumente;
     const int anzahl = BefehlsZeileAbrufen(befehlszeile, argumente, int(befehlszeile.count(QLatin1Char('\t'))) + 1);
-    QStringList dateien;
+    Befehlszeilendateien ergebnis;
     for (int i = 1; i <= anzahl; ++i) {
         const QString& a = argumente[i];
-        if ((a.endsWith(QLatin1String(".bmd\"")) || a.endsWith(QLatin1String(".kaf\""))) && a.size() >= 2)
-            dateien << a.mid(1, a.size() - 2);
+        const bool zitiert = a.size() >= 2 && a.startsWith(QLatin1Char('"')) && a.endsWith(QLatin1Char('"'));
+        const QString name = zitiert ? a.mid(1, a.size() - 2) : a;
+        if (name.isEmpty() || name == QLatin1String("--"))
+            continue;
+        (zitiert && IstProgrammdatei(name) ? ergebnis.dateien : ergebnis.abgewiesen) << name;
     }
-    return dateien;
+    return ergebnis;
+}
+
+QString UnbekannteStartoption(const QStringList& argumente)
+{
+    // Qt's own options (qt6options(7)), with one or two dashes; those of the
+    // first list take a value, after a blank or an "=".
+    static const QStringList kMitWert{QStringLiteral("style"),
+                                      QStringLiteral("stylesheet"),
+                                      QStringLiteral("platform"),
+                                      QStringLiteral("platformpluginpath"),
+                                      QStringLiteral("platformtheme"),
+                                      QStringLiteral("plugin"),
+                                      QStringLiteral("qwindowgeometry"),
+                                      QStringLiteral("qwindowicon"),
+                                      QStringLiteral("qwindowtitle"),
+                                      QStringLiteral("session"),
+                                      QStringLiteral("display"),
+                                      QStringLiteral("geometry"),
+                                      QStringLiteral("qmljsdebugger"),
+                                      QStringLiteral("dialogs"),
+                                      QStringLiteral("fontengine"),
+                                      QStringLiteral("title"),
+                                      QStringLiteral("icon"),
+                                      QStringLiteral("name")};
+    static const QStringList kOhneWert{
+        QStringLiteral("widgetcount"), QStringLiteral("reverse"), QStringLiteral("nograb"), QStringLiteral("dograb"),
+        QStringLiteral("sync"),        QStringLiteral("demo"),    QStringLiteral("help"),   QStringLiteral("version")};
+    for (qsizetype i = 0; i < argumente.size(); ++i) {
+        const QString& a = argumente[i];
+        if (a == QLatin1String("--"))
+            return {};
+        if (!a.startsWith(QLatin1Char('-')) || a == QLatin1String("-"))
+            continue;
+        if (a == QLatin1String("-h") || a == QLatin1String("-v"))
+            continue;
+        const QString name = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1).section(QLatin1Char('='), 0, 0);
+        if (kOhneWert.contains(name) && !a.contains(QLatin1Char('=')))
+            continue;
+        if (kMitWert.contains(name)) {
+            if (!a.contains(QLatin1Char('=')))
+                ++i;
+            continue;
+        }
+        return a;
+    }
+    return {};
 }
 
 QString StartHilfe()

@@ -14,10 +14,23 @@ int BefehlsZeileAbrufen(const QString& befehlszeile, QStringList& rueckgabe, int
 // in double quotes, joined by tabs.
 QString RoheBefehlszeile(const QStringList& argumente);
 
-// The measurement-data and view files named on a raw command line: of all
-// arguments, those ending in `.bmd"` or `.kaf"` (case-sensitive), without
-// their quotes.
-QStringList BefehlszeilenDateien(const QString& befehlszeile);
+// Whether this program opens a file of that name: measurement data (.bmd)
+// or a view (.kaf), the extension in any case, as file managers hand such
+// files over (a stick written elsewhere holds RUN.BMD).
+bool IstProgrammdatei(const QString& name);
+
+// The arguments of a raw command line, without their quotes: the
+// measurement-data and view files to open, and the rest, which cannot be.
+struct Befehlszeilendateien {
+    QStringList dateien;
+    QStringList abgewiesen;
+};
+Befehlszeilendateien BefehlszeilenDateien(const QString& befehlszeile);
+
+// The first argument of `kovralog` (without the program's name) that is an
+// option neither it nor Qt knows; empty when there is none. After "--" all
+// are files.
+QString UnbekannteStartoption(const QStringList& argumente);
 
 // What `kovralog --help` prints.
 QString StartHilfe();

@@ -201,8 +201,15 @@ void MDI::Starten()
 
 void MDI::BefehlszeileVerarbeiten(const QString& befehlszeile)
 {
+    const Befehlszeilendateien argumente = BefehlszeilenDateien(befehlszeile);
+    if (!argumente.abgewiesen.isEmpty()) {
+        QStringList namen;
+        for (const QString& name : argumente.abgewiesen)
+            namen << QDir::toNativeSeparators(name);
+        Dialoge().Meldung(Meldungsart::Warnung, LadeText(310), LadeText(1710).arg(namen.join(QStringLiteral(", "))));
+    }
     try {
-        for (const QString& pfad : BefehlszeilenDateien(befehlszeile)) {
+        for (const QString& pfad : argumente.dateien) {
             if (m_dateiOeffner)
                 m_dateiOeffner(pfad);
         }

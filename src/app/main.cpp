@@ -19,6 +19,7 @@
 #include "common/frm_ConfigSprache.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 
@@ -39,9 +40,7 @@ QStringList Argumente(const QStringList& roh)
 {
     QStringList argumente;
     for (const QString& a : roh)
-        argumente << (a.endsWith(QLatin1String(".bmd")) || a.endsWith(QLatin1String(".kaf"))
-                          ? QFileInfo(a).absoluteFilePath()
-                          : a);
+        argumente << (IstProgrammdatei(a) ? QFileInfo(a).absoluteFilePath() : a);
     return argumente;
 }
 
@@ -49,6 +48,8 @@ QStringList Argumente(const QStringList& roh)
 std::optional<QString> Sofortantwort(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            break;
         if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0)
             return QStringLiteral("kovralog " KOVRA_VERSION_TEXT "\n");
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
@@ -68,6 +69,13 @@ int main(int argc, char* argv[])
     if (const std::optional<QString> antwort = Sofortantwort(argc, argv)) {
         std::fputs(qPrintable(*antwort), stdout);
         return 0;
+    }
+    QStringList roh;
+    for (int i = 1; i < argc; ++i)
+        roh << QFile::decodeName(argv[i]);
+    if (const QString option = UnbekannteStartoption(roh); !option.isEmpty()) {
+        std::fprintf(stderr, "kovralog: unknown option '%s'\n\n%s", qPrintable(option), qPrintable(StartHilfe()));
+        return 2;
     }
     LaufzeitordnerSichern();
     QApplication app(argc, argv);

@@ -141,6 +141,14 @@ TEST_F(MDIFenster, CommandLineOpensQuotedFilesAndReportsFailures)
 
     mdi->BefehlszeileVerarbeiten(QStringLiteral("\"/d/abbruch.bmd\""));
     EXPECT_EQ(d.dialoge.boxen.size(), 1) << "a cancelled dialog is never reported";
+
+    // What it cannot open is named once, and the rest still opens.
+    geoeffnet.clear();
+    mdi->BefehlszeileVerarbeiten(QStringLiteral("\"/d/notes.txt\"\t\"/d/RUN.BMD\"\t\"/d/messung\""));
+    EXPECT_EQ(geoeffnet, QStringList({"/d/RUN.BMD"}));
+    ASSERT_EQ(d.dialoge.boxen.size(), 2);
+    EXPECT_EQ(d.dialoge.boxen[1].titel, LadeText(310));
+    EXPECT_EQ(d.dialoge.boxen[1].text, LadeText(1710).arg(QStringLiteral("/d/notes.txt, /d/messung")));
 }
 
 TEST_F(MDIFenster, ToolbarDoesNothingDuringReadOut)

@@ -97,7 +97,10 @@ TEST_F(CliAufzeichnen, TwoAddressesGiveOneFileEachWithTheAddressInItsName)
                         {QStringLiteral("--count"), QStringLiteral("6"), QStringLiteral("--out"),
                          ordner.filePath(QStringLiteral("live.bmd"))}));
     ASSERT_TRUE(cli.waitForFinished(60000));
-    EXPECT_EQ(cli.exitCode(), 0) << qPrintable(QString::fromLocal8Bit(cli.readAllStandardError()));
+    const QString fehler = QString::fromLocal8Bit(cli.readAllStandardError());
+    EXPECT_EQ(cli.exitCode(), 0) << qPrintable(fehler);
+    EXPECT_TRUE(fehler.contains(QStringLiteral("6 records of 1 channel written to "))) << qPrintable(fehler);
+    EXPECT_TRUE(fehler.contains(QStringLiteral("(0 readings missed)"))) << qPrintable(fehler);
     EXPECT_FALSE(QFile::exists(ordner.filePath(QStringLiteral("live.bmd"))));
     SechsSekunden(ordner.filePath(QStringLiteral("live-1.bmd")), {7.01, 23.4});
     SechsSekunden(ordner.filePath(QStringLiteral("live-3.bmd")), {1412.5});

@@ -66,6 +66,20 @@ protected:
 
     QString Pfad(const char* name) const { return m_ordner.filePath(QLatin1String(name)); }
 
+    // `read` from a port that is not there: a wrong argument is named, not
+    // the port, as arguments are checked before the port is tried.
+    QStringList Lesen(const QString& adresse, const QStringList& weitere) const
+    {
+        return QStringList{QStringLiteral("read"),
+                           QStringLiteral("--port"),
+                           Pfad("no-port"),
+                           QStringLiteral("--address"),
+                           adresse,
+                           QStringLiteral("--out"),
+                           Pfad("x.bmd")}
+               + weitere;
+    }
+
     QByteArray Export(const QString& ziel)
     {
         EXPECT_EQ(Aufruf({QStringLiteral("export"), m_bmd, ziel}).code, 0);
@@ -85,6 +99,7 @@ TEST_F(KommandozeileTest, ExitCodesFollowTheManualPage)
         const char* name;
         QStringList argumente;
         int code;
+        const char* nennt = nullptr; // what the message names
     } faelle[] = {
         {"version", {QStringLiteral("--version")}, 0},
         {"no command", {}, 2},
@@ -101,6 +116,21 @@ TEST_F(KommandozeileTest, ExitCodesFollowTheManualPage)
          {QStringLiteral("read"), QStringLiteral("--port"), QStringLiteral("/dev/null"), QStringLiteral("--address"),
           QStringLiteral("1"), QStringLiteral("--out"), QStringLiteral("/dev/null")},
          2},
+        {"address no number", Lesen(QStringLiteral("abc"), {}), 2, "--address"},
+        {"address a fraction", Lesen(QStringLiteral("1.5"), {}), 2, "--address"},
+        {"address beyond the scan", Lesen(QStringLiteral("300"), {}), 2, "--address"},
+        {"address negative", Lesen(QStringLiteral("-1"), {}), 2, "--address"},
+        {"address empty", Lesen(QString(), {}), 2, "--address"},
+        {"recording 0", Lesen(QStringLiteral("1"), {QStringLiteral("--recording"), QStringLiteral("0")}), 2,
+         "--recording"},
+        {"recording no number", Lesen(QStringLiteral("1"), {QStringLiteral("--recording"), QStringLiteral("x")}), 2,
+         "--recording"},
+        {"record address beyond the scan",
+         {QStringLiteral("record"), QStringLiteral("--port"), Pfad("no-port"), QStringLiteral("--address"),
+          QStringLiteral("1,128"), QStringLiteral("--interval"), QStringLiteral("1"), QStringLiteral("--out"),
+          Pfad("x.bmd")},
+         2,
+         "--address"},
         {"unreadable input: info", {QStringLiteral("info"), Pfad("missing.bmd")}, 1},
         {"unreadable input: export", {QStringLiteral("export"), Pfad("missing.bmd"), Pfad("x.csv")}, 1},
         {"unwritable output", {QStringLiteral("export"), m_bmd, Pfad("no/such/folder.csv")}, 1},
@@ -111,6 +141,9 @@ TEST_F(KommandozeileTest, ExitCodesFollowTheManualPage)
         EXPECT_EQ(r.code, f.code) << f.name;
         if (f.code != 0) {
             EXPECT_FALSE(r.fehler.isEmpty()) << f.name << ": a failure says why";
+        }
+        if (f.nennt) {
+            EXPECT_TRUE(r.fehler.contains(f.nennt)) << f.name << ": " << r.fehler.constData();
         }
     }
 }
