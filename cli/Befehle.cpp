@@ -181,6 +181,11 @@ const QList<Befehl>& AlleBefehle()
                         "resolution, SVG and PDF as vectors of that size. --from and --to limit the time axis."),
          {QStringLiteral("out"), QStringLiteral("channels"), QStringLiteral("size"), QStringLiteral("dpi"),
           QStringLiteral("from"), QStringLiteral("to")}},
+        {QStringLiteral("completion"),
+         QStringLiteral("bash|zsh|fish"),
+         QStringLiteral("Prints the shell's completion script for kovralog-cli (the package installs all three). "
+                        "By hand: source <(kovralog-cli completion bash)."),
+         {}},
     };
     return befehle;
 }

@@ -7,6 +7,7 @@
 #include "Info.h"
 #include "Start.h"
 #include "Veroeffentlichen.h"
+#include "Vervollstaendigung.h"
 #include "state/Programmzustand.h"
 
 #include "state/Fensterregister.h"
@@ -152,6 +153,13 @@ int main(int argc, char* argv[])
     }
     if (!gesetzt("help") && bekannt && cli::Zeichnet(bekannt->name))
         return ZeichnerStarten(argv);
+    if (!gesetzt("help") && bekannt && bekannt->name == QLatin1String("completion")) {
+        const std::optional<QString> skript = cli::Vervollstaendigungsskript(befehl.value(1));
+        if (!skript || befehl.size() != 2)
+            return FalscheBenutzung(QStringLiteral("completion needs one shell: bash, zsh or fish"));
+        std::fputs(qPrintable(*skript), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? cli::kErfolg : cli::kFehlgeschlagen;
+    }
 
     LaufzeitordnerSichern();
     QCoreApplication anwendung(argc, argv);
