@@ -46,12 +46,18 @@ Antwort CliDialoge::Meldung(Meldungsart art, const QString& titel, const QString
 {
     if (art == Meldungsart::Fehler || art == Meldungsart::Warnung)
         ++m_fehler;
-    Zeile(titel.isEmpty() ? text : titel + QStringLiteral(": ") + text);
-    switch (knoepfe) {
-    case Knoepfe::Ok: return Antwort::Ok;
-    case Knoepfe::OkAbbrechen: return frageAntwort == Antwort::Ja ? Antwort::Ok : Antwort::Abbrechen;
-    default: return frageAntwort;
+    const QString zeile = titel.isEmpty() ? text : titel + QStringLiteral(": ") + text;
+    if (knoepfe == Knoepfe::Ok) {
+        Zeile(zeile);
+        return Antwort::Ok;
     }
+    // Nobody can answer here: the question is shown with the answer the
+    // command's options gave for it.
+    const bool ja = frageAntwort == Antwort::Ja;
+    Zeile(zeile + (ja ? QStringLiteral(" [answered yes]") : QStringLiteral(" [answered no]")));
+    if (knoepfe == Knoepfe::OkAbbrechen)
+        return ja ? Antwort::Ok : Antwort::Abbrechen;
+    return frageAntwort;
 }
 
 std::optional<QString> CliDialoge::DateiOeffnen(const Dateidialog&)

@@ -96,32 +96,31 @@ QString Bash()
         }
         jeWert += QStringLiteral("    --%1) %2; return ;;\n").arg(o.names().constFirst(), tun);
     }
-    return QStringLiteral(
-               "# bash completion for kovralog-cli, made by 'kovralog-cli completion bash'.\n"
-               "_kovralog_cli()\n"
-               "{\n"
-               "    local cur=\"${COMP_WORDS[COMP_CWORD]}\" prev=\"${COMP_WORDS[COMP_CWORD-1]}\"\n"
-               "    local befehle=%1 befehl= optionen= w\n"
-               "    case \"$prev\" in\n"
-               "%2"
-               "    esac\n"
-               "    for w in \"${COMP_WORDS[@]:1:COMP_CWORD-1}\"; do\n"
-               "        case \" $befehle \" in *\" $w \"*) befehl=$w; break ;; esac\n"
-               "    done\n"
-               "    if [[ -z $befehl ]]; then\n"
-               "        COMPREPLY=($(compgen -W \"$befehle --help --version\" -- \"$cur\"))\n"
-               "        return\n"
-               "    fi\n"
-               "    case \"$befehl\" in\n"
-               "%3"
-               "    esac\n"
-               "    if [[ $cur == -* ]]; then\n"
-               "        COMPREPLY=($(compgen -W \"$optionen\" -- \"$cur\"))\n"
-               "    else\n"
-               "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
-               "    fi\n"
-               "}\n"
-               "complete -o filenames -F _kovralog_cli kovralog-cli\n")
+    return QStringLiteral("# bash completion for kovralog-cli, made by 'kovralog-cli completion bash'.\n"
+                          "_kovralog_cli()\n"
+                          "{\n"
+                          "    local cur=\"${COMP_WORDS[COMP_CWORD]}\" prev=\"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+                          "    local befehle=%1 befehl= optionen= w\n"
+                          "    case \"$prev\" in\n"
+                          "%2"
+                          "    esac\n"
+                          "    for w in \"${COMP_WORDS[@]:1:COMP_CWORD-1}\"; do\n"
+                          "        case \" $befehle \" in *\" $w \"*) befehl=$w; break ;; esac\n"
+                          "    done\n"
+                          "    if [[ -z $befehl ]]; then\n"
+                          "        COMPREPLY=($(compgen -W \"$befehle --help --version\" -- \"$cur\"))\n"
+                          "        return\n"
+                          "    fi\n"
+                          "    case \"$befehl\" in\n"
+                          "%3"
+                          "    esac\n"
+                          "    if [[ $cur == -* ]]; then\n"
+                          "        COMPREPLY=($(compgen -W \"$optionen\" -- \"$cur\"))\n"
+                          "    else\n"
+                          "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+                          "    fi\n"
+                          "}\n"
+                          "complete -o filenames -F _kovralog_cli kovralog-cli\n")
         .arg(Zitat(namen.join(QLatin1Char(' '))), jeWert, jeBefehl);
 }
 
@@ -155,8 +154,7 @@ QString Zsh()
         QStringList specs;
         for (const QCommandLineOption& o : OptionenVon(b))
             specs << ZshOption(o);
-        specs << Zitat(QStringLiteral("--help[Show this help and exit.]"))
-              << Zitat(QStringLiteral("*:file:_files"));
+        specs << Zitat(QStringLiteral("--help[Show this help and exit.]")) << Zitat(QStringLiteral("*:file:_files"));
         faelle += QStringLiteral("        %1) _arguments \\\n            %2 ;;\n")
                       .arg(b.name, specs.join(QStringLiteral(" \\\n            ")));
     }
@@ -202,7 +200,9 @@ QString Fish()
             if (!o.valueName().isEmpty()) {
                 const Wertvorgabe w = WertFuer(o);
                 switch (w.art) {
-                case Wertart::Liste: zeile += QStringLiteral(" -x -a ") + Zitat(w.werte.join(QLatin1Char(' ')), true); break;
+                case Wertart::Liste:
+                    zeile += QStringLiteral(" -x -a ") + Zitat(w.werte.join(QLatin1Char(' ')), true);
+                    break;
                 case Wertart::Datei: zeile += QStringLiteral(" -r -F"); break;
                 case Wertart::Keiner: zeile += QStringLiteral(" -x"); break;
                 }

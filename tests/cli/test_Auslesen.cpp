@@ -207,3 +207,28 @@ TEST_F(CliAuslesen, ACommentTemplateInEitherEncodingGivesTheSameComment)
         EXPECT_EQ(r.fehler.contains(hinweis), f.hinweis) << f.name << ": " << qPrintable(r.fehler);
     }
 }
+
+// A question nobody can answer here is shown with the answer the option
+// gave; without the option the message names it.
+TEST_F(CliAuslesen, AQuestionIsShownWithTheAnswerTheOptionsGave)
+{
+    const QString szenario = ordner.filePath(QStringLiteral("bus.json"));
+    {
+        QFile f(szenario);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"devices": [{"address": 1, "id": "0x33700001", "clock": "now",
+            "channels": [{"kind": 10, "unit": 14, "decimals": 1, "live": 20}],
+            "logger": {"mode": "cyclic", "interval": 60, "recording": true,
+            "recordings": [{"interval": 60, "end": "now", "records": [[20.5], [20.6]]}]}}]})");
+    }
+    QdxsimProzess sim({QStringLiteral("--scenario"), szenario});
+    ASSERT_FALSE(sim.Pfad().isEmpty()) << qPrintable(sim.Fehlerausgabe());
+
+    Ergebnis r = Lesen(sim.Pfad(), 1);
+    EXPECT_NE(r.code, 0) << qPrintable(r.fehler);
+    EXPECT_TRUE(r.fehler.contains(QStringLiteral("--stop-recording stops it"))) << qPrintable(r.fehler);
+
+    r = Lesen(sim.Pfad(), 1, {QStringLiteral("--stop-recording")});
+    EXPECT_EQ(r.code, 0) << qPrintable(r.fehler);
+    EXPECT_TRUE(r.fehler.contains(LadeText(720) + QStringLiteral(" [answered yes]"))) << qPrintable(r.fehler);
+}
