@@ -4,6 +4,7 @@
 #include "Befehle.h"
 
 #include "app/Programmstart.h"
+#include "bus/quorlink/Ports.h"
 #include "common/Programmversion.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,9 @@ void Vorbereiten(CliDialoge& dialoge)
     QCoreApplication::setApplicationName(QLatin1String(kProgramm));
     QCoreApplication::setApplicationVersion(QStringLiteral(KOVRA_VERSION_TEXT));
     SetzeDialoge(&dialoge);
+    // A --port path is numbered for this run only; the port file keeps the
+    // numbers the user gave in the desktop program.
+    quorlink::NeuePfadeMerken(false);
     LeseStarteinstellungen({});
     ProgrammtexteBilden();
 }

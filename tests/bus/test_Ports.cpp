@@ -141,6 +141,30 @@ TEST_F(Ports, ANumberStoredUnderTheKernelPathMovesToTheStableName)
     EXPECT_EQ(NummerFuerPfad(ttyUSB1.Pfad()), 23);
 }
 
+// The command-line tool numbers a path it is given for its own run only; a
+// number the user stored stays in use.
+TEST_F(Ports, APathNumberedForThisRunOnlyIsNotStored)
+{
+    Pseudoterminal gespeichert, neu;
+    const int16_t bleibend = NummerFuerPfad(gespeichert.Pfad());
+    ASSERT_GT(bleibend, 0);
+
+    NeuePfadeMerken(false);
+    EXPECT_EQ(NummerFuerPfad(gespeichert.Pfad()), bleibend);
+    const int16_t nummer = NummerFuerPfad(neu.Pfad());
+    ASSERT_GT(nummer, 0);
+    EXPECT_NE(nummer, bleibend);
+    EXPECT_EQ(NummerFuerPfad(neu.Pfad()), nummer) << "the same number all the run";
+    EXPECT_EQ(PortAusText(neu.Pfad()), nummer);
+    ASSERT_TRUE(PortFuer(nummer).has_value());
+    EXPECT_EQ(PortFuer(nummer)->geraetepfad, neu.Pfad());
+    EXPECT_TRUE(Gespeichert(nummer).isEmpty()) << qPrintable(Gespeichert(nummer));
+
+    NeuePfadeMerken(true);
+    EXPECT_FALSE(PortFuer(nummer).has_value()) << "the run's numbers are forgotten";
+    EXPECT_EQ(Gespeichert(bleibend), gespeichert.Pfad());
+}
+
 TEST(Portnamen, TheDescriptionJoinsWhatTheDescriptorsGive)
 {
     struct Fall {

@@ -49,8 +49,23 @@ int16_t StandardNummer(const QString& pfad)
     return n < kErsteFreieNummer - 1 ? int16_t(n + 1) : 0;
 }
 
+// Numbers given to paths for this process only (NeuePfadeMerken off).
+std::map<int16_t, QString>& Sitzungspfade()
+{
+    static std::map<int16_t, QString> pfade;
+    return pfade;
+}
+
+bool& PfadeMerken()
+{
+    static bool merken = true;
+    return merken;
+}
+
 QString GespeicherterPfad(int16_t nummer)
 {
+    if (const auto it = Sitzungspfade().find(nummer); it != Sitzungspfade().end())
+        return it->second;
     return Geraeteliste().value(kGeraete + QStringLiteral("/Device%1").arg(nummer)).toString();
 }
 
@@ -121,15 +136,29 @@ int16_t NummerFuerPfad(const QString& pfad)
         liste.setValue(QStringLiteral("Device%1").arg(alterEintrag), name);
         return alterEintrag;
     }
+    for (const auto& [n, gemerkt] : Sitzungspfade()) {
+        if (gemerkt == name)
+            return n;
+    }
     // The lowest free number: numbers of forgotten devices are used again,
     // and none lies beyond the range of a port number.
     for (int frei = kErsteFreieNummer; frei <= kLetzteNummer; ++frei) {
-        if (belegt.count(int16_t(frei)) || Simulierte().count(int16_t(frei)))
+        if (belegt.count(int16_t(frei)) || Simulierte().count(int16_t(frei)) || Sitzungspfade().count(int16_t(frei)))
             continue;
-        liste.setValue(QStringLiteral("Device%1").arg(frei), name);
+        if (PfadeMerken())
+            liste.setValue(QStringLiteral("Device%1").arg(frei), name);
+        else
+            Sitzungspfade()[int16_t(frei)] = name;
         return int16_t(frei);
     }
     return 0;
+}
+
+void NeuePfadeMerken(bool merken)
+{
+    PfadeMerken() = merken;
+    if (merken)
+        Sitzungspfade().clear();
 }
 
 int16_t PortAusText(const QString& text)

@@ -55,9 +55,16 @@ void ErzwingeEchounterdrueckung(std::optional<bool> an);
 std::optional<Portinfo> PortFuer(int16_t nummer);
 
 // The number of a device path; a path seen for the first time gets a new
-// number, which is stored. 0 when the path is no terminal device or every
-// number is taken.
+// number, which is stored (only for this process while NeuePfadeMerken is
+// off). 0 when the path is no terminal device or every number is taken.
 int16_t NummerFuerPfad(const QString& pfad);
+
+// Whether a device path seen for the first time gets its number for good
+// (the desktop program, where the number is what the user picks) or only
+// for this process (the command-line tool, which is given the path each
+// time and would otherwise fill the port file with every pty it was run on).
+// Turning it on again forgets the numbers given for this process.
+void NeuePfadeMerken(bool merken);
 
 // A port as users write it: "3", "COM3" or a device path. 0 when it names
 // no port.
