@@ -142,11 +142,16 @@ bool Postausgang::Durchsehen(QString& meldung)
         stelle = weiter;
     }
     if (stelle != groesse) {
-        // A torn last entry (the program died while writing) or a damaged one.
-        meldung = QStringLiteral("%1: %2 bytes at the end were no whole message and were set aside")
-                      .arg(QDir::toNativeSeparators(m_daten.fileName()))
-                      .arg(groesse - stelle);
-        Beiseitelegen(stelle, groesse, 0);
+        // A torn last entry (the program died while writing) or a damaged
+        // one; damaged after it was sent, it is only cut off.
+        if (bestaetigt <= stelle) {
+            meldung = QStringLiteral("%1: %2 bytes at the end were no whole message and were set aside")
+                          .arg(QDir::toNativeSeparators(m_daten.fileName()))
+                          .arg(groesse - stelle);
+            Beiseitelegen(stelle, groesse, 0);
+        } else {
+            bestaetigt = stelle;
+        }
         if (!m_daten.resize(stelle))
             return false;
     }

@@ -490,6 +490,29 @@ TEST(Postausgang, AFlippedByteSetsThatEntryAsideAndTheRestGoesOut)
     }
 }
 
+TEST(Postausgang, DamageToWhatWasSentIsNoNewsAndSendsNothingAgain)
+{
+    for (const int i : {2, 3}) {
+        SCOPED_TRACE(i == 3 ? "last entry" : "middle entry");
+        QTemporaryDir ordner;
+        QString meldung;
+        {
+            Postausgang a(ordner.path());
+            ASSERT_TRUE(a.Oeffnen(meldung));
+            ASSERT_EQ(a.Einreihen(Nachrichten(1, 3)), Postausgang::Einreihung::Eingereiht);
+            EXPECT_EQ(AllesHolen(a), (std::vector<int>{1, 2, 3}));
+            a.Bestaetigt(3);
+        }
+        Kippen(ordner.path() + "/outbox.kmq", Anfang(i) + 16);
+        Postausgang b(ordner.path());
+        ASSERT_TRUE(b.Oeffnen(meldung));
+        EXPECT_TRUE(meldung.isEmpty()) << meldung.toStdString();
+        EXPECT_EQ(b.Beiseitegelegt(), 0);
+        EXPECT_EQ(b.Wartend(), 0);
+        EXPECT_EQ(AllesHolen(b), std::vector<int>{});
+    }
+}
+
 TEST(Postausgang, DamageWhileOpenIsSetAsideWhenItIsReached)
 {
     QTemporaryDir ordner;
