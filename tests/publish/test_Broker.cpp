@@ -394,37 +394,67 @@ TEST_F(BrokerTest, RecordWithTheBrokerAwayKeepsTheMessagesForTheNextRun)
 {
     QdxsimProzess sim({QStringLiteral("--scenario"), QStringLiteral(KOVRA_FIXTURES "/live-constant.json")});
     ASSERT_FALSE(sim.Pfad().isEmpty()) << qPrintable(sim.Fehlerausgabe());
-    test::Brokerprozess broker(m_ordner.path());
-    const QString datei = m_ordner.filePath(QStringLiteral("live.bmd"));
-    const auto aufzeichnen = [&](const QString& anzahl) {
-        return Ende(Starte(Aufzeichnung(sim.Pfad(), QStringLiteral("3"), anzahl, datei, broker.Port())
-                           + QStringList{QStringLiteral("--wait"), QStringLiteral("2")}),
-                    60000);
-    };
-    // Nobody listens: the file is written, the three messages wait on disk.
-    const Lauf ohne = aufzeichnen(QStringLiteral("3"));
-    EXPECT_EQ(ohne.code, 1);
-    EXPECT_TRUE(ohne.fehler.contains(QLatin1String("3 messages wait"))) << ohne.fehler.toStdString();
-    EXPECT_TRUE(ohne.fehler.contains(QLatin1String("3 records of 1 channels written"))) << ohne.fehler.toStdString();
+    const struct {
+        const char* was;
+        bool beschaedigt; // a byte of the second queued message flips between the runs
+        std::size_t ankommend;
+    } faelle[] = {{"queue intact", false, 5}, {"queue damaged", true, 4}};
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.was);
+        // Each case with a queue of its own, the only one there.
+        ASSERT_TRUE(QDir(m_ordner.filePath(QStringLiteral("daten"))).removeRecursively());
+        const QString ordner = m_ordner.filePath(QString::fromLatin1(f.was));
+        ASSERT_TRUE(QDir().mkpath(ordner));
+        test::Brokerprozess broker(ordner);
+        const QString datei = ordner + QStringLiteral("/live.bmd");
+        const auto aufzeichnen = [&](const QString& anzahl) {
+            return Ende(Starte(Aufzeichnung(sim.Pfad(), QStringLiteral("3"), anzahl, datei, broker.Port())
+                               + QStringList{QStringLiteral("--wait"), QStringLiteral("2")}),
+                        60000);
+        };
+        // Nobody listens: the file is written, the three messages wait on disk.
+        const Lauf ohne = aufzeichnen(QStringLiteral("3"));
+        EXPECT_EQ(ohne.code, 1);
+        EXPECT_TRUE(ohne.fehler.contains(QLatin1String("3 messages wait"))) << ohne.fehler.toStdString();
+        EXPECT_TRUE(ohne.fehler.contains(QLatin1String("3 records of 1 channels written")))
+            << ohne.fehler.toStdString();
+        if (f.beschaedigt) {
+            QDirIterator suche(m_ordner.filePath(QStringLiteral("daten")), {QStringLiteral("outbox.kmq")}, QDir::Files,
+                               QDirIterator::Subdirectories);
+            ASSERT_TRUE(suche.hasNext());
+            const QString kmq = suche.next();
+            QFile queue(kmq);
+            ASSERT_TRUE(queue.open(QIODevice::ReadWrite)) << kmq.toStdString();
+            QByteArray bytes = queue.readAll();
+            const qsizetype zweite = bytes.indexOf("KQ\xa5\x5a", bytes.indexOf("KQ\xa5\x5a") + 1);
+            ASSERT_GT(zweite, 0);
+            bytes[zweite + 20] = char(bytes[zweite + 20] ^ 0x10);
+            ASSERT_TRUE(queue.seek(0));
+            queue.write(bytes);
+        }
 
-    ASSERT_TRUE(broker.Starten()) << broker.Ausgabe().toStdString();
-    Mitleser leser(broker.Port(), "test-nachgereicht");
-    ASSERT_TRUE(leser.Bereit());
-    const Lauf mit = aufzeichnen(QStringLiteral("2"));
-    EXPECT_EQ(mit.code, 0) << mit.fehler.toStdString();
-    ASSERT_TRUE(leser.WarteAuf(5, 10000)) << leser.Anzahl();
-    leser.WarteRuhe(500);
-    const std::vector<Empfangen> alle = leser.Alle();
-    ASSERT_EQ(alle.size(), 5u);
-    // The first run's three go first, in order, then the second run's two.
-    std::vector<double> tage;
-    for (const Empfangen& m : alle) {
-        const QJsonObject o = QJsonDocument::fromJson(m.inhalt).object();
-        EXPECT_EQ(o.value(QLatin1String("value")).toDouble(), 1412.5);
-        tage.push_back(o.value(QLatin1String("day")).toDouble());
+        ASSERT_TRUE(broker.Starten()) << broker.Ausgabe().toStdString();
+        Mitleser leser(broker.Port(), "test-nachgereicht");
+        ASSERT_TRUE(leser.Bereit());
+        const Lauf mit = aufzeichnen(QStringLiteral("2"));
+        EXPECT_EQ(mit.code, 0) << mit.fehler.toStdString();
+        // A damaged message is named, never published.
+        EXPECT_EQ(mit.fehler.contains(QLatin1String("1 damaged messages were set aside")), f.beschaedigt)
+            << mit.fehler.toStdString();
+        ASSERT_TRUE(leser.WarteAuf(f.ankommend, 10000)) << leser.Anzahl();
+        leser.WarteRuhe(500);
+        const std::vector<Empfangen> alle = leser.Alle();
+        ASSERT_EQ(alle.size(), f.ankommend);
+        // The first run's messages go first, in order, then the second run's two.
+        std::vector<double> tage;
+        for (const Empfangen& m : alle) {
+            const QJsonObject o = QJsonDocument::fromJson(m.inhalt).object();
+            EXPECT_EQ(o.value(QLatin1String("value")).toDouble(), 1412.5);
+            tage.push_back(o.value(QLatin1String("day")).toDouble());
+        }
+        EXPECT_TRUE(std::is_sorted(tage.begin(), tage.end()));
+        EXPECT_EQ(std::set<double>(tage.begin(), tage.end()).size(), f.ankommend);
     }
-    EXPECT_TRUE(std::is_sorted(tage.begin(), tage.end()));
-    EXPECT_EQ(std::set<double>(tage.begin(), tage.end()).size(), 5u);
 }
 
 TEST_F(BrokerTest, TheEventLoopRunsOnWhileABrokerKeepsItsAnswerBack)
