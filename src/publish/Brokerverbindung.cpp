@@ -184,7 +184,7 @@ Brokerverbindung::Antwort Brokerverbindung::Senden(const Nachricht& n)
     // reaches the wire.
     if (n.thema.size() > 0xFFFF)
         return {Art::Abgelehnt, 0, QStringLiteral("the topic is longer than 65535 bytes")};
-    if (n.thema.contains('\0') || mosquitto_validate_utf8(n.thema.constData(), int(n.thema.size())) != MOSQ_ERR_SUCCESS)
+    if (mosquitto_validate_utf8(n.thema.constData(), int(n.thema.size())) != MOSQ_ERR_SUCCESS)
         return {Art::Abgelehnt, 0, QString::fromUtf8(mosquitto_strerror(MOSQ_ERR_MALFORMED_UTF8))};
     if (const int rc = mosquitto_pub_topic_check2(n.thema.constData(), std::size_t(n.thema.size()));
         rc != MOSQ_ERR_SUCCESS)
