@@ -720,10 +720,11 @@ TEST_F(BrokerTest, ThePublisherFindsABrokerThatCameBackWithinSeconds)
     laufen(10000, [&] { return v.Ausgang().Wartend() == 0; });
     ASSERT_EQ(v.Ausgang().Wartend(), 0);
 
-    // Away long enough for a doubling pause to have grown to 16 s.
+    // Away for 17 s: pauses doubling from 1 s would try at 1, 2, 4, 8, 16
+    // and next at 32 s, a quarter of a minute after the broker is back.
     broker.Stoppen();
     ASSERT_TRUE(v.DatensatzVeroeffentlichen({0x00312AB5, 1}, daten, 2));
-    laufen(16000, {});
+    laufen(17000, {});
     EXPECT_EQ(v.Ausgang().Wartend(), 1);
     ASSERT_TRUE(broker.Starten()) << broker.Ausgabe().toStdString();
     const qint64 dauer = laufen(20000, [&] { return v.Ausgang().Wartend() == 0; });
