@@ -55,8 +55,16 @@ struct Instrument {
     bool verloren = false;
 };
 
+// Who measured, for the messages: with the decimals the instrument gives each channel.
+Instrumentangaben Angaben(const QDXGeraet& g)
+{
+    return {g.IDNummer, g.Basisadresse, g.KanalNachkommastellen};
+}
+
 // At the end: gives the broker up to `sekunden` to take what is queued.
 // False (and how many wait, and where) when something is left.
+// Messages that were not queued (a full disk) or that the library refused
+// are named too, and make it false.
 bool Nachsenden(Veroeffentlicher& v, int sekunden)
 {
     QElapsedTimer uhr;
@@ -67,8 +75,14 @@ bool Nachsenden(Veroeffentlicher& v, int sekunden)
         if (v.Ausgang().Wartend() > 0)
             QThread::msleep(10);
     }
+    if (v.NichtEingereiht() > 0)
+        std::fprintf(stderr, "kovralog-cli: %s\n",
+                     qPrintable(LadeText(1773).arg(v.NichtEingereiht()).arg(v.Schreibfehler())));
+    if (v.Abgelehnt() > 0)
+        std::fprintf(stderr, "kovralog-cli: %s\n", qPrintable(LadeText(1774).arg(v.Abgelehnt())));
+    const bool alles = v.NichtEingereiht() == 0 && v.Abgelehnt() == 0;
     if (v.Ausgang().Wartend() == 0)
-        return true;
+        return alles;
     std::fprintf(stderr,
                  "kovralog-cli: %s\nkovralog-cli: %lld messages wait in %s for the next run with this --out "
                  "and --mqtt\n",
@@ -242,9 +256,10 @@ int AufzeichnenBefehl(const Aufzeichnungsvorgabe& v, CliDialoge& dialoge)
                         g_signal = SIGPIPE;
                 }
                 // Queued on disk first; the publisher's timer sends it.
-                if (veroeffentlicher)
-                    veroeffentlicher->DatensatzVeroeffentlichen({p->geraet.IDNummer, p->geraet.Basisadresse}, p->daten,
-                                                                i, p->aufzeichnung->LetzterVersatz());
+                if (veroeffentlicher) {
+                    const Instrumentangaben wer = Angaben(p->geraet);
+                    veroeffentlicher->DatensatzVeroeffentlichen(wer, p->daten, i, p->aufzeichnung->LetzterVersatz());
+                }
                 if (v.anzahl > 0 && p->aufzeichnung->Aufgenommen() >= v.anzahl)
                     p->aufzeichnung->Stoppen();
                 fortschritt();

@@ -106,8 +106,8 @@ QList<QCommandLineOption> AlleOptionen()
         Wertoption("cert", "mqtts: client certificate.", "file"),
         Wertoption("key", "mqtts: the client certificate's key (not encrypted).", "file"),
         Wertoption("wait",
-                   "publish: seconds to wait for a broker that is away before giving up (default 60); record: "
-                   "seconds at the end for the broker to take what waits (default 10).",
+                   "publish: seconds to wait for a broker that is away, at the start too, before giving up "
+                   "(default 60); record: seconds at the end for the broker to take what waits (default 10).",
                    "seconds"),
     };
 }

@@ -4,6 +4,7 @@
 #include "Dateilesen.h"
 
 #include "publish/Veroeffentlichung.h"
+#include "text/Texte.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -116,6 +117,10 @@ int VeroeffentlichenBefehl(const Veroeffentlichungsvorgabe& v)
     std::printf("%s: %d records x %d channels = %llu messages to %s in %.3f s\n", qPrintable(name), d.Datensaetze(),
                 int(d.DatenKanalzahl()), static_cast<unsigned long long>(e.gesamt), qPrintable(BrokerUrl(*ziel)),
                 double(uhr.elapsed()) / 1000.0);
+    if (e.abgelehnt > 0) {
+        std::fprintf(stderr, "kovralog-cli: %s\n", qPrintable(LadeText(1774).arg(e.abgelehnt)));
+        return kTeilweise;
+    }
     return kErfolg;
 }
 

@@ -63,7 +63,7 @@ bool Liveauffrischung::Takt()
     if (m_aufzeichnung.Laeuft() && m_aufzeichnung.LetzteAblesung() > 0
         && (jetzt - m_aufzeichnung.LetzteAblesung()) * Datum::kSekundenProTag < m_sekunden - 0.5)
         return false;
-    m_geraet.LeseLivewerte(jetzt);
+    emit abgelesen(m_geraet.LeseLivewerte(jetzt));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "instrument/QDXGeraet.h"
+
 #include <QObject>
 
 #include <functional>
@@ -9,7 +11,6 @@ class QTimer;
 namespace kovra {
 
 class Liveaufzeichnung;
-class QDXGeraet;
 
 // Refreshes the live values of an instrument window by themselves: every
 // 1, 2, 5 or 10 seconds (or never), a quiet reading of every channel shown
@@ -39,6 +40,10 @@ public:
     bool Takt();
 
     void SetzeUhr(std::function<double()> jetzt) { m_uhr = std::move(jetzt); }
+
+signals:
+    // A turn read the live values; publishers hang here.
+    void abgelesen(const kovra::QDXGeraet::Ablesung& ablesung);
 
 private:
     QDXGeraet& m_geraet;

@@ -91,6 +91,12 @@ frm_QDX::frm_QDX(Hauptfenster& mdi, int16_t slot, const QString& filename, QWidg
     connect(&m_live, &Liveaufzeichnung::datensatzAngehaengt, this,
             [this](int16_t, int32_t datensatz) { DatensatzAngehaengt(datensatz); });
     connect(&m_live, &Liveaufzeichnung::zustandGeaendert, this, &frm_QDX::LiveAnzeigen);
+    // Each refresh reading goes to the broker when this instrument's live values are published.
+    connect(&m_auffrischung, &Liveauffrischung::abgelesen, this, [this](const QDXGeraet::Ablesung& a) {
+        if (Veroeffentlicher* v = AktiverVeroeffentlicher())
+            v->AblesungVeroeffentlichen({m_geraet.IDNummer, m_geraet.Basisadresse, m_geraet.KanalNachkommastellen},
+                                        m_geraet.KanalMessart, m_geraet.KanalEinheit, a.zeit, a.werte);
+    });
     connect(&m_live, &Liveaufzeichnung::verloren, this, [this] {
         // The window stays with what was recorded, as a window without instrument.
         m_geraet.Basisadresse = 0;
@@ -844,8 +850,8 @@ void frm_QDX::DatensatzAngehaengt(int32_t datensatz)
         emit datensaetzeAngehaengt(datensatz);
     // Each recorded record goes to the broker when this instrument's live values are published.
     if (Veroeffentlicher* v = AktiverVeroeffentlicher())
-        v->DatensatzVeroeffentlichen({m_geraet.IDNummer, m_geraet.Basisadresse}, m_daten, datensatz,
-                                     m_live.LetzterVersatz());
+        v->DatensatzVeroeffentlichen({m_geraet.IDNummer, m_geraet.Basisadresse, m_geraet.KanalNachkommastellen},
+                                     m_daten, datensatz, m_live.LetzterVersatz());
     m_liveZustand->setText(m_live.Statuszeile());
 }
 

@@ -5,20 +5,55 @@
 
 namespace kovra {
 
+namespace {
+
+// A code point MQTT topics may not hold (MQTT 5, 1.5.4; what libmosquitto
+// refuses): C0 and C1 controls, DEL, surrogates, noncharacters.
+bool Unzulaessig(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0xd800 && c <= 0xdfff) || (c >= 0xfdd0 && c <= 0xfdef)
+           || (c & 0xfffe) == 0xfffe;
+}
+
+// Calls f(code point, index of its first UTF-16 unit, its length in units);
+// a lone surrogate comes as itself.
+template <typename F>
+void JedesZeichen(const QString& text, F f)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t h = text[i].unicode();
+        if (QChar::isHighSurrogate(h) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            f(QChar::surrogateToUcs4(h, text[i + 1].unicode()), i, qsizetype(2));
+            ++i;
+        } else {
+            f(char32_t(h), i, qsizetype(1));
+        }
+    }
+}
+
+} // namespace
+
 QString ThemaFehler(const QString& text, bool mehrereEbenen)
 {
     if (text.isEmpty())
         return QStringLiteral("empty topic level");
     if (text.toUtf8().size() > 200)
         return QStringLiteral("'%1' is longer than 200 bytes").arg(text.left(40));
-    for (const QChar c : text) {
-        if (c == QLatin1Char('+') || c == QLatin1Char('#'))
-            return QStringLiteral("'%1' holds the wildcard '%2'").arg(text, c);
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return QStringLiteral("'%1' holds a control character").arg(QString(text).replace(c, QLatin1Char('?')));
-        if (c == QLatin1Char('/') && !mehrereEbenen)
-            return QStringLiteral("'%1' holds '/' (one topic level only)").arg(text);
-    }
+    QString fehler;
+    JedesZeichen(text, [&](char32_t c, qsizetype i, qsizetype n) {
+        if (!fehler.isEmpty())
+            return;
+        if (c == U'+' || c == U'#')
+            fehler = QStringLiteral("'%1' holds the wildcard '%2'").arg(text, QChar(c));
+        else if (Unzulaessig(c))
+            fehler = QStringLiteral("'%1' holds a control character or noncharacter (U+%2)")
+                         .arg(QString(text).replace(i, n, QLatin1Char('?')))
+                         .arg(uint(c), 4, 16, QLatin1Char('0'));
+        else if (c == U'/' && !mehrereEbenen)
+            fehler = QStringLiteral("'%1' holds '/' (one topic level only)").arg(text);
+    });
+    if (!fehler.isEmpty())
+        return fehler;
     if (mehrereEbenen && text.split(QLatin1Char('/')).contains(QString()))
         return QStringLiteral("'%1' has an empty topic level").arg(text);
     return {};
@@ -26,12 +61,13 @@ QString ThemaFehler(const QString& text, bool mehrereEbenen)
 
 QString AlsThemenebene(const QString& text)
 {
-    QString ebene = text.trimmed();
-    for (QChar& c : ebene) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('+') || c == QLatin1Char('#') || c.isSpace() || c.unicode() < 0x20
-            || c.unicode() == 0x7f)
-            c = QLatin1Char('_');
-    }
+    QString ebene;
+    JedesZeichen(text.trimmed(), [&](char32_t c, qsizetype, qsizetype) {
+        if (c == U'/' || c == U'+' || c == U'#' || Unzulaessig(c) || QChar::isSpace(c))
+            ebene += QLatin1Char('_');
+        else
+            ebene += QString::fromUcs4(&c, 1);
+    });
     return ebene;
 }
 

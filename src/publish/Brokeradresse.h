@@ -26,13 +26,14 @@ inline constexpr uint16_t kMqttPort = 1883;
 inline constexpr uint16_t kMqttsPort = 8883;
 
 // Whether a text may stand in a topic as given: not empty, no wildcard
-// (+ #), no NUL or other control character, at most 200 UTF-8 bytes, and
+// (+ #), no NUL or other C0/C1 control character, no surrogate or
+// noncharacter (U+FFFE, U+FFFF, ...), at most 200 UTF-8 bytes, and
 // without '/' unless mehrereEbenen (then no empty level either). Empty when
 // it may, else why not (English, for the command line and the log).
 QString ThemaFehler(const QString& text, bool mehrereEbenen);
 
 // A caption or other free text made fit for one topic level: '/', '+',
-// '#', blanks and control characters become '_'.
+// '#', blanks, control characters, surrogates and noncharacters become '_'.
 QString AlsThemenebene(const QString& text);
 
 // Reads mqtt[s]://[user@]host[:port]/PREFIX/STATION. PREFIX may have several

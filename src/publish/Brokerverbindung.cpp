@@ -175,22 +175,38 @@ void Brokerverbindung::Verloren(int rc)
                 rc == 0 ? QStringLiteral("disconnected") : QString::fromUtf8(mosquitto_strerror(rc))};
 }
 
-std::optional<int> Brokerverbindung::Senden(const Nachricht& n)
+Brokerverbindung::Antwort Brokerverbindung::Senden(const Nachricht& n)
 {
+    using Art = Antwort::Art;
     if (!m_verbunden)
-        return std::nullopt;
+        return {};
+    // The library's own checks, asked first: what it would refuse never
+    // reaches the wire.
+    if (n.thema.size() > 0xFFFF)
+        return {Art::Abgelehnt, 0, QStringLiteral("the topic is longer than 65535 bytes")};
+    if (mosquitto_validate_utf8(n.thema.constData(), int(n.thema.size())) != MOSQ_ERR_SUCCESS)
+        return {Art::Abgelehnt, 0, QString::fromUtf8(mosquitto_strerror(MOSQ_ERR_MALFORMED_UTF8))};
+    if (const int rc = mosquitto_pub_topic_check2(n.thema.constData(), std::size_t(n.thema.size()));
+        rc != MOSQ_ERR_SUCCESS)
+        return {Art::Abgelehnt, 0, QString::fromUtf8(mosquitto_strerror(rc))};
     int mid = 0;
+    errno = 0;
     const int rc = mosquitto_publish(m_mosq, &mid, n.thema.constData(), int(n.inhalt.size()), n.inhalt.constData(), 1,
                                      n.behalten);
-    if (rc != MOSQ_ERR_SUCCESS) {
+    switch (rc) {
+    case MOSQ_ERR_SUCCESS: return {Art::Unterwegs, mid, {}};
+    case MOSQ_ERR_NO_CONN:
+    case MOSQ_ERR_CONN_LOST:
+    case MOSQ_ERR_ERRNO:
+    case MOSQ_ERR_NOMEM:
         if (m_verbunden) {
             m_verbunden = false;
             m_status = AusRueckgabe(rc);
             m_status.fehler = Verbindungsfehler::Getrennt;
         }
-        return std::nullopt;
+        return {};
+    default: return {Art::Abgelehnt, 0, QString::fromUtf8(mosquitto_strerror(rc))};
     }
-    return mid;
 }
 
 bool Brokerverbindung::Arbeiten(int zeitMs)
@@ -243,6 +259,18 @@ QString Verbindungstext(const Verbindungsstatus& status, const Brokerziel& ziel)
     return text;
 }
 
+QString Ablehnungstext(const Nachricht& n, const QString& grund)
+{
+    // Bytes the topic may not hold are shown as escapes, never written raw.
+    QString thema;
+    for (const char c : n.thema) {
+        const auto u = static_cast<unsigned char>(c);
+        thema += u >= 0x20 && u < 0x7f ? QString(QLatin1Char(c))
+                                       : QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+    }
+    return LadeText(1770).arg(thema, grund);
+}
+
 // --- Sender --------------------------------------------------------------------------
 
 bool Sender::Schritt(Brokerverbindung& verbindung, int zeitMs)
@@ -261,16 +289,23 @@ bool Sender::Schritt(Brokerverbindung& verbindung, int zeitMs)
             m_offen.push_back({std::move(*n), false});
         }
         Offen& o = m_offen[m_gesendet];
-        if (o.bestaetigt) {
+        if (o.erledigt) {
             ++m_gesendet;
             continue;
         }
-        const std::optional<int> mid = verbindung.Senden(o.nachricht);
-        if (!mid)
+        const Brokerverbindung::Antwort antwort = verbindung.Senden(o.nachricht);
+        if (antwort.art == Brokerverbindung::Antwort::Art::Verloren)
             return false;
-        if (*mid <= 0 || *mid >= int(m_ids.size()))
+        if (antwort.art == Brokerverbindung::Antwort::Art::Abgelehnt) {
+            o.erledigt = true;
+            ++m_abgelehnte;
+            if (m_beiAblehnung)
+                m_beiAblehnung(o.nachricht, antwort.grund);
+        } else if (antwort.id <= 0 || antwort.id >= int(m_ids.size())) {
             return false; // the library never gives out such an id
-        m_ids[std::size_t(*mid)] = m_erste + m_gesendet + 1;
+        } else {
+            m_ids[std::size_t(antwort.id)] = m_erste + m_gesendet + 1;
+        }
         ++m_gesendet;
     }
     if (m_offen.empty() && m_quelleLeer)
@@ -282,20 +317,22 @@ bool Sender::Schritt(Brokerverbindung& verbindung, int zeitMs)
             continue; // an id this connection never gave out
         const uint64_t nr = m_ids[std::size_t(mid)] - 1;
         m_ids[std::size_t(mid)] = 0;
-        if (nr >= m_erste && nr - m_erste < m_offen.size())
-            m_offen[std::size_t(nr - m_erste)].bestaetigt = true;
+        if (nr < m_erste || nr - m_erste >= m_offen.size())
+            continue;
+        Offen& o = m_offen[std::size_t(nr - m_erste)];
+        m_bestaetigte += o.erledigt ? 0 : 1;
+        o.erledigt = true;
     }
+    // The source hears of the done front in order, refused ones included.
     std::size_t fertig = 0;
-    while (!m_offen.empty() && m_offen.front().bestaetigt) {
+    while (!m_offen.empty() && m_offen.front().erledigt) {
         m_offen.pop_front();
         ++fertig;
         ++m_erste;
     }
     m_gesendet -= std::min(m_gesendet, fertig);
-    if (fertig) {
-        m_bestaetigte += fertig;
+    if (fertig)
         m_quelle.Bestaetigt(fertig);
-    }
     return verbunden;
 }
 

@@ -6,10 +6,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
-#include <algorithm>
 #include <vector>
 
 struct mosquitto;
@@ -54,9 +54,15 @@ public:
     bool Verbunden() const { return m_verbunden; }
     const Verbindungsstatus& Status() const { return m_status; }
 
-    // Hands one message to the connection; its id, or nullopt when the
-    // connection is lost.
-    std::optional<int> Senden(const Nachricht& n);
+    // Hands one message to the connection. A message the library refuses
+    // (a topic MQTT does not allow, too large) is refused for good and the
+    // connection stays; only a lost connection ends it.
+    struct Antwort {
+        enum class Art { Unterwegs, Abgelehnt, Verloren } art = Art::Verloren;
+        int id = 0;    // Unterwegs: acknowledged later under this id
+        QString grund; // Abgelehnt: why, in the library's words
+    };
+    Antwort Senden(const Nachricht& n);
     // Reads and writes for at most zeitMs; false when the connection is lost.
     bool Arbeiten(int zeitMs);
     // The ids acknowledged since the last call.
@@ -87,6 +93,10 @@ private:
 // language, with the library's own words after it.
 QString Verbindungstext(const Verbindungsstatus& status, const Brokerziel& ziel);
 
+// The sentence a user reads for a message the library refused: its topic
+// and why; the message was set aside and the others go on.
+QString Ablehnungstext(const Nachricht& n, const QString& grund);
+
 // Where messages come from for a Sender: the on-disk queue, or a file's
 // records.
 class Nachrichtenquelle {
@@ -101,9 +111,15 @@ public:
 // kFenster unacknowledged at once. It keeps every unacknowledged message,
 // so after a lost connection it sends them again, oldest first, over the
 // next one: nothing is lost, and what goes twice carries the same record key.
+// A message the library refuses is set aside: `beiAblehnung` hears of it,
+// it counts as done for the source and the others go on.
 class Sender {
 public:
-    explicit Sender(Nachrichtenquelle& quelle) : m_quelle(quelle) {}
+    using Ablehnung = std::function<void(const Nachricht&, const QString& grund)>;
+    explicit Sender(Nachrichtenquelle& quelle, Ablehnung beiAblehnung = {})
+        : m_quelle(quelle), m_beiAblehnung(std::move(beiAblehnung))
+    {
+    }
 
     // Sends and collects acknowledgements for at most zeitMs. False when
     // the connection was lost (the unacknowledged messages wait for the next).
@@ -118,13 +134,15 @@ public:
     bool Fertig() const { return m_quelleLeer && m_offen.empty(); }
     std::size_t Unterwegs() const { return m_offen.size(); }
     uint64_t Bestaetigte() const { return m_bestaetigte; }
+    uint64_t Abgelehnte() const { return m_abgelehnte; }
 
 private:
     struct Offen {
         Nachricht nachricht;
-        bool bestaetigt = false;
+        bool erledigt = false; // acknowledged, or refused and set aside
     };
     Nachrichtenquelle& m_quelle;
+    Ablehnung m_beiAblehnung;
     std::deque<Offen> m_offen;  // in order; the front is the oldest
     std::size_t m_gesendet = 0; // how many of m_offen went out on this connection
     uint64_t m_erste = 0;       // sequence number of m_offen.front()
@@ -133,6 +151,7 @@ private:
     std::vector<uint64_t> m_ids = std::vector<uint64_t>(65536, 0);
     bool m_quelleLeer = false;
     uint64_t m_bestaetigte = 0;
+    uint64_t m_abgelehnte = 0;
 };
 
 } // namespace kovra

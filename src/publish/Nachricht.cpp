@@ -117,7 +117,10 @@ Nachrichtenbau::Nachrichtenbau(const Brokerziel& ziel, const Instrumentangaben& 
         kanal.feste = ",\"channel\":";
         Ganzzahl(k, kanal.feste);
         kanal.feste += ",\"decimals\":";
-        Ganzzahl(Nachkommastellen(daten.DezimalFormat.value(k - 1)), kanal.feste);
+        Ganzzahl(std::size_t(k) <= instrument.nachkommastellen.size()
+                     ? instrument.nachkommastellen[std::size_t(k - 1)]
+                     : Nachkommastellen(daten.DezimalFormat.value(k - 1)),
+                 kanal.feste);
         kanal.feste += ",\"unit\":";
         JsonText(einheit, kanal.feste);
         kanal.feste += ",\"caption\":";
@@ -180,12 +183,17 @@ void Zonenzeit::Schreibe(double tag, QByteArray& ziel, std::optional<int> versat
         ziel.append('.');
         Stellen(milli, 3, ziel);
     }
-    const int versatz = std::abs(m_versatz) / 60;
-    ziel.append(m_versatz < 0 ? '-' : '+');
-    Stellen(versatz / 60, 2, ziel);
-    ziel.append(':');
-    Stellen(versatz % 60, 2, ziel);
+    SchreibeVersatz(m_versatz, ziel);
     ziel.append('"');
+}
+
+void Zonenzeit::SchreibeVersatz(int versatzSekunden, QByteArray& ziel)
+{
+    const int minuten = std::abs(versatzSekunden) / 60;
+    ziel.append(versatzSekunden < 0 ? '-' : '+');
+    Stellen(minuten / 60, 2, ziel);
+    ziel.append(':');
+    Stellen(minuten % 60, 2, ziel);
 }
 
 void Nachrichtenbau::Baue(int32_t i, int k, bool behalten, Nachricht& n)
@@ -212,6 +220,8 @@ void Nachrichtenbau::Baue(int32_t i, int k, bool behalten, Nachricht& n)
     j += ",\"key\":\"";
     j += m_schluesselAnfang;
     Zahl(tag, j);
+    if (m_versatz)
+        Zonenzeit::SchreibeVersatz(*m_versatz, j);
     j += "\"}";
 }
 

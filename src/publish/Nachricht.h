@@ -20,11 +20,14 @@ struct Nachricht {
     bool behalten = false; // retained: the broker keeps it as the channel's latest value
 };
 
-// Who measured: the instrument's ID number (type and serial) and its bus
-// address (0 when unknown, as for a file).
+// Who measured: the instrument's ID number (type and serial), its bus
+// address (0 when unknown, as for a file) and, when the instrument is at
+// hand, the decimals it gives each channel (channel k is element k - 1;
+// empty: the data set's display formats say).
 struct Instrumentangaben {
     int32_t idNummer = 0;
     int16_t adresse = 0;
+    std::vector<int32_t> nachkommastellen = {};
 };
 
 // Writes a day number as a quoted ISO 8601 time with the zone offset of this
@@ -36,6 +39,8 @@ struct Instrumentangaben {
 class Zonenzeit {
 public:
     void Schreibe(double tag, QByteArray& ziel, std::optional<int> versatzSekunden = std::nullopt);
+    // "+01:00", "-05:00", "+05:30".
+    static void SchreibeVersatz(int versatzSekunden, QByteArray& ziel);
 
 private:
     int64_t m_stunde = INT64_MIN;
@@ -58,7 +63,9 @@ public:
     // Every channel's message of record i, appended.
     void BaueDatensatz(int32_t i, bool behalten, std::vector<Nachricht>& ziel);
     // The offset from UTC the records were taken at, when it is known (a
-    // live record); without it, the computer's zone is asked.
+    // live record); without it, the computer's zone is asked. A known offset
+    // is part of the record key too: the two passes of the repeated autumn
+    // hour have the same day number.
     void SetzeVersatz(std::optional<int> sekunden) { m_versatz = sekunden; }
 
     // The instrument's level of the topic: its ID as 8 hex digits.

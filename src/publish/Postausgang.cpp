@@ -1,22 +1,69 @@
 #include "publish/Postausgang.h"
 
+#include "text/Texte.h"
+
 #include <QDir>
+#include <QJsonDocument>
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace kovra {
 namespace {
 
-constexpr char kKennung[] = "KOVRAMQ1";      // 8 bytes at the start of the queue file
+constexpr char kKennung[] = "KOVRAMQ2";      // 8 bytes at the start of the queue file
+constexpr char kAlteKennung[] = "KOVRAMQ1";  // the same without checksums, from earlier versions
 constexpr char kStandKennung[] = "KOVRAPO1"; // 8 bytes at the start of the position file
 constexpr qint64 kKopf = 8;
-constexpr qint64 kEintragskopf = 4 + 1 + 2;  // length of the rest, flags, topic length
-constexpr quint32 kMaxEintrag = 1024 * 1024; // no message is larger
+// An entry: mark, length of the rest, flags, topic length, topic, payload,
+// CRC-32 of everything from the length on. The mark lets a reader find the
+// next entry after a damaged one.
+constexpr char kMarke[] = "KQ\xa5\x5a";
+constexpr qint64 kMarkenlaenge = 4;
+constexpr qint64 kEintragskopf = kMarkenlaenge + 4 + 1 + 2;
+constexpr qint64 kPruefsummenlaenge = 4;
+constexpr qint64 kAlterEintragskopf = 4 + 1 + 2; // length of the rest, flags, topic length
+constexpr quint32 kMaxEintrag = 1024 * 1024;     // no message is larger
 // A confirmation reaches the disk at most this late; a crash in between
 // sends those messages again.
 constexpr qint64 kStandAbstandMs = 500;
+
+// CRC-32 (IEEE 802.3, as zlib and PNG use it).
+quint32 Crc32(const char* daten, qsizetype laenge)
+{
+    static const auto tafel = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (qsizetype i = 0; i < laenge; ++i)
+        crc = tafel[(crc ^ quint8(daten[i])) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// The fields after the length, checked against each other; false when they
+// do not fit.
+bool Zerlegen(const QByteArray& rest, quint32 laenge, Nachricht& n)
+{
+    const auto merkmale = quint8(rest[0]);
+    const auto themenlaenge = qFromLittleEndian<quint16>(rest.constData() + 1);
+    if (laenge < 3u + themenlaenge || themenlaenge == 0 || merkmale > 1)
+        return false;
+    n.thema = rest.mid(3, themenlaenge);
+    n.inhalt = rest.mid(3 + themenlaenge, laenge - 3 - themenlaenge);
+    n.behalten = merkmale & 1;
+    return true;
+}
 
 } // namespace
 
@@ -38,123 +85,309 @@ bool Postausgang::Oeffnen(QString& meldung)
         return false;
     }
     m_daten.setFileName(m_ordner + QStringLiteral("/outbox.kmq"));
-    if (!m_daten.open(QIODevice::ReadWrite)) {
+    if (!m_daten.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         meldung = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_daten.fileName()), m_daten.errorString());
         return false;
     }
-    return Durchsehen(meldung);
+    const bool ok = Durchsehen(meldung);
+    if (ok && m_beiseitegelegt > 0) {
+        const QString text = BeiseiteText();
+        meldung = meldung.isEmpty() ? text : meldung + QLatin1Char('\n') + text;
+    }
+    return ok;
 }
 
-// Finds the end of the last whole entry and the confirmed position.
+QString Postausgang::BeiseiteText() const
+{
+    return LadeText(1771)
+        .arg(QDir::toNativeSeparators(Datei()))
+        .arg(m_beiseitegelegt)
+        .arg(QDir::toNativeSeparators(m_ordner + QStringLiteral("/outbox.damaged")));
+}
+
+// Finds the sound entries, sets damaged ones aside and finds the confirmed
+// position.
 bool Postausgang::Durchsehen(QString& meldung)
 {
     const qint64 groesse = m_daten.size();
-    if (groesse < kKopf || m_daten.read(kKopf) != QByteArray(kKennung, kKopf)) {
-        if (groesse > 0)
+    const QByteArray kennung = m_daten.read(kKopf);
+    if (kennung == QByteArray(kAlteKennung, kKopf))
+        return Umschreiben(meldung);
+    if (groesse < kKopf || kennung != QByteArray(kKennung, kKopf)) {
+        if (groesse > 0) {
             meldung = QStringLiteral("%1 was no message queue; it was started afresh")
                           .arg(QDir::toNativeSeparators(m_daten.fileName()));
-        if (!m_daten.resize(0) || !m_daten.seek(0) || m_daten.write(kKennung, kKopf) != kKopf || !m_daten.flush()) {
-            meldung = m_daten.errorString();
-            return false;
+            Beiseitelegen(0, groesse, 0);
         }
-        m_ende = m_bestaetigt = m_gelesen = kKopf;
-        m_wartend = 0;
-        return StandSchreiben();
+        return Neuanfang(meldung);
     }
-    std::vector<qint64> grenzen{kKopf};
+    // Damage behind the confirmed position was set aside when it was found.
+    qint64 bestaetigt = StandLesen();
+    std::vector<qint64> anfaenge; // of the sound entries
     qint64 stelle = kKopf, naechste = 0;
-    while (stelle < groesse && LeseEintrag(stelle, naechste)) {
-        stelle = naechste;
-        grenzen.push_back(stelle);
+    m_luecken.clear();
+    Nachricht n;
+    while (stelle < groesse) {
+        if (LeseEintrag(stelle, groesse, n, naechste)) {
+            anfaenge.push_back(stelle);
+            stelle = naechste;
+            continue;
+        }
+        const qint64 weiter = NaechsterGanzer(stelle, groesse);
+        if (weiter < 0)
+            break;
+        if (stelle >= bestaetigt)
+            Beiseitelegen(stelle, weiter, 1);
+        m_luecken[stelle] = weiter;
+        stelle = weiter;
     }
     if (stelle != groesse) {
-        meldung = QStringLiteral("%1: %2 bytes at the end were no whole message and were dropped")
-                      .arg(QDir::toNativeSeparators(m_daten.fileName()))
-                      .arg(groesse - stelle);
+        // A torn last entry (the program died while writing) or a damaged
+        // one; damaged after it was sent, it is only cut off.
+        if (bestaetigt <= stelle) {
+            meldung = QStringLiteral("%1: %2 bytes at the end were no whole message and were set aside")
+                          .arg(QDir::toNativeSeparators(m_daten.fileName()))
+                          .arg(groesse - stelle);
+            Beiseitelegen(stelle, groesse, 0);
+        } else {
+            bestaetigt = stelle;
+        }
         if (!m_daten.resize(stelle))
             return false;
     }
     m_ende = stelle;
 
-    // The confirmed position: it must be one of the entry boundaries.
-    qint64 bestaetigt = kKopf;
+    // The confirmed position: an entry boundary; inside damaged entries it
+    // moves past them.
     bool korrigiert = false;
-    QFile stand(m_ordner + QStringLiteral("/outbox.pos"));
-    if (stand.open(QIODevice::ReadOnly)) {
-        const QByteArray inhalt = stand.read(64);
-        if (inhalt.size() == 16 && inhalt.startsWith(QByteArray(kStandKennung, 8)))
-            bestaetigt = qFromLittleEndian<qint64>(inhalt.constData() + 8);
-        else
-            bestaetigt = -1;
-        stand.close();
-    }
-    const auto treffer = std::lower_bound(grenzen.begin(), grenzen.end(), bestaetigt);
-    if (treffer == grenzen.end() || *treffer != bestaetigt) {
+    if (auto l = m_luecken.upper_bound(bestaetigt); l != m_luecken.begin() && bestaetigt < std::prev(l)->second)
+        bestaetigt = std::prev(l)->second;
+    if (bestaetigt != m_ende && !std::binary_search(anfaenge.begin(), anfaenge.end(), bestaetigt)) {
         if (meldung.isEmpty())
             meldung = QStringLiteral("%1: the sent position was damaged; waiting messages are sent again")
-                          .arg(QDir::toNativeSeparators(stand.fileName()));
+                          .arg(QDir::toNativeSeparators(m_ordner + QStringLiteral("/outbox.pos")));
         bestaetigt = kKopf;
         korrigiert = true;
     }
-    m_bestaetigt = m_gelesen = bestaetigt;
-    m_wartend = qint64(grenzen.end() - std::lower_bound(grenzen.begin(), grenzen.end(), bestaetigt)) - 1;
+    m_bestaetigt = m_gelesen = Ueberspringen(bestaetigt);
+    m_wartend = qint64(anfaenge.end() - std::lower_bound(anfaenge.begin(), anfaenge.end(), bestaetigt));
     m_ausgegeben.clear();
     // A corrected position goes to disk at once: left as it was, it could
     // fall on an entry boundary again once new messages are appended, and
     // those would be skipped.
     if (korrigiert && !StandSchreiben()) {
-        meldung = QStringLiteral("%1: cannot be written").arg(QDir::toNativeSeparators(stand.fileName()));
+        meldung = QStringLiteral("%1: cannot be written")
+                      .arg(QDir::toNativeSeparators(m_ordner + QStringLiteral("/outbox.pos")));
         return false;
     }
     return true;
 }
 
-std::optional<Nachricht> Postausgang::LeseEintrag(qint64 stelle, qint64& naechste)
+bool Postausgang::Neuanfang(QString& meldung)
 {
+    if (!m_daten.resize(0) || !m_daten.seek(0) || m_daten.write(kKennung, kKopf) != kKopf || !m_daten.flush()) {
+        meldung = m_daten.errorString();
+        return false;
+    }
+    m_ende = m_bestaetigt = m_gelesen = kKopf;
+    m_wartend = 0;
+    m_luecken.clear();
+    m_ausgegeben.clear();
+    return StandSchreiben();
+}
+
+// A queue of an earlier version, without checksums: its waiting entries are
+// checked as well as their content allows (a topic of valid UTF-8, a payload
+// that is one JSON object), written anew with checksums, and the others set
+// aside. The confirmed position goes to the start first: a crash before the
+// new file is in place sends the old entries again rather than skipping any.
+bool Postausgang::Umschreiben(QString& meldung)
+{
+    struct Alt {
+        qint64 von, bis;
+        std::optional<Nachricht> n; // nullopt: not safe to send
+    };
+    std::vector<Alt> alte;
     const qint64 groesse = m_daten.size();
-    if (groesse - stelle < kEintragskopf || !m_daten.seek(stelle))
-        return std::nullopt;
+    for (qint64 stelle = kKopf; stelle < groesse;) {
+        if (!m_daten.seek(stelle))
+            break;
+        const QByteArray kopf = m_daten.read(kAlterEintragskopf);
+        if (kopf.size() != kAlterEintragskopf)
+            break;
+        const auto laenge = qFromLittleEndian<quint32>(kopf.constData());
+        Nachricht n;
+        if (laenge > kMaxEintrag || laenge < 3 || stelle + 4 + qint64(laenge) > groesse
+            || !Zerlegen(kopf.mid(4) + m_daten.read(laenge - 3), laenge, n))
+            break;
+        const bool sicher = !n.thema.contains('\0') && QByteArrayView(n.thema).isValidUtf8()
+                            && QJsonDocument::fromJson(n.inhalt).isObject();
+        alte.push_back({stelle, stelle + 4 + qint64(laenge), sicher ? std::optional(std::move(n)) : std::nullopt});
+        stelle += 4 + laenge;
+    }
+    const qint64 stand = StandLesen();
+    const auto erster = std::find_if(alte.begin(), alte.end(), [&](const Alt& a) { return a.von == stand; });
+    const bool bekannt = erster != alte.end() || (alte.empty() ? stand == kKopf : stand == alte.back().bis);
+    std::vector<Nachricht> wartend;
+    for (auto a = bekannt ? erster : alte.begin(); a != alte.end(); ++a) {
+        if (a->n)
+            wartend.push_back(*a->n);
+        else
+            Beiseitelegen(a->von, a->bis, 1);
+    }
+    QString fehler;
+    const QByteArray eintraege = Eintraege(wartend, fehler);
+    m_bestaetigt = kKopf;
+    QSaveFile neu(m_daten.fileName());
+    if (!fehler.isEmpty() || !StandSchreiben() || !neu.open(QIODevice::WriteOnly) || neu.write(kKennung, kKopf) != kKopf
+        || neu.write(eintraege) != eintraege.size() || !neu.commit()) {
+        meldung = fehler.isEmpty() ? neu.errorString() : fehler;
+        return false;
+    }
+    m_daten.close();
+    if (!m_daten.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        meldung = m_daten.errorString();
+        return false;
+    }
+    const QString uebernommen = QStringLiteral("%1 came from an earlier version; %2 waiting messages were taken over%3")
+                                    .arg(QDir::toNativeSeparators(m_daten.fileName()))
+                                    .arg(wartend.size())
+                                    .arg(bekannt
+                                             ? QString()
+                                             : QStringLiteral(" (the sent position was unknown: all are sent again)"));
+    if (!Durchsehen(meldung))
+        return false;
+    meldung = meldung.isEmpty() ? uebernommen : uebernommen + QLatin1Char('\n') + meldung;
+    return true;
+}
+
+// The confirmed position as the position file gives it: the first entry
+// without one, -1 when the file is damaged.
+qint64 Postausgang::StandLesen() const
+{
+    QFile stand(m_ordner + QStringLiteral("/outbox.pos"));
+    if (!stand.open(QIODevice::ReadOnly))
+        return kKopf;
+    const QByteArray inhalt = stand.read(64);
+    if (inhalt.size() == 16 && inhalt.startsWith(QByteArray(kStandKennung, 8)))
+        return qFromLittleEndian<qint64>(inhalt.constData() + 8);
+    return -1;
+}
+
+// The entries of the messages as they are written to the file.
+QByteArray Postausgang::Eintraege(const std::vector<Nachricht>& nachrichten, QString& fehler)
+{
+    QByteArray block;
+    for (const Nachricht& n : nachrichten) {
+        const qint64 laenge = 3 + n.thema.size() + n.inhalt.size() + kPruefsummenlaenge;
+        if (n.thema.isEmpty() || n.thema.size() > 0xFFFF || laenge > kMaxEintrag) {
+            fehler = QStringLiteral("a message too large for the queue");
+            return {};
+        }
+        const qsizetype anfang = block.size();
+        char kopf[kEintragskopf];
+        std::memcpy(kopf, kMarke, kMarkenlaenge);
+        qToLittleEndian<quint32>(quint32(laenge), kopf + kMarkenlaenge);
+        kopf[kMarkenlaenge + 4] = char(n.behalten ? 1 : 0);
+        qToLittleEndian<quint16>(quint16(n.thema.size()), kopf + kMarkenlaenge + 5);
+        block.append(kopf, kEintragskopf).append(n.thema).append(n.inhalt);
+        char pruefsumme[kPruefsummenlaenge];
+        qToLittleEndian<quint32>(
+            Crc32(block.constData() + anfang + kMarkenlaenge, block.size() - anfang - kMarkenlaenge), pruefsumme);
+        block.append(pruefsumme, kPruefsummenlaenge);
+    }
+    return block;
+}
+
+bool Postausgang::LeseEintrag(qint64 stelle, qint64 ende, Nachricht& n, qint64& naechste)
+{
+    if (ende - stelle < kEintragskopf + kPruefsummenlaenge || !m_daten.seek(stelle))
+        return false;
     const QByteArray kopf = m_daten.read(kEintragskopf);
-    if (kopf.size() != kEintragskopf)
-        return std::nullopt;
-    const auto laenge = qFromLittleEndian<quint32>(kopf.constData());
-    const auto merkmale = quint8(kopf[4]);
-    const auto themenlaenge = qFromLittleEndian<quint16>(kopf.constData() + 5);
-    if (laenge > kMaxEintrag || laenge < 3u + themenlaenge || themenlaenge == 0 || merkmale > 1
-        || stelle + 4 + qint64(laenge) > groesse)
-        return std::nullopt;
+    if (kopf.size() != kEintragskopf || !kopf.startsWith(QByteArray(kMarke, kMarkenlaenge)))
+        return false;
+    const auto laenge = qFromLittleEndian<quint32>(kopf.constData() + kMarkenlaenge);
+    const qint64 gesamt = kMarkenlaenge + 4 + qint64(laenge);
+    if (laenge > kMaxEintrag || laenge < 3 + kPruefsummenlaenge || stelle + gesamt > ende)
+        return false;
     const QByteArray rest = m_daten.read(laenge - 3);
     if (rest.size() != qint64(laenge) - 3)
-        return std::nullopt;
+        return false;
+    const QByteArray geprueft = kopf.mid(kMarkenlaenge) + rest.left(rest.size() - kPruefsummenlaenge);
+    if (Crc32(geprueft.constData(), geprueft.size())
+        != qFromLittleEndian<quint32>(rest.constData() + rest.size() - kPruefsummenlaenge))
+        return false;
+    if (!Zerlegen(geprueft.mid(4), laenge - quint32(kPruefsummenlaenge), n))
+        return false;
+    naechste = stelle + gesamt;
+    return true;
+}
+
+qint64 Postausgang::NaechsterGanzer(qint64 stelle, qint64 ende)
+{
     Nachricht n;
-    n.thema = rest.left(themenlaenge);
-    n.inhalt = rest.mid(themenlaenge);
-    n.behalten = merkmale & 1;
-    naechste = stelle + 4 + laenge;
-    return n;
+    qint64 naechste = 0;
+    // Read in blocks; a mark across two blocks is found by the overlap.
+    constexpr qint64 kBlock = 64 * 1024;
+    for (qint64 von = stelle + 1; von < ende; von += kBlock) {
+        if (!m_daten.seek(von))
+            return -1;
+        const QByteArray block = m_daten.read(std::min(kBlock + kMarkenlaenge - 1, ende - von));
+        for (qsizetype i = block.indexOf(QByteArrayView(kMarke, kMarkenlaenge)); i >= 0 && i < kBlock;
+             i = block.indexOf(QByteArrayView(kMarke, kMarkenlaenge), i + 1)) {
+            if (LeseEintrag(von + i, ende, n, naechste))
+                return von + i;
+        }
+    }
+    return -1;
+}
+
+void Postausgang::Beiseitelegen(qint64 von, qint64 bis, int anzahl)
+{
+    if (m_daten.seek(von)) {
+        // Each mark in the region stands for one entry that was there.
+        const QByteArray bereich = m_daten.read(bis - von);
+        anzahl = std::max<int>(anzahl, int(bereich.count(QByteArrayView(kMarke, kMarkenlaenge))));
+    }
+    m_beiseitegelegt += anzahl;
+    QFile beiseite(m_ordner + QStringLiteral("/outbox.damaged"));
+    if (!m_daten.seek(von) || !beiseite.open(QIODevice::Append))
+        return;
+    for (qint64 stelle = von; stelle < bis;) {
+        const QByteArray stueck = m_daten.read(std::min<qint64>(bis - stelle, 1024 * 1024));
+        if (stueck.isEmpty() || beiseite.write(stueck) != stueck.size())
+            return;
+        stelle += stueck.size();
+    }
+}
+
+qint64 Postausgang::Ueberspringen(qint64 stelle) const
+{
+    for (auto l = m_luecken.find(stelle); l != m_luecken.end(); l = m_luecken.find(stelle))
+        stelle = l->second;
+    return stelle;
 }
 
 Postausgang::Einreihung Postausgang::Einreihen(const std::vector<Nachricht>& nachrichten)
 {
-    QByteArray block;
-    for (const Nachricht& n : nachrichten) {
-        const qint64 laenge = 3 + n.thema.size() + n.inhalt.size();
-        if (n.thema.isEmpty() || n.thema.size() > 0xFFFF || laenge > kMaxEintrag)
-            return Einreihung::Schreibfehler;
-        char kopf[kEintragskopf];
-        qToLittleEndian<quint32>(quint32(laenge), kopf);
-        kopf[4] = char(n.behalten ? 1 : 0);
-        qToLittleEndian<quint16>(quint16(n.thema.size()), kopf + 5);
-        block.append(kopf, kEintragskopf).append(n.thema).append(n.inhalt);
-    }
+    m_fehler.clear();
+    const QByteArray block = Eintraege(nachrichten, m_fehler);
+    if (!m_fehler.isEmpty())
+        return Einreihung::Schreibfehler;
     if (WartendBytes() + block.size() > m_grenze)
         return Einreihung::Voll;
     if (m_ende - m_bestaetigt == 0 && m_ende > kKopf && m_ausgegeben.empty())
         Verdichten();
     else if (m_ende + block.size() > 2 * m_grenze)
         Verdichten();
-    if (!m_daten.seek(m_ende) || m_daten.write(block) != block.size() || !m_daten.flush()
-        || ::fsync(m_daten.handle()) != 0) {
+    // The system's words (ENOSPC: "No space left on device"): Qt's own text
+    // misses them when a write stopped part-way.
+    errno = 0;
+    bool ok = m_daten.seek(m_ende) && m_daten.write(block) == block.size() && m_daten.flush()
+              && ::fsync(m_daten.handle()) == 0;
+    if (!ok)
+        m_fehler = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : m_daten.errorString();
+    if (!ok) {
         // Whatever part of the batch was written is cut off again.
         (void)m_daten.resize(m_ende);
         return Einreihung::Schreibfehler;
@@ -166,18 +399,32 @@ Postausgang::Einreihung Postausgang::Einreihen(const std::vector<Nachricht>& nac
 
 std::optional<Nachricht> Postausgang::Naechste()
 {
-    if (m_gelesen >= m_ende)
-        return std::nullopt;
+    Nachricht n;
     qint64 naechste = 0;
-    std::optional<Nachricht> n = LeseEintrag(m_gelesen, naechste);
-    if (!n) {
-        // The file changed under us: nothing after this point is trusted.
-        m_ende = m_gelesen;
-        return std::nullopt;
+    while (m_gelesen < m_ende) {
+        if (LeseEintrag(m_gelesen, m_ende, n, naechste)) {
+            m_gelesen = Ueberspringen(naechste);
+            m_ausgegeben.push_back(m_gelesen);
+            return n;
+        }
+        // Damaged since it was queued: set aside, and on with the next
+        // sound entry.
+        qint64 weiter = NaechsterGanzer(m_gelesen, m_ende);
+        if (weiter < 0)
+            weiter = m_ende;
+        const int vorher = m_beiseitegelegt;
+        Beiseitelegen(m_gelesen, weiter, 1);
+        m_wartend = std::max<qint64>(qint64(m_ausgegeben.size()), m_wartend - (m_beiseitegelegt - vorher));
+        m_luecken[m_gelesen] = weiter;
+        m_gelesen = Ueberspringen(weiter);
+        if (m_ausgegeben.empty()) {
+            m_bestaetigt = m_gelesen;
+            m_standOffen = true;
+        } else {
+            m_ausgegeben.back() = m_gelesen;
+        }
     }
-    m_gelesen = naechste;
-    m_ausgegeben.push_back(naechste);
-    return n;
+    return std::nullopt;
 }
 
 void Postausgang::Bestaetigt(std::size_t anzahl)
@@ -240,6 +487,12 @@ void Postausgang::Verdichten()
     m_gelesen -= verschiebung;
     for (qint64& e : m_ausgegeben)
         e -= verschiebung;
+    std::map<qint64, qint64> luecken;
+    for (const auto& [von, bis] : m_luecken) {
+        if (von >= alt)
+            luecken[von - verschiebung] = bis - verschiebung;
+    }
+    m_luecken.swap(luecken);
 }
 
 } // namespace kovra

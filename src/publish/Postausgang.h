@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -19,10 +20,14 @@ namespace kovra {
 // which their record key marks). Bounded: what waits may not exceed the
 // limit, and a batch that does not fit is refused whole.
 //
-// The files are read as hostile: a torn last entry (the program died while
-// writing) is cut off, an entry whose lengths do not fit ends the readable
-// part there, and a position that is no entry boundary starts again at the
-// first entry still held.
+// Every entry carries a CRC-32. The files are read as hostile: a damaged
+// entry (its checksum, mark or lengths do not fit) is never handed out but
+// set aside, copied to outbox.damaged and counted, and reading goes on with
+// the next sound entry; a torn last entry (the program died while writing)
+// is set aside the same way; a position that is no entry boundary starts
+// again at the first entry still held. A queue of the earlier format
+// without checksums is taken over once, as far as its content can be
+// checked.
 class Postausgang {
 public:
     static constexpr qint64 kVorgabeGrenze = 64ll * 1024 * 1024;
@@ -46,6 +51,13 @@ public:
     // lost connection, by a sender that keeps no copies).
     void NochEinmal();
 
+    // Damaged entries set aside since the queue was opened, and the sentence
+    // that says so.
+    int Beiseitegelegt() const { return m_beiseitegelegt; }
+    QString BeiseiteText() const;
+    // Why the last Einreihen failed to write: the system's words.
+    const QString& Fehler() const { return m_fehler; }
+
     // Messages not confirmed yet, and their size on disk.
     qint64 Wartend() const { return m_wartend; }
     qint64 WartendBytes() const { return m_ende - m_bestaetigt; }
@@ -55,9 +67,20 @@ public:
 
 private:
     bool Durchsehen(QString& meldung);
+    bool Neuanfang(QString& meldung);
+    bool Umschreiben(QString& meldung);
+    qint64 StandLesen() const;
     bool StandSchreiben();
     void Verdichten();
-    std::optional<Nachricht> LeseEintrag(qint64 stelle, qint64& naechste);
+    static QByteArray Eintraege(const std::vector<Nachricht>& nachrichten, QString& fehler);
+    // The sound entry at `stelle` (ending by `ende`), and where the next begins.
+    bool LeseEintrag(qint64 stelle, qint64 ende, Nachricht& n, qint64& naechste);
+    // The start of the first sound entry after `stelle`, or -1.
+    qint64 NaechsterGanzer(qint64 stelle, qint64 ende);
+    // Copies the bytes to outbox.damaged and counts at least `anzahl` entries.
+    void Beiseitelegen(qint64 von, qint64 bis, int anzahl);
+    // Past the damaged regions that start at `stelle`.
+    qint64 Ueberspringen(qint64 stelle) const;
 
     QString m_ordner;
     qint64 m_grenze;
@@ -67,6 +90,9 @@ private:
     qint64 m_gelesen = 0;             // first entry not handed out
     std::vector<qint64> m_ausgegeben; // ends of the entries handed out, not confirmed
     qint64 m_wartend = 0;
+    std::map<qint64, qint64> m_luecken; // damaged regions set aside: start -> end
+    int m_beiseitegelegt = 0;
+    QString m_fehler;
     QElapsedTimer m_seitStand;
     bool m_standOffen = false; // a confirmation not written to disk yet
 };

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -16,7 +17,10 @@ namespace {
 Veroeffentlicher* g_aktiv = nullptr;
 
 constexpr int kVerbindungszeitMs = 3000;
-constexpr int kLaengsteWartezeitMs = 30000;
+// A broker that is back is found again within this: the pause between two
+// attempts never grows beyond it.
+constexpr int kNeuerVersuchMs = 1000;
+constexpr int kLaengsteWartezeitMs = 2000;
 
 // The queue as a source for the sender.
 class Ausgangsquelle : public Nachrichtenquelle {
@@ -60,56 +64,59 @@ Sendeergebnis DatensatzSenden(const Brokerziel& ziel, const QByteArray& passwort
                               const Messdaten& daten, int wartezeitMs,
                               const std::function<void(const QString&)>& hinweis)
 {
+    const auto sagen = [&](const QString& text) {
+        if (hinweis)
+            hinweis(text);
+    };
     Sendeergebnis ergebnis;
     Datensatzquelle quelle(ziel, instrument, daten);
     ergebnis.gesamt = quelle.Gesamt();
-    Sender sender(quelle);
+    Sender sender(quelle, [&](const Nachricht& n, const QString& grund) { sagen(Ablehnungstext(n, grund)); });
     Brokerverbindung verbindung(ziel, passwort);
-    Verbindungsstatus status = verbindung.Verbinden(kVerbindungszeitMs);
-    if (!status.Ok()) {
-        ergebnis.meldung = Verbindungstext(status, ziel);
-        return ergebnis;
-    }
+    // Every wait, the first connection included, ends once nothing went
+    // forward for wartezeitMs; a connection made again is no progress.
     QElapsedTimer seitFortschritt;
     seitFortschritt.start();
+    const auto rest = [&] { return wartezeitMs - seitFortschritt.elapsed(); };
+    // Tries until connected, the waiting time is over, or the broker refused
+    // the login or TLS, which trying again does not change.
+    const auto verbinden = [&]() {
+        for (;;) {
+            const Verbindungsstatus status = verbindung.Verbinden(
+                int(std::clamp<qint64>(rest(), 1, kVerbindungszeitMs)));
+            if (status.Ok())
+                return true;
+            if (status.fehler == Verbindungsfehler::Anmeldung || status.fehler == Verbindungsfehler::Tls
+                || rest() <= 0) {
+                ergebnis.meldung = Verbindungstext(status, ziel);
+                return false;
+            }
+            QThread::msleep(ulong(std::clamp<qint64>(rest(), 1, kNeuerVersuchMs)));
+        }
+    };
+    bool verbunden = verbinden();
     uint64_t zuletzt = 0;
-    while (!sender.Fertig()) {
+    while (verbunden && !sender.Fertig()) {
         if (sender.Schritt(verbindung, 50)) {
-            if (sender.Bestaetigte() != zuletzt) {
-                zuletzt = sender.Bestaetigte();
+            if (sender.Bestaetigte() + sender.Abgelehnte() != zuletzt) {
+                zuletzt = sender.Bestaetigte() + sender.Abgelehnte();
                 seitFortschritt.restart();
-            } else if (seitFortschritt.elapsed() > wartezeitMs) {
+            } else if (rest() <= 0) {
                 ergebnis.meldung = QStringLiteral("the broker acknowledged nothing for %1 s").arg(wartezeitMs / 1000);
                 break;
             }
             continue;
         }
-        // Lost: try again every second until the broker is back or the
-        // waiting time is over; a refused login or TLS failure ends it at once.
-        if (hinweis)
-            hinweis(Verbindungstext(verbindung.Status(), ziel));
-        for (;;) {
-            if (seitFortschritt.elapsed() > wartezeitMs) {
-                ergebnis.meldung = Verbindungstext(status, ziel);
-                break;
-            }
-            QThread::msleep(1000);
-            status = verbindung.Verbinden(kVerbindungszeitMs);
-            if (status.Ok() || status.fehler == Verbindungsfehler::Anmeldung || status.fehler == Verbindungsfehler::Tls)
-                break;
-        }
-        if (!status.Ok()) {
-            if (ergebnis.meldung.isEmpty())
-                ergebnis.meldung = Verbindungstext(status, ziel);
+        sagen(Verbindungstext(verbindung.Status(), ziel));
+        verbunden = verbinden();
+        if (!verbunden)
             break;
-        }
         ++ergebnis.neuverbindungen;
-        if (hinweis)
-            hinweis(Verbindungstext(status, ziel));
+        sagen(Verbindungstext(verbindung.Status(), ziel));
         sender.Neuverbunden();
-        seitFortschritt.restart();
     }
     ergebnis.bestaetigt = sender.Bestaetigte();
+    ergebnis.abgelehnt = sender.Abgelehnte();
     ergebnis.ok = sender.Fertig();
     if (ergebnis.ok)
         verbindung.Trennen();
@@ -154,8 +161,10 @@ bool Veroeffentlicher::Starten()
     }
     if (!meldung.isEmpty())
         Dialoge().Meldung(Meldungsart::Warnung, LadeText(1650), meldung);
+    m_beiseiteGemeldet = m_ausgang->Beiseitegelegt();
     m_quelle = std::make_unique<Ausgangsquelle>(*m_ausgang);
-    m_sender = std::make_unique<Sender>(*m_quelle);
+    m_sender = std::make_unique<Sender>(*m_quelle,
+                                        [this](const Nachricht& n, const QString& grund) { Abgelehnt(n, grund); });
     m_takt.start();
     return true;
 }
@@ -163,7 +172,7 @@ bool Veroeffentlicher::Starten()
 bool Veroeffentlicher::Einreihen(const std::vector<Nachricht>& nachrichten, const QString& was)
 {
     switch (m_ausgang->Einreihen(nachrichten)) {
-    case Postausgang::Einreihung::Eingereiht: m_vollGemeldet = false; return true;
+    case Postausgang::Einreihung::Eingereiht: m_vollGemeldet = m_schreibfehlerGemeldet = false; return true;
     case Postausgang::Einreihung::Voll:
         // Said once until the queue has taken something again.
         if (!m_vollGemeldet)
@@ -171,8 +180,13 @@ bool Veroeffentlicher::Einreihen(const std::vector<Nachricht>& nachrichten, cons
         m_vollGemeldet = true;
         return false;
     case Postausgang::Einreihung::Schreibfehler:
-        Dialoge().Meldung(Meldungsart::Fehler, LadeText(1650),
-                          LadeText(1677).arg(m_ausgang->Datei(), m_ausgang->Datei() + QStringLiteral(": write error")));
+        m_nichtEingereiht += nachrichten.size();
+        m_schreibfehler = m_ausgang->Fehler();
+        // Said once until the queue has taken something again.
+        if (!m_schreibfehlerGemeldet)
+            Dialoge().Meldung(Meldungsart::Fehler, LadeText(1650),
+                              LadeText(1772).arg(m_ausgang->Datei(), m_schreibfehler, was));
+        m_schreibfehlerGemeldet = true;
         return false;
     }
     return false;
@@ -203,6 +217,47 @@ bool Veroeffentlicher::DatensatzVeroeffentlichen(const Instrumentangaben& instru
     return Einreihen(satz, Nachrichtenbau::InstrumentEbene(instrument.idNummer));
 }
 
+bool Veroeffentlicher::AblesungVeroeffentlichen(const Instrumentangaben& instrument, const QStringList& beschriftungen,
+                                                const QStringList& einheiten, double zeit,
+                                                const std::vector<double>& werte)
+{
+    if (!m_auswahl.live || !m_auswahl.Freigegeben(instrument.idNummer))
+        return false;
+    Messdaten daten;
+    daten.Anlegen(int16_t(werte.size()), 1);
+    daten.DatenMessart = beschriftungen.mid(0, qsizetype(werte.size()));
+    daten.DatenEinheit = einheiten.mid(0, qsizetype(werte.size()));
+    daten.Daten_T(1) = zeit;
+    for (std::size_t k = 0; k < werte.size(); ++k)
+        daten.Daten_Y(int(k + 1), 1) = werte[k];
+    Nachrichtenbau bau(m_ziel, instrument, daten);
+    bau.SetzeVersatz(QDateTime::currentDateTime().offsetFromUtc());
+    std::vector<Nachricht> satz;
+    for (int k = 1; k <= bau.Kanalzahl(); ++k) {
+        if (std::isnan(werte[std::size_t(k - 1)]))
+            continue;
+        satz.emplace_back();
+        bau.Baue(1, k, true, satz.back());
+    }
+    return !satz.empty() && Einreihen(satz, Nachrichtenbau::InstrumentEbene(instrument.idNummer));
+}
+
+void Veroeffentlicher::Abgelehnt(const Nachricht& n, const QString& grund)
+{
+    if (!m_abgelehnteThemen.contains(n.thema)) {
+        m_abgelehnteThemen.insert(n.thema);
+        Dialoge().Meldung(Meldungsart::Warnung, LadeText(1650), Ablehnungstext(n, grund));
+    }
+}
+
+void Veroeffentlicher::BeiseiteMelden()
+{
+    if (m_ausgang->Beiseitegelegt() == m_beiseiteGemeldet)
+        return;
+    m_beiseiteGemeldet = m_ausgang->Beiseitegelegt();
+    Dialoge().Meldung(Meldungsart::Warnung, LadeText(1650), m_ausgang->BeiseiteText());
+}
+
 void Veroeffentlicher::Pumpen()
 {
     if (!m_sender)
@@ -229,13 +284,15 @@ void Veroeffentlicher::Pumpen()
     // At most a fifth of a second per tick, so the windows stay responsive.
     QElapsedTimer uhr;
     uhr.start();
+    bool verbunden = true;
     do {
-        if (!m_sender->Schritt(*m_verbindung, 5)) {
-            m_status = m_verbindung->Status();
-            m_naechsterVersuch = jetzt + m_wartezeit;
-            return;
-        }
-    } while (m_sender->Unterwegs() > 0 && uhr.elapsed() < 200);
+        verbunden = m_sender->Schritt(*m_verbindung, 5);
+    } while (verbunden && m_sender->Unterwegs() > 0 && uhr.elapsed() < 200);
+    BeiseiteMelden();
+    if (!verbunden) {
+        m_status = m_verbindung->Status();
+        m_naechsterVersuch = jetzt + m_wartezeit;
+    }
 }
 
 void Veroeffentlicher::VersuchBeendet(const std::shared_ptr<Versuch>& versuch)
@@ -246,7 +303,7 @@ void Veroeffentlicher::VersuchBeendet(const std::shared_ptr<Versuch>& versuch)
     m_verbindung = std::move(versuch->verbindung);
     m_status = versuch->status;
     if (!m_status.Ok()) {
-        // Tried again later, waiting longer each time up to half a minute.
+        // Tried again later, waiting longer each time up to kLaengsteWartezeitMs.
         m_naechsterVersuch = QDateTime::currentMSecsSinceEpoch() + m_wartezeit;
         m_wartezeit = std::min(m_wartezeit * 2, kLaengsteWartezeitMs);
         return;

@@ -33,16 +33,18 @@ private:
 struct Sendeergebnis {
     bool ok = false;
     uint64_t bestaetigt = 0; // messages the broker acknowledged
+    uint64_t abgelehnt = 0;  // messages the library refused, set aside
     uint64_t gesamt = 0;
     int neuverbindungen = 0; // connections made again after a loss
     QString meldung;         // why it failed
 };
 
 // Sends every record of a data set straight to the broker (for a file: the
-// file itself is what survives a failure). A lost connection is made again
-// every second until the broker takes messages again; the send fails only
-// when no message could be delivered for wartezeitMs. `hinweis` hears of
-// every loss and every new connection.
+// file itself is what survives a failure). The connection, the first one
+// too, is tried every second until the broker takes messages; the send
+// fails when nothing went forward for wartezeitMs. A message the library
+// refuses is set aside and counted, the others go on. `hinweis` hears of
+// every loss, every new connection and every refused message.
 Sendeergebnis DatensatzSenden(const Brokerziel& ziel, const QByteArray& passwort, const Instrumentangaben& instrument,
                               const Messdaten& daten, int wartezeitMs,
                               const std::function<void(const QString&)>& hinweis = {});
@@ -57,8 +59,11 @@ struct Veroeffentlichungsauswahl {
 
 // The program's publisher: records are queued on disk first and sent from
 // there by a timer, so a broker that is away (or a program that is closed
-// meanwhile) loses nothing. The queue's limit is reported once when it is
-// reached, through the dialog seam. Connecting (resolving the host, the TCP
+// meanwhile) loses nothing. A lost connection is tried again at most two
+// seconds apart. The queue's limit and a queue that cannot be written (a
+// full disk, with the system's words) are reported once until the queue
+// takes messages again, a topic the library refuses once per topic, damaged
+// queue entries set aside once per find, all through the dialog seam. Connecting (resolving the host, the TCP
 // and TLS handshakes, waiting for the broker's answer) runs on a thread of
 // its own, so the thread of the windows never waits for a broker.
 class Veroeffentlicher : public QObject {
@@ -80,11 +85,22 @@ public:
     // record gives the offset from UTC it was taken at.
     bool DatensatzVeroeffentlichen(const Instrumentangaben& instrument, const Messdaten& daten, int32_t i,
                                    std::optional<int> versatzSekunden = std::nullopt);
+    // One reading of the live refresh, taken just now at `zeit` (day
+    // number): werte[k - 1] of channel k with its caption and unit; channels
+    // without a reading (NaN) are left out. Published like a live record.
+    bool AblesungVeroeffentlichen(const Instrumentangaben& instrument, const QStringList& beschriftungen,
+                                  const QStringList& einheiten, double zeit, const std::vector<double>& werte);
 
     // Sends what it can now (the timer calls it).
     void Pumpen();
 
     const Postausgang& Ausgang() const { return *m_ausgang; }
+    // Messages the queue could not take for a write error (a full disk),
+    // and the system's words for the last one.
+    uint64_t NichtEingereiht() const { return m_nichtEingereiht; }
+    const QString& Schreibfehler() const { return m_schreibfehler; }
+    // Messages the library refused, set aside.
+    uint64_t Abgelehnt() const { return m_sender ? m_sender->Abgelehnte() : 0; }
     bool Verbunden() const { return m_verbindung && m_verbindung->Verbunden(); }
     // A connection attempt is under way.
     bool Verbindet() const { return bool(m_versuch); }
@@ -96,6 +112,8 @@ private:
 
     bool Einreihen(const std::vector<Nachricht>& nachrichten, const QString& was);
     void VersuchBeendet(const std::shared_ptr<Versuch>& versuch);
+    void Abgelehnt(const Nachricht& n, const QString& grund);
+    void BeiseiteMelden();
 
     Brokerziel m_ziel;
     QByteArray m_passwort;
@@ -110,6 +128,11 @@ private:
     qint64 m_naechsterVersuch = 0;
     int m_wartezeit = 1000;
     bool m_vollGemeldet = false;
+    bool m_schreibfehlerGemeldet = false;
+    uint64_t m_nichtEingereiht = 0;
+    QString m_schreibfehler;
+    QSet<QByteArray> m_abgelehnteThemen; // each said once
+    int m_beiseiteGemeldet = 0;
 };
 
 // The program's publisher while publishing is switched on, else nullptr.

@@ -9,11 +9,15 @@
 #include "diagram/Diagram.h"
 #include "diagram/frm_Diagramm.h"
 #include "instrument/frm_QDX.h"
+#include "publish/Veroeffentlichung.h"
 #include "support/Demobus.h"
 #include "text/Texte.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -207,4 +211,48 @@ TEST_F(Livefenster, TheRefreshChoiceIsKeptForTheNextWindow)
     EXPECT_EQ(leitwert->Geraet().Messwerte()[0].wert, LadeText(1604));
     EXPECT_TRUE(leitwert->Auffrischung().Takt());
     EXPECT_FALSE(leitwert->Geraet().Ablesezeit().isEmpty());
+}
+
+TEST_F(Livefenster, EachRefreshReadingIsQueuedForTheBrokerWhenLiveValuesArePublished)
+{
+    frm_QDX* leitwert = Oeffnen(11);
+    ASSERT_TRUE(leitwert);
+    const QDXGeraet& g = leitwert->Geraet();
+    ASSERT_GT(g.GeraeteKanalzahl, 0);
+    for (const bool live : {true, false}) {
+        SCOPED_TRACE(live ? "live values published" : "live values not published");
+        QTemporaryDir ordner;
+        Brokerziel ziel;
+        ziel.host = QStringLiteral("127.0.0.1");
+        ziel.praefix = QStringLiteral("lab");
+        ziel.station = QStringLiteral("st1");
+        Veroeffentlichungsauswahl auswahl;
+        auswahl.live = live;
+        Veroeffentlicher v(ziel, {}, auswahl, ordner.path());
+        ASSERT_TRUE(v.Starten());
+        SetzeVeroeffentlicher(&v);
+        leitwert->Auffrischung().SetzeSekunden(1);
+        EXPECT_TRUE(leitwert->Auffrischung().Takt());
+        SetzeVeroeffentlicher(nullptr);
+        if (!live) {
+            EXPECT_EQ(v.Ausgang().Wartend(), 0);
+            continue;
+        }
+        // One message per channel, as the instrument shows it.
+        ASSERT_EQ(v.Ausgang().Wartend(), g.GeraeteKanalzahl);
+        Postausgang gelesen(ordner.path());
+        QString meldung;
+        ASSERT_TRUE(gelesen.Oeffnen(meldung)) << meldung.toStdString();
+        for (int k = 1; k <= g.GeraeteKanalzahl; ++k) {
+            const std::optional<Nachricht> n = gelesen.Naechste();
+            ASSERT_TRUE(n);
+            EXPECT_TRUE(n->behalten);
+            const QJsonObject o = QJsonDocument::fromJson(n->inhalt).object();
+            EXPECT_EQ(o.value(QLatin1String("channel")).toInt(), k);
+            EXPECT_EQ(o.value(QLatin1String("decimals")).toInt(-1), g.KanalNachkommastellen[std::size_t(k - 1)]);
+            EXPECT_EQ(o.value(QLatin1String("caption")).toString(), g.KanalMessart.value(k - 1).trimmed());
+            EXPECT_TRUE(o.value(QLatin1String("value")).isDouble()) << n->inhalt.toStdString();
+            EXPECT_TRUE(QDateTime::fromString(o.value(QLatin1String("time")).toString(), Qt::ISODate).isValid());
+        }
+    }
 }

@@ -8,6 +8,8 @@
 #include "sim/QdxsimProzess.h"
 #include "support/Testfall.h"
 
+#include <QCoreApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -133,15 +135,14 @@ protected:
 
     // A file of `n` records x 3 channels; channel 3 holds a sensor error
     // value in every 7th record.
-    QString Datei(int32_t n)
+    QString Datei(int32_t n, const QString& beschriftung1 = QStringLiteral("Temperature"))
     {
         Geraetebeschreibung g;
         g.IDNummer = 0x00312AB5;
         g.kanaele.resize(3);
         Messdaten daten;
         daten.Anlegen(3, n);
-        daten.DatenMessart = {QStringLiteral("Temperature"), QStringLiteral("rel. humidity"),
-                              QStringLiteral("Pressure")};
+        daten.DatenMessart = {beschriftung1, QStringLiteral("rel. humidity"), QStringLiteral("Pressure")};
         daten.DatenEinheit = {QStringLiteral("°C"), QStringLiteral("%"), QStringLiteral("hPa")};
         daten.DezimalFormat = {QStringLiteral("0.0"), QStringLiteral("0.00"), QStringLiteral("0")};
         for (int32_t i = 1; i <= n; ++i) {
@@ -348,10 +349,11 @@ TEST_F(BrokerTest, RecordPublishesEveryRecordOfEveryInstrumentAsItComes)
         QByteArray ebene;
         int adresse;
         std::vector<double> werte;
+        std::vector<int> stellen; // the instrument's decimals
     };
     const std::vector<Erwartet> instrumente = {
-        {m_ordner.filePath(QStringLiteral("live-1.bmd")), "lab/st1/33712345/", 1, {7.01, 23.4}},
-        {m_ordner.filePath(QStringLiteral("live-3.bmd")), "lab/st1/34412345/", 3, {1412.5}},
+        {m_ordner.filePath(QStringLiteral("live-1.bmd")), "lab/st1/33712345/", 1, {7.01, 23.4}, {2, 1}},
+        {m_ordner.filePath(QStringLiteral("live-3.bmd")), "lab/st1/34412345/", 3, {1412.5}, {1}},
     };
     const std::vector<Empfangen> alle = leser.Alle();
     EXPECT_EQ(alle.size(), 12u);
@@ -372,6 +374,7 @@ TEST_F(BrokerTest, RecordPublishesEveryRecordOfEveryInstrumentAsItComes)
             ASSERT_GE(k, 1);
             ASSERT_LE(k, int(e.werte.size()));
             EXPECT_EQ(o.value(QLatin1String("value")).toDouble(), e.werte[std::size_t(k - 1)]);
+            EXPECT_EQ(o.value(QLatin1String("decimals")).toInt(-1), e.stellen[std::size_t(k - 1)]);
             EXPECT_EQ(o.value(QLatin1String("address")).toInt(), e.adresse);
             EXPECT_TRUE(gesehen.emplace(k, o.value(QLatin1String("day")).toDouble()).second)
                 << "twice: " << m.inhalt.toStdString();
@@ -391,37 +394,67 @@ TEST_F(BrokerTest, RecordWithTheBrokerAwayKeepsTheMessagesForTheNextRun)
 {
     QdxsimProzess sim({QStringLiteral("--scenario"), QStringLiteral(KOVRA_FIXTURES "/live-constant.json")});
     ASSERT_FALSE(sim.Pfad().isEmpty()) << qPrintable(sim.Fehlerausgabe());
-    test::Brokerprozess broker(m_ordner.path());
-    const QString datei = m_ordner.filePath(QStringLiteral("live.bmd"));
-    const auto aufzeichnen = [&](const QString& anzahl) {
-        return Ende(Starte(Aufzeichnung(sim.Pfad(), QStringLiteral("3"), anzahl, datei, broker.Port())
-                           + QStringList{QStringLiteral("--wait"), QStringLiteral("2")}),
-                    60000);
-    };
-    // Nobody listens: the file is written, the three messages wait on disk.
-    const Lauf ohne = aufzeichnen(QStringLiteral("3"));
-    EXPECT_EQ(ohne.code, 1);
-    EXPECT_TRUE(ohne.fehler.contains(QLatin1String("3 messages wait"))) << ohne.fehler.toStdString();
-    EXPECT_TRUE(ohne.fehler.contains(QLatin1String("3 records of 1 channel written"))) << ohne.fehler.toStdString();
+    const struct {
+        const char* was;
+        bool beschaedigt; // a byte of the second queued message flips between the runs
+        std::size_t ankommend;
+    } faelle[] = {{"queue intact", false, 5}, {"queue damaged", true, 4}};
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.was);
+        // Each case with a queue of its own, the only one there.
+        ASSERT_TRUE(QDir(m_ordner.filePath(QStringLiteral("daten"))).removeRecursively());
+        const QString ordner = m_ordner.filePath(QString::fromLatin1(f.was));
+        ASSERT_TRUE(QDir().mkpath(ordner));
+        test::Brokerprozess broker(ordner);
+        const QString datei = ordner + QStringLiteral("/live.bmd");
+        const auto aufzeichnen = [&](const QString& anzahl) {
+            return Ende(Starte(Aufzeichnung(sim.Pfad(), QStringLiteral("3"), anzahl, datei, broker.Port())
+                               + QStringList{QStringLiteral("--wait"), QStringLiteral("2")}),
+                        60000);
+        };
+        // Nobody listens: the file is written, the three messages wait on disk.
+        const Lauf ohne = aufzeichnen(QStringLiteral("3"));
+        EXPECT_EQ(ohne.code, 1);
+        EXPECT_TRUE(ohne.fehler.contains(QLatin1String("3 messages wait"))) << ohne.fehler.toStdString();
+        EXPECT_TRUE(ohne.fehler.contains(QLatin1String("3 records of 1 channel written")))
+            << ohne.fehler.toStdString();
+        if (f.beschaedigt) {
+            QDirIterator suche(m_ordner.filePath(QStringLiteral("daten")), {QStringLiteral("outbox.kmq")}, QDir::Files,
+                               QDirIterator::Subdirectories);
+            ASSERT_TRUE(suche.hasNext());
+            const QString kmq = suche.next();
+            QFile queue(kmq);
+            ASSERT_TRUE(queue.open(QIODevice::ReadWrite)) << kmq.toStdString();
+            QByteArray bytes = queue.readAll();
+            const qsizetype zweite = bytes.indexOf("KQ\xa5\x5a", bytes.indexOf("KQ\xa5\x5a") + 1);
+            ASSERT_GT(zweite, 0);
+            bytes[zweite + 20] = char(bytes[zweite + 20] ^ 0x10);
+            ASSERT_TRUE(queue.seek(0));
+            queue.write(bytes);
+        }
 
-    ASSERT_TRUE(broker.Starten()) << broker.Ausgabe().toStdString();
-    Mitleser leser(broker.Port(), "test-nachgereicht");
-    ASSERT_TRUE(leser.Bereit());
-    const Lauf mit = aufzeichnen(QStringLiteral("2"));
-    EXPECT_EQ(mit.code, 0) << mit.fehler.toStdString();
-    ASSERT_TRUE(leser.WarteAuf(5, 10000)) << leser.Anzahl();
-    leser.WarteRuhe(500);
-    const std::vector<Empfangen> alle = leser.Alle();
-    ASSERT_EQ(alle.size(), 5u);
-    // The first run's three go first, in order, then the second run's two.
-    std::vector<double> tage;
-    for (const Empfangen& m : alle) {
-        const QJsonObject o = QJsonDocument::fromJson(m.inhalt).object();
-        EXPECT_EQ(o.value(QLatin1String("value")).toDouble(), 1412.5);
-        tage.push_back(o.value(QLatin1String("day")).toDouble());
+        ASSERT_TRUE(broker.Starten()) << broker.Ausgabe().toStdString();
+        Mitleser leser(broker.Port(), "test-nachgereicht");
+        ASSERT_TRUE(leser.Bereit());
+        const Lauf mit = aufzeichnen(QStringLiteral("2"));
+        EXPECT_EQ(mit.code, 0) << mit.fehler.toStdString();
+        // A damaged message is named, never published.
+        EXPECT_EQ(mit.fehler.contains(QLatin1String("1 damaged messages were set aside")), f.beschaedigt)
+            << mit.fehler.toStdString();
+        ASSERT_TRUE(leser.WarteAuf(f.ankommend, 10000)) << leser.Anzahl();
+        leser.WarteRuhe(500);
+        const std::vector<Empfangen> alle = leser.Alle();
+        ASSERT_EQ(alle.size(), f.ankommend);
+        // The first run's messages go first, in order, then the second run's two.
+        std::vector<double> tage;
+        for (const Empfangen& m : alle) {
+            const QJsonObject o = QJsonDocument::fromJson(m.inhalt).object();
+            EXPECT_EQ(o.value(QLatin1String("value")).toDouble(), 1412.5);
+            tage.push_back(o.value(QLatin1String("day")).toDouble());
+        }
+        EXPECT_TRUE(std::is_sorted(tage.begin(), tage.end()));
+        EXPECT_EQ(std::set<double>(tage.begin(), tage.end()).size(), f.ankommend);
     }
-    EXPECT_TRUE(std::is_sorted(tage.begin(), tage.end()));
-    EXPECT_EQ(std::set<double>(tage.begin(), tage.end()).size(), 5u);
 }
 
 TEST_F(BrokerTest, TheEventLoopRunsOnWhileABrokerKeepsItsAnswerBack)
@@ -527,12 +560,178 @@ TEST_F(BrokerTest, ARefusedLoginIsNamedAndAGoodOneWorks)
     }
 }
 
-TEST_F(BrokerTest, NobodyListeningIsCalledRefused)
+TEST_F(BrokerTest, ABrokerDownAtStartIsWaitedForUntilWait)
 {
-    const int port = test::FreierPort();
-    const Lauf l = Veroeffentliche({Datei(3), QStringLiteral("--mqtt"), Url(port)});
-    EXPECT_EQ(l.code, 1);
-    EXPECT_TRUE(l.fehler.contains(QLatin1String("was refused"))) << l.fehler.toStdString();
+    const struct {
+        const char* was;
+        int kommtNachMs; // -1: never
+        const char* warten;
+        int code;
+        const char* meldung;
+    } faelle[] = {
+        {"comes up after 2 s", 2000, "20", 0, "9 messages"},
+        {"never comes", -1, "3", 1, "was refused"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.was);
+        QTemporaryDir ordner;
+        test::Brokerprozess broker(ordner.path());
+        Mitleser* leser = nullptr;
+        QElapsedTimer uhr;
+        uhr.start();
+        QProcess* cli = Starte({QStringLiteral("publish"), Datei(3), QStringLiteral("--mqtt"), Url(broker.Port()),
+                                QStringLiteral("--wait"), QString::fromLatin1(f.warten)});
+        if (f.kommtNachMs >= 0) {
+            QThread::msleep(ulong(f.kommtNachMs));
+            ASSERT_EQ(cli->state(), QProcess::Running) << "gave up on a broker down at start";
+            ASSERT_TRUE(broker.Starten()) << broker.Ausgabe().toStdString();
+            leser = new Mitleser(broker.Port(), "test-spaet");
+        }
+        const Lauf l = Ende(cli, 60000);
+        EXPECT_EQ(l.code, f.code) << l.fehler.toStdString();
+        EXPECT_TRUE((l.aus + l.fehler).contains(QLatin1String(f.meldung))) << (l.aus + l.fehler).toStdString();
+        if (f.code != 0) {
+            // It waited for the broker, but not beyond --wait (and a connection attempt).
+            EXPECT_GE(uhr.elapsed(), 3000);
+            EXPECT_LT(uhr.elapsed(), 3000 + 10000);
+        }
+        delete leser;
+    }
+}
+
+TEST_F(BrokerTest, ACaptionByteNoTopicMayHoldEndsWithinTheWaitAndLosesNothing)
+{
+    test::Brokerprozess broker(m_ordner.path());
+    ASSERT_TRUE(broker.Starten()) << broker.Ausgabe().toStdString();
+    Mitleser leser(broker.Port(), "test-c1");
+    ASSERT_TRUE(leser.Bereit());
+    // Byte 0x81 of a caption read in the 8-bit code page: U+0081, a C1
+    // control that topics may not hold.
+    const QString beschriftung = QStringLiteral("Temp") + QChar(0x81);
+    const QString datei = Datei(50, beschriftung);
+    QElapsedTimer uhr;
+    uhr.start();
+    const Lauf l = Veroeffentliche(
+        {datei, QStringLiteral("--mqtt"), Url(broker.Port()), QStringLiteral("--wait"), QStringLiteral("5")});
+    EXPECT_EQ(l.code, 0) << l.fehler.toStdString();
+    EXPECT_LT(uhr.elapsed(), 5000 + 5000);
+    ASSERT_TRUE(leser.WarteAuf(150, 10000)) << leser.Anzahl();
+    leser.WarteRuhe(300);
+    std::map<QByteArray, std::set<double>> tage;
+    for (const Empfangen& e : leser.Alle()) {
+        const QJsonObject o = QJsonDocument::fromJson(e.inhalt).object();
+        tage[e.thema].insert(o.value(QLatin1String("day")).toDouble());
+        if (o.value(QLatin1String("channel")).toInt() == 1) {
+            EXPECT_EQ(o.value(QLatin1String("caption")).toString(), beschriftung);
+        }
+    }
+    ASSERT_EQ(tage.size(), 3u);
+    EXPECT_EQ(tage.begin()->first, "lab/st1/00312AB5/1-Temp_");
+    for (const auto& [thema, t] : tage)
+        EXPECT_EQ(t.size(), 50u) << thema.toStdString();
+}
+
+namespace {
+
+// Messages from a list, for a Sender.
+class Liste : public Nachrichtenquelle {
+public:
+    explicit Liste(std::vector<Nachricht> n) : m_n(std::move(n)) {}
+    std::optional<Nachricht> Naechste() override { return m_i < m_n.size() ? std::optional(m_n[m_i++]) : std::nullopt; }
+    void Bestaetigt(std::size_t anzahl) override { m_bestaetigt += anzahl; }
+    std::size_t m_bestaetigt = 0;
+
+private:
+    std::vector<Nachricht> m_n;
+    std::size_t m_i = 0;
+};
+
+} // namespace
+
+TEST_F(BrokerTest, AMessageTheLibraryRefusesIsSetAsideAndTheOthersGoOn)
+{
+    test::Brokerprozess broker(m_ordner.path());
+    ASSERT_TRUE(broker.Starten()) << broker.Ausgabe().toStdString();
+    Mitleser leser(broker.Port(), "test-abgelehnt");
+    ASSERT_TRUE(leser.Bereit());
+    const QByteArray inhalt = "{}";
+    Liste quelle({
+        {"lab/ok/1", inhalt, false},
+        {"lab/st\xc2\x80x", inhalt, false},  // C1 control
+        {"lab/\xff", inhalt, false},         // no UTF-8
+        {"lab/+/x", inhalt, false},          // wildcard
+        {"lab/\xef\xbf\xbf", inhalt, false}, // U+FFFF
+        {"lab/ok/2", inhalt, false},
+        {QByteArray(70000, 'a'), inhalt, false}, // too long
+        {"lab/ok/3", inhalt, false},
+    });
+    QStringList gesagt;
+    Sender sender(quelle, [&](const Nachricht& n, const QString& grund) {
+        EXPECT_FALSE(grund.isEmpty());
+        gesagt << Ablehnungstext(n, grund);
+    });
+    Brokerziel ziel;
+    ziel.host = QStringLiteral("127.0.0.1");
+    ziel.port = uint16_t(broker.Port());
+    Brokerverbindung verbindung(ziel, {});
+    ASSERT_TRUE(verbindung.Verbinden(5000).Ok());
+    // Bounded by steps, not by time: the connection is never taken for lost.
+    for (int i = 0; i < 200 && !sender.Fertig(); ++i)
+        ASSERT_TRUE(sender.Schritt(verbindung, 50)) << verbindung.Status().einzelheit.toStdString();
+    EXPECT_TRUE(sender.Fertig());
+    EXPECT_EQ(sender.Bestaetigte(), 3u);
+    EXPECT_EQ(sender.Abgelehnte(), 5u);
+    EXPECT_EQ(quelle.m_bestaetigt, 8u);
+    ASSERT_EQ(gesagt.size(), 5);
+    EXPECT_TRUE(gesagt[0].contains(QLatin1String("lab/st\\xc2\\x80x"))) << gesagt[0].toStdString();
+    ASSERT_TRUE(leser.WarteAuf(3, 5000));
+    leser.WarteRuhe(300);
+    std::vector<QByteArray> themen;
+    for (const Empfangen& e : leser.Alle())
+        themen.push_back(e.thema);
+    EXPECT_EQ(themen, (std::vector<QByteArray>{"lab/ok/1", "lab/ok/2", "lab/ok/3"}));
+}
+
+TEST_F(BrokerTest, ThePublisherFindsABrokerThatCameBackWithinSeconds)
+{
+    test::Brokerprozess broker(m_ordner.path());
+    ASSERT_TRUE(broker.Starten()) << broker.Ausgabe().toStdString();
+    Brokerziel ziel;
+    ziel.host = QStringLiteral("127.0.0.1");
+    ziel.port = uint16_t(broker.Port());
+    ziel.praefix = QStringLiteral("lab");
+    ziel.station = QStringLiteral("st1");
+    Veroeffentlicher v(ziel, {}, {}, m_ordner.filePath(QStringLiteral("ausgang")));
+    ASSERT_TRUE(v.Starten());
+    Messdaten daten;
+    daten.Anlegen(1, 2);
+    daten.Daten_T(1) = 46082.5;
+    daten.Daten_T(2) = 46082.6;
+    const auto laufen = [](int ms, const std::function<bool()>& bis) {
+        QElapsedTimer uhr;
+        uhr.start();
+        while (uhr.elapsed() < ms && !(bis && bis())) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        }
+        return uhr.elapsed();
+    };
+    ASSERT_TRUE(v.DatensatzVeroeffentlichen({0x00312AB5, 1}, daten, 1));
+    laufen(10000, [&] { return v.Ausgang().Wartend() == 0; });
+    ASSERT_EQ(v.Ausgang().Wartend(), 0);
+
+    // Away for 17 s: pauses doubling from 1 s would try at 1, 2, 4, 8, 16
+    // and next at 32 s, a quarter of a minute after the broker is back.
+    broker.Stoppen();
+    ASSERT_TRUE(v.DatensatzVeroeffentlichen({0x00312AB5, 1}, daten, 2));
+    laufen(17000, {});
+    EXPECT_EQ(v.Ausgang().Wartend(), 1);
+    ASSERT_TRUE(broker.Starten()) << broker.Ausgabe().toStdString();
+    const qint64 dauer = laufen(20000, [&] { return v.Ausgang().Wartend() == 0; });
+    std::printf("[ figures  ] the queued record went out %lld ms after the broker came back\n",
+                static_cast<long long>(dauer));
+    EXPECT_EQ(v.Ausgang().Wartend(), 0);
+    EXPECT_LT(dauer, 10000);
 }
 
 TEST_F(BrokerTest, TlsWithATestCaAndAForeignCaRefused)
