@@ -416,8 +416,7 @@ TEST_F(BrokerTest, RecordWithTheBrokerAwayKeepsTheMessagesForTheNextRun)
         const Lauf ohne = aufzeichnen(QStringLiteral("3"));
         EXPECT_EQ(ohne.code, 1);
         EXPECT_TRUE(ohne.fehler.contains(QLatin1String("3 messages wait"))) << ohne.fehler.toStdString();
-        EXPECT_TRUE(ohne.fehler.contains(QLatin1String("3 records of 1 channel written")))
-            << ohne.fehler.toStdString();
+        EXPECT_TRUE(ohne.fehler.contains(QLatin1String("3 records of 1 channel written"))) << ohne.fehler.toStdString();
         if (f.beschaedigt) {
             QDirIterator suche(m_ordner.filePath(QStringLiteral("daten")), {QStringLiteral("outbox.kmq")}, QDir::Files,
                                QDirIterator::Subdirectories);
