@@ -1,7 +1,8 @@
 #include "publish/Postausgang.h"
 
+#include "common/Zieldatei.h"
+
 #include <QDir>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <unistd.h>
@@ -201,15 +202,11 @@ void Postausgang::NochEinmal()
 
 bool Postausgang::StandSchreiben()
 {
-    QSaveFile stand(m_ordner + QStringLiteral("/outbox.pos"));
-    if (!stand.open(QIODevice::WriteOnly))
-        return false;
     char inhalt[16];
     std::memcpy(inhalt, kStandKennung, 8);
     qToLittleEndian<qint64>(m_bestaetigt, inhalt + 8);
-    stand.write(inhalt, 16);
     m_seitStand.start();
-    m_standOffen = !stand.commit();
+    m_standOffen = !Zieldatei::Alles(m_ordner + QStringLiteral("/outbox.pos"), QByteArrayView(inhalt, 16)).isEmpty();
     return !m_standOffen;
 }
 
