@@ -181,6 +181,9 @@ TEST_F(VollePlatteCliTest, EachRefusedWriteFailsTheCommandAndKeepsTheOldFile)
 // where the system allows one): the same promise without any shim.
 TEST_F(VollePlatteCliTest, ARealFullFileSystemFailsTheCommandAndKeepsTheOldFile)
 {
+#ifndef KOVRA_VOLLEPLATTE
+    GTEST_SKIP() << "left to the build without the sanitizers, whose checks are not run inside a namespace";
+#endif
     const QString alt = m_ordner.filePath(QStringLiteral("alt"));
     ASSERT_NO_FATAL_FAILURE(Schreiben(alt, kAlt));
     // Mounts the tmpfs, puts the old file there, fills the rest, runs the

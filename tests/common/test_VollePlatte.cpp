@@ -108,7 +108,7 @@ Messdaten Reihe()
 
 const Schreiber kSchreiber[] = {
     {"Zieldatei::Alles", [](const QString& pfad) { return Zieldatei::Alles(pfad, QByteArray(100000, 'n')); }},
-    {"view, settings (Initialisierungsdatei)",
+    {"view (Initialisierungsdatei)",
      [](const QString& pfad) {
          Initialisierungsdatei ini;
          for (int i = 0; i < 50; ++i)
