@@ -7,6 +7,7 @@
 #include "common/Programmversion.h"
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
+#include "common/Zieldatei.h"
 #include "data/BmdDatei.h"
 #include "diagram/Diagram.h"
 #include "diagram/Kanalserie.h"
@@ -16,12 +17,14 @@
 #include "settings/Regionalwerte.h"
 #include "text/Texte.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QRegularExpression>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 namespace kovra::cli {
@@ -78,6 +81,26 @@ void Seite(QPdfWriter& pdf, bool hochformat)
     pdf.setCreator(LadeText(0));
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), hochformat ? QPageLayout::Portrait : QPageLayout::Landscape,
                                   QMarginsF()));
+}
+
+// The report `drucken` lays out, drawn into memory and then written as the
+// file: the old file stays whole when either fails.
+int PdfSchreiben(const QString& pfad, bool hochformat, const std::function<bool(QPdfWriter&)>& drucken)
+{
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&bytes);
+        Seite(pdf, hochformat);
+        if (!drucken(pdf))
+            return kFehlgeschlagen;
+    }
+    if (const QString grund = Zieldatei::Alles(pfad, bytes.data()); !grund.isEmpty()) {
+        Fehler(Zustand().FehlerPraefix + QString::number(bmd::kFehlerZugriff) + QStringLiteral(": ")
+               + Schreibfehler(pfad, grund));
+        return kFehlgeschlagen;
+    }
+    return kErfolg;
 }
 
 // "DATE TIME" into the two boxes of the range; an ISO date is accepted too.
@@ -160,10 +183,9 @@ int TabelleDrucken(const Druckvorgabe& v)
     const Druckquelle quelle{
         Dateifenstertitel(v.eingabe), a.datei.inhalt.kommentar,          true, geraet.IDNummer, geraet.P_LoggerTyp,
         geraet.P_ProgVersion,         DatenAnzeigebereich(geraet, daten)};
-    QPdfWriter pdf(v.pdf);
-    Seite(pdf, a.hochformat);
-    return ReportTabelle(pdf, a.optionen, quelle, daten, bereich.startIndex, bereich.stopIndex) ? kErfolg
-                                                                                                : kFehlgeschlagen;
+    return PdfSchreiben(v.pdf, a.hochformat, [&](QPdfWriter& pdf) {
+        return ReportTabelle(pdf, a.optionen, quelle, daten, bereich.startIndex, bereich.stopIndex);
+    });
 }
 
 int DiagrammDrucken(const Druckvorgabe& v)
@@ -214,9 +236,8 @@ int DiagrammDrucken(const Druckvorgabe& v)
         return chart.PrintToDestination(maler, links, oben, breite, hoehe);
     };
 
-    QPdfWriter pdf(v.pdf);
-    Seite(pdf, a.hochformat);
-    return ReportDiagramm(pdf, a.optionen, rahmen, d) ? kErfolg : kFehlgeschlagen;
+    return PdfSchreiben(v.pdf, a.hochformat,
+                        [&](QPdfWriter& pdf) { return ReportDiagramm(pdf, a.optionen, rahmen, d); });
 }
 
 } // namespace kovra::cli

@@ -1,9 +1,9 @@
 #include "common/Initialisierungsdatei.h"
 
 #include "common/Codepage.h"
+#include "common/Zieldatei.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <limits>
 
@@ -106,11 +106,10 @@ QByteArray Initialisierungsdatei::Bytes() const
 
 bool Initialisierungsdatei::Speichern(const QString& pfad, QString* fehler) const
 {
-    QSaveFile datei(pfad);
-    const bool ok = datei.open(QIODevice::WriteOnly) && datei.write(Bytes()) >= 0 && datei.commit();
-    if (!ok && fehler)
-        *fehler = datei.errorString();
-    return ok;
+    const QString grund = Zieldatei::Alles(pfad, Bytes());
+    if (!grund.isEmpty() && fehler)
+        *fehler = grund;
+    return grund.isEmpty();
 }
 
 const Initialisierungsdatei::Sektion* Initialisierungsdatei::Finde(const QString& sektion) const

@@ -1,5 +1,8 @@
 #include "common/Zieldatei.h"
 
+#include "text/Texte.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -15,6 +18,31 @@
 #endif
 
 namespace kovra {
+
+namespace {
+
+// One flush of the file to the disk: the errno of a failure, 0 when it went
+// well. A file system that cannot flush this file (EINVAL, EROFS) loses
+// nothing by it.
+int Abgleichen(int fd)
+{
+#if defined(__unix__)
+    if (::fdatasync(fd) == 0)
+        return 0;
+    const int nummer = errno;
+    return nummer == EINVAL || nummer == EROFS ? 0 : nummer;
+#else
+    (void)fd;
+    return 0;
+#endif
+}
+
+QString Grund(int nummer)
+{
+    return QString::fromLocal8Bit(std::strerror(nummer));
+}
+
+} // namespace
 
 struct Plattenabgleich::Innen {
     // Unflushed bytes that wake the thread.
@@ -38,16 +66,9 @@ struct Plattenabgleich::Innen {
                 return;
             offen = 0;
             lk.unlock();
-#if defined(__unix__)
-            // A file system that cannot flush this file (EINVAL, EROFS) loses nothing by it.
-            const int rc = ::fdatasync(fd);
-            const int nummer = rc == 0 ? 0 : errno;
-#else
-            (void)fd;
-            const int nummer = 0;
-#endif
+            const int nummer = Abgleichen(fd);
             lk.lock();
-            if (nummer != 0 && nummer != EINVAL && nummer != EROFS && fehler == 0)
+            if (nummer != 0 && fehler == 0)
                 fehler = nummer;
         }
     }
@@ -79,7 +100,7 @@ bool Plattenabgleich::Beenden()
 
 QString Plattenabgleich::Fehler() const
 {
-    return m->fehler == 0 ? QString() : QString::fromLocal8Bit(std::strerror(m->fehler));
+    return m->fehler == 0 ? QString() : Grund(m->fehler);
 }
 
 void Plattenabgleich::Geschrieben(qint64 bytes)
@@ -118,10 +139,16 @@ bool Zieldatei::Oeffnen()
 
 bool Zieldatei::Schreiben(QByteArrayView stueck)
 {
-    if (m_datei->write(stueck.data(), stueck.size()) != stueck.size())
-        return Misslungen();
-    if (m_abgleich)
-        m_abgleich->Geschrieben(stueck.size());
+    // A short write (the disk filled up in the middle) sets no reason; the
+    // write of the rest fails with it.
+    while (!stueck.isEmpty()) {
+        const qint64 geschrieben = m_datei->write(stueck.data(), stueck.size());
+        if (geschrieben <= 0)
+            return Misslungen();
+        if (m_abgleich)
+            m_abgleich->Geschrieben(geschrieben);
+        stueck = stueck.sliced(geschrieben);
+    }
     return true;
 }
 
@@ -135,23 +162,41 @@ bool Zieldatei::Abschliessen()
         m_datei->close();
         return true;
     }
-    if (!m_abgleich->Beenden()) {
-        const QString grund = m_abgleich->Fehler();
-        Misslungen();
-        m_fehler = grund;
-        return false;
-    }
+    if (!m_abgleich->Beenden())
+        return Misslungen(m_abgleich->Fehler());
+    // The save file flushes too but passes over a failure: the rest written
+    // since the last flush on the side goes to the disk here.
+    if (const int nummer = Abgleichen(m_datei->handle()))
+        return Misslungen(Grund(nummer));
     m_abgleich.reset();
     return static_cast<QSaveFile&>(*m_datei).commit() || Misslungen();
 }
 
 bool Zieldatei::Misslungen()
 {
+    return Misslungen(m_datei->errorString());
+}
+
+bool Zieldatei::Misslungen(const QString& grund)
+{
     m_abgleich.reset();
-    m_fehler = m_datei->errorString();
+    m_fehler = grund;
     if (auto* sicher = dynamic_cast<QSaveFile*>(m_datei.get()))
         sicher->cancelWriting();
     return false;
+}
+
+QString Zieldatei::Alles(const QString& pfad, QByteArrayView bytes)
+{
+    Zieldatei datei(pfad);
+    if (datei.Oeffnen() && datei.Schreiben(bytes) && datei.Abschliessen())
+        return {};
+    return datei.Fehler();
+}
+
+QString Schreibfehler(const QString& pfad, const QString& grund)
+{
+    return LadeText(1009).arg(QDir::toNativeSeparators(pfad), grund);
 }
 
 } // namespace kovra

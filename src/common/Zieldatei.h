@@ -40,13 +40,18 @@ private:
     std::unique_ptr<Innen> m;
 };
 
-// A file a command writes. A regular or new file is replaced only when all
-// was written, so a failure leaves the old one as it was. A FIFO or a device
-// is written directly: renaming over it would replace it by a regular file.
+// Every file the program writes goes through here. A regular or new file is
+// replaced only when all was written and flushed to the disk, so a failure
+// leaves the old one as it was. A FIFO or a device is written directly:
+// renaming over it would replace it by a regular file.
 class Zieldatei {
 public:
     explicit Zieldatei(const QString& pfad);
     ~Zieldatei();
+
+    // Writes `bytes` as the whole file. Empty on success, else the system's
+    // reason.
+    static QString Alles(const QString& pfad, QByteArrayView bytes);
 
     bool Oeffnen();
     bool Schreiben(QByteArrayView stueck);
@@ -57,6 +62,7 @@ public:
 
 private:
     bool Misslungen();
+    bool Misslungen(const QString& grund);
 
     QString m_pfad;
     std::unique_ptr<QFileDevice> m_datei;
@@ -64,5 +70,8 @@ private:
     std::unique_ptr<Plattenabgleich> m_abgleich;
     QString m_fehler;
 };
+
+// "Cannot write <file>: <reason>", the message of a failed write.
+QString Schreibfehler(const QString& pfad, const QString& grund);
 
 } // namespace kovra

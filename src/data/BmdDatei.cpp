@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <bit>
@@ -269,41 +268,12 @@ Schreibergebnis Schreiben(const QString& pfad, const Geraetebeschreibung& geraet
         return {kFehlerPfad, LadeText(1008).arg(QDir::toNativeSeparators(ziel.absolutePath()))};
 
     // The old file is replaced only once the new one is complete on disk.
-    QSaveFile datei(pfad);
-    const auto fehler = [&] {
-        return Schreibergebnis{kFehlerZugriff, LadeText(1009).arg(QDir::toNativeSeparators(pfad), datei.errorString())};
-    };
-    // Unbuffered: the pieces are large, a second copy would only cost.
-    if (!datei.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fehler();
-    bool geschrieben = false;
-    QString abgleichFehler;
-    {
-        // The disk takes the values while the next are laid out and written.
-        Plattenabgleich abgleich(datei);
-        geschrieben = Ausgeben(
-            geraet, daten, text,
-            [&](QByteArrayView teil) {
-                if (datei.write(teil.data(), teil.size()) != teil.size())
-                    return false;
-                abgleich.Geschrieben(teil.size());
-                return true;
-            },
-            fortschritt);
-        if (!abgleich.Beenden()) {
-            geschrieben = false;
-            abgleichFehler = abgleich.Fehler();
-        }
-    }
-    if (!geschrieben) {
-        Schreibergebnis ergebnis = fehler();
-        if (!abgleichFehler.isEmpty())
-            ergebnis.beschreibung = LadeText(1009).arg(QDir::toNativeSeparators(pfad), abgleichFehler);
-        datei.cancelWriting();
-        return ergebnis;
-    }
-    if (!datei.commit())
-        return fehler();
+    Zieldatei datei(pfad);
+    if (!datei.Oeffnen()
+        || !Ausgeben(
+            geraet, daten, text, [&datei](QByteArrayView teil) { return datei.Schreiben(teil); }, fortschritt)
+        || !datei.Abschliessen())
+        return {kFehlerZugriff, Schreibfehler(pfad, datei.Fehler())};
     return {};
 }
 

@@ -254,7 +254,7 @@ Exportergebnis ExportSchreiben(const QString& pfad, const Exportquelle& quelle, 
     if (!info.absoluteDir().exists())
         return {bmd::kFehlerPfad, LadeText(1008).arg(QDir::toNativeSeparators(info.absolutePath())), {}};
     const auto nichtSchreibbar = [&pfad](const QString& grund) {
-        return Exportergebnis{bmd::kFehlerZugriff, LadeText(1009).arg(QDir::toNativeSeparators(pfad), grund), {}};
+        return Exportergebnis{bmd::kFehlerZugriff, Schreibfehler(pfad, grund), {}};
     };
     Zieldatei datei(pfad);
     if (!datei.Oeffnen())

@@ -1,12 +1,13 @@
 #include "diagram/Diagrammexport.h"
 
 #include "common/Programmversion.h"
+#include "common/Zieldatei.h"
 #include "diagram/Diagram.h"
 #include "state/Programmzustand.h"
 #include "text/Texte.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
@@ -29,7 +30,7 @@ QString Fehlertext(int nummer, const QString& text)
     return Zustand().FehlerPraefix + QString::number(nummer) + QStringLiteral(": ") + text;
 }
 
-bool Png(Diagram& d, const QString& datei, const Bildvorgabe& v)
+bool Png(Diagram& d, QIODevice& ziel, const Bildvorgabe& v)
 {
     QImage bild(v.groesse, QImage::Format_ARGB32_Premultiplied);
     if (bild.isNull())
@@ -47,13 +48,13 @@ bool Png(Diagram& d, const QString& datei, const Bildvorgabe& v)
         if (!d.Malen(maler, QRectF(QPointF(0, 0), QSizeF(v.groesse)), layout))
             return false;
     }
-    return bild.save(datei, "PNG");
+    return bild.save(&ziel, "PNG");
 }
 
-bool Svg(Diagram& d, const QString& datei, const Bildvorgabe& v)
+bool Svg(Diagram& d, QIODevice& ziel, const Bildvorgabe& v)
 {
     QSvgGenerator svg;
-    svg.setFileName(datei);
+    svg.setOutputDevice(&ziel);
     svg.setSize(v.groesse);
     svg.setViewBox(QRect(QPoint(0, 0), v.groesse));
     svg.setResolution(96);
@@ -66,9 +67,9 @@ bool Svg(Diagram& d, const QString& datei, const Bildvorgabe& v)
     return maler.end() && gemalt;
 }
 
-bool Pdf(Diagram& d, const QString& datei, const Bildvorgabe& v)
+bool Pdf(Diagram& d, QIODevice& ziel, const Bildvorgabe& v)
 {
-    QPdfWriter pdf(datei);
+    QPdfWriter pdf(&ziel);
     pdf.setCreator(LadeText(0));
     pdf.setTitle(d.Titel());
     pdf.setResolution(96);
@@ -119,22 +120,20 @@ QString DiagrammSpeichern(Diagram& diagramm, const QString& datei, const Bildvor
     const QFileInfo info(datei);
     if (!info.absoluteDir().exists())
         return Fehlertext(kFehlerPfad, LadeText(1008).arg(info.absolutePath()));
-    // The writers report no reason of their own; a file that cannot be
-    // opened is the usual one.
-    QFile probe(datei);
-    if (!probe.open(QIODevice::WriteOnly))
-        return Fehlertext(kFehlerZugriff, datei + QStringLiteral(": ") + probe.errorString());
-    probe.close();
-    bool geschrieben = false;
+    // Drawn into memory, then written as one file: the old one stays whole
+    // when the drawing or the writing fails.
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    bool gemalt = false;
     switch (*format) {
-    case Bildformat::Png: geschrieben = Png(diagramm, datei, vorgabe); break;
-    case Bildformat::Svg: geschrieben = Svg(diagramm, datei, vorgabe); break;
-    case Bildformat::Pdf: geschrieben = Pdf(diagramm, datei, vorgabe); break;
+    case Bildformat::Png: gemalt = Png(diagramm, bytes, vorgabe); break;
+    case Bildformat::Svg: gemalt = Svg(diagramm, bytes, vorgabe); break;
+    case Bildformat::Pdf: gemalt = Pdf(diagramm, bytes, vorgabe); break;
     }
-    if (!geschrieben) {
-        QFile::remove(datei);
+    if (!gemalt)
         return Fehlertext(kFehlerZugriff, datei + QStringLiteral(": ") + LadeText(1034));
-    }
+    if (const QString grund = Zieldatei::Alles(datei, bytes.data()); !grund.isEmpty())
+        return Fehlertext(kFehlerZugriff, Schreibfehler(datei, grund));
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "common/Codepage.h"
 #include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
+#include "common/Zieldatei.h"
 #include "instrument/QDXGeraet.h"
 #include "settings/Regionalwerte.h"
 #include "state/Programmzustand.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -320,13 +320,8 @@ int16_t Kalibrierung::pHHistorieSpeichern(const QString& datei)
     if (!ziel.absoluteDir().exists())
         return fehler(kFehlerPfad, LadeText(1008).arg(QDir::toNativeSeparators(ziel.absolutePath())));
     // An existing file is replaced only once the new one is complete.
-    QSaveFile datei8(datei);
-    const QByteArray bytes = ZuAchtBit(text);
-    if (!datei8.open(QIODevice::WriteOnly) || datei8.write(bytes) != bytes.size() || !datei8.commit()) {
-        const QString grund = datei8.errorString();
-        datei8.cancelWriting();
-        return fehler(kFehlerZugriff, LadeText(1009).arg(QDir::toNativeSeparators(datei), grund));
-    }
+    if (const QString grund = Zieldatei::Alles(datei, ZuAchtBit(text)); !grund.isEmpty())
+        return fehler(kFehlerZugriff, Schreibfehler(datei, grund));
     return kDateiErledigt;
 }
 

@@ -2,12 +2,16 @@
 
 #include "common/Benutzerdialoge.h"
 #include "common/Formularhilfen.h"
+#include "common/Zieldatei.h"
+#include "data/BmdDatei.h"
 #include "settings/Einstellungen.h"
+#include "state/Programmzustand.h"
 #include "text/Texte.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +21,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace kovra {
@@ -294,32 +299,68 @@ void frm_Print::OkGeklickt()
         m_start = b.startIndex;
         m_stop = b.stopIndex;
     }
+    // A PDF is printed into a folder of its own first and then written as the
+    // chosen file: a failure leaves an existing file whole.
+    std::optional<QString> ziel;
+    QTemporaryDir zwischen;
     if (pdf) {
         Dateidialog dialog;
         dialog.titel = windowTitle();
         dialog.filter = QStringLiteral("PDF (*.pdf)|*.pdf");
-        const std::optional<QString> datei = Dialoge().DateiSpeichern(dialog);
-        if (!datei)
+        ziel = Dialoge().DateiSpeichern(dialog);
+        if (!ziel)
             return;
-        drucker.setOutputFileName(*datei);
+        if (!zwischen.isValid()) {
+            Schreibfehlermeldung(zwischen.path(), zwischen.errorString());
+            return;
+        }
+        drucker.setOutputFileName(zwischen.filePath(QStringLiteral("druck.pdf")));
     }
 
     hide();
     QApplication::processEvents();
     const Druckoptionen o = Optionen();
+    bool gedruckt = false;
     if (m_report == 1) {
-        if (!ReportTabelle(drucker, o, m_quelle, *m_daten, m_start, m_stop))
+        gedruckt = ReportTabelle(drucker, o, m_quelle, *m_daten, m_start, m_stop);
+        if (!gedruckt)
             Dialoge().Meldung(Meldungsart::Warnung, windowTitle(), LadeText(726));
     } else {
         Diagrammdruck d = diagramm;
         d.meldungstitel = windowTitle();
-        if (!ReportDiagramm(drucker, o, m_quelle, d))
+        gedruckt = ReportDiagramm(drucker, o, m_quelle, d);
+        if (!gedruckt)
             Dialoge().Meldung(Meldungsart::Warnung, windowTitle(), LadeText(725));
         if (d.auslegen)
             d.auslegen();
     }
+    if (gedruckt && ziel)
+        PdfAblegen(drucker.outputFileName(), *ziel);
     EinstellungenSchreiben();
     accept();
+}
+
+void frm_Print::PdfAblegen(const QString& gedruckt, const QString& ziel)
+{
+    QFile quelle(gedruckt);
+    if (!quelle.open(QIODevice::ReadOnly)) {
+        Schreibfehlermeldung(gedruckt, quelle.errorString());
+        return;
+    }
+    const QByteArray bytes = quelle.readAll();
+    if (quelle.error() != QFileDevice::NoError) {
+        Schreibfehlermeldung(gedruckt, quelle.errorString());
+        return;
+    }
+    if (const QString grund = Zieldatei::Alles(ziel, bytes); !grund.isEmpty())
+        Schreibfehlermeldung(ziel, grund);
+}
+
+void frm_Print::Schreibfehlermeldung(const QString& datei, const QString& grund)
+{
+    Dialoge().Meldung(Meldungsart::Warnung, windowTitle(),
+                      Zustand().FehlerPraefix + QString::number(bmd::kFehlerZugriff) + QStringLiteral(": ")
+                          + Schreibfehler(datei, grund));
 }
 
 } // namespace kovra

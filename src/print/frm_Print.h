@@ -43,6 +43,9 @@ private:
     void AlleDaten();
     void BildWaehlen(bool kopf);
     void OkGeklickt();
+    // Writes the printed PDF as the chosen file; a failure is reported.
+    void PdfAblegen(const QString& gedruckt, const QString& ziel);
+    void Schreibfehlermeldung(const QString& datei, const QString& grund);
     Druckoptionen Optionen() const;
     void EinstellungenSchreiben() const;
 

@@ -1,10 +1,10 @@
 #include "publish/Postausgang.h"
 
+#include "common/Zieldatei.h"
 #include "text/Texte.h"
 
 #include <QDir>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <array>
@@ -238,10 +238,17 @@ bool Postausgang::Umschreiben(QString& meldung)
     QString fehler;
     const QByteArray eintraege = Eintraege(wartend, fehler);
     m_bestaetigt = kKopf;
-    QSaveFile neu(m_daten.fileName());
-    if (!fehler.isEmpty() || !StandSchreiben() || !neu.open(QIODevice::WriteOnly) || neu.write(kKennung, kKopf) != kKopf
-        || neu.write(eintraege) != eintraege.size() || !neu.commit()) {
-        meldung = fehler.isEmpty() ? neu.errorString() : fehler;
+    if (fehler.isEmpty()) {
+        if (const QString grund = StandSchreibenGrund(); !grund.isEmpty())
+            fehler = Schreibfehler(m_ordner + QStringLiteral("/outbox.pos"), grund);
+    }
+    if (fehler.isEmpty()) {
+        if (const QString grund = Zieldatei::Alles(m_daten.fileName(), QByteArray(kKennung, kKopf) + eintraege);
+            !grund.isEmpty())
+            fehler = Schreibfehler(m_daten.fileName(), grund);
+    }
+    if (!fehler.isEmpty()) {
+        meldung = fehler;
         return false;
     }
     m_daten.close();
@@ -448,16 +455,18 @@ void Postausgang::NochEinmal()
 
 bool Postausgang::StandSchreiben()
 {
-    QSaveFile stand(m_ordner + QStringLiteral("/outbox.pos"));
-    if (!stand.open(QIODevice::WriteOnly))
-        return false;
+    return StandSchreibenGrund().isEmpty();
+}
+
+QString Postausgang::StandSchreibenGrund()
+{
     char inhalt[16];
     std::memcpy(inhalt, kStandKennung, 8);
     qToLittleEndian<qint64>(m_bestaetigt, inhalt + 8);
-    stand.write(inhalt, 16);
     m_seitStand.start();
-    m_standOffen = !stand.commit();
-    return !m_standOffen;
+    const QString grund = Zieldatei::Alles(m_ordner + QStringLiteral("/outbox.pos"), QByteArrayView(inhalt, 16));
+    m_standOffen = !grund.isEmpty();
+    return grund;
 }
 
 // Drops the confirmed front of the file: the waiting tail moves to the start.
@@ -479,10 +488,16 @@ void Postausgang::Verdichten()
         m_bestaetigt = alt;
         return;
     }
-    if (!m_daten.seek(kKopf) || m_daten.write(rest) != rest.size() || !m_daten.resize(kKopf + rest.size())
-        || !m_daten.flush())
+    // The shorter queue replaces the file whole: a failure or a crash keeps
+    // the old one, whose front is then sent again.
+    if (!Zieldatei::Alles(m_daten.fileName(), QByteArray(kKennung, kKopf) + rest).isEmpty()) {
+        m_bestaetigt = alt;
+        StandSchreiben();
         return;
-    ::fsync(m_daten.handle());
+    }
+    m_daten.close();
+    if (!m_daten.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return;
     m_ende -= verschiebung;
     m_gelesen -= verschiebung;
     for (qint64& e : m_ausgegeben)

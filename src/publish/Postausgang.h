@@ -71,6 +71,8 @@ private:
     bool Umschreiben(QString& meldung);
     qint64 StandLesen() const;
     bool StandSchreiben();
+    // Writes the confirmed position; the system's reason when that failed.
+    QString StandSchreibenGrund();
     void Verdichten();
     static QByteArray Eintraege(const std::vector<Nachricht>& nachrichten, QString& fehler);
     // The sound entry at `stelle` (ending by `ende`), and where the next begins.

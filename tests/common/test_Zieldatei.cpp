@@ -63,3 +63,12 @@ TEST(Plattenabgleich, LessThanAShareIsLeftToTheFinalFlush)
 }
 
 } // namespace
+
+// A device is written directly; a full one gives the system's reason.
+TEST(Zieldatei, AFullDeviceGivesTheSystemsReason)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full here";
+    EXPECT_EQ(Zieldatei::Alles(QStringLiteral("/dev/full"), "values"), QStringLiteral("No space left on device"));
+    EXPECT_TRUE(QFile::exists(QStringLiteral("/dev/full"))) << "the device is not replaced";
+}

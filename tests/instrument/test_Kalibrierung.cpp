@@ -390,6 +390,22 @@ TEST_F(KalibrierTest, HistoryFileInAMissingFolder)
     EXPECT_TRUE(d.dialoge.boxen[0].text.startsWith(Zustand().FehlerPraefix + QStringLiteral("76: ")));
 }
 
+// A full device (written directly, as a FIFO would be) names the file and
+// the system's reason.
+TEST_F(KalibrierTest, HistoryFileOnAFullDevice)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full here";
+    Geraet(0x33700001);
+    Kalibrierung k(geraet);
+    EXPECT_EQ(k.pHHistorieSpeichern(QStringLiteral("/dev/full")), 75);
+    ASSERT_EQ(d.dialoge.boxen.size(), 1);
+    const QString text = d.dialoge.boxen[0].text;
+    EXPECT_TRUE(text.startsWith(Zustand().FehlerPraefix + QStringLiteral("75: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("/dev/full"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("No space left on device"))) << text.toStdString();
+}
+
 TEST_F(KalibrierTest, TheTabEnablesItsButtonsAsTheDataAllow)
 {
     Geraet(0x33700001);

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -140,7 +141,7 @@ TEST_F(DruckdialogTest, DiagramReportRunsFromOkAndTheWindowLaysItselfOutAgain)
             return f.chartGelingt;
         };
         dialog.diagramm.auslegen = [&ausgelegt] { ++ausgelegt; };
-        const QString pdf = ordner.filePath(QStringLiteral("diagram.pdf"));
+        const QString pdf = ordner.filePath(QLatin1String(f.name) + QStringLiteral(".pdf"));
         d.dialoge.dateien.push_back(pdf);
         d.dialoge.boxen.clear();
         Element<QPushButton>(dialog, "btn_Ok")->click();
@@ -153,6 +154,32 @@ TEST_F(DruckdialogTest, DiagramReportRunsFromOkAndTheWindowLaysItselfOutAgain)
             EXPECT_EQ(box.titel, dialog.windowTitle()) << f.name;
         }
         EXPECT_EQ(texte, f.boxen) << f.name;
-        EXPECT_TRUE(QFile::exists(pdf)) << f.name;
+        EXPECT_EQ(QFile::exists(pdf), f.chartGelingt) << f.name << ": a failed report writes no file";
     }
+}
+
+// A PDF that cannot be written names the file and the system's reason, not
+// the printer.
+TEST_F(DruckdialogTest, APdfThatCannotBeWrittenNamesTheFileAndTheReason)
+{
+    QTemporaryDir ordner;
+    const QString keinOrdner = ordner.filePath(QStringLiteral("plain file"));
+    {
+        QFile f(keinOrdner);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const Messdaten daten = Daten();
+    Druckquelle quelle;
+    quelle.titel = QStringLiteral("Address 03");
+    frm_Print dialog(1, quelle, &daten);
+    auto* drucker = Element<QComboBox>(dialog, "cmb_Printer");
+    drucker->setCurrentIndex(drucker->count() - 1);
+    const QString pdf = keinOrdner + QStringLiteral("/table.pdf");
+    d.dialoge.dateien.push_back(pdf);
+    Element<QPushButton>(dialog, "btn_Ok")->click();
+    ASSERT_EQ(d.dialoge.boxen.size(), 1);
+    const QString text = d.dialoge.boxen[0].text;
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(pdf))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Not a directory"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(LadeText(1029))) << text.toStdString();
 }
