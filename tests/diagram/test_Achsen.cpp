@@ -426,7 +426,9 @@ TEST(Einzelpunkte, SamplesWithoutANeighbourWithAValue)
 }
 
 // Every valid sample is seen: a lone one gets a dot in the curve's colour
-// where it lies, and nothing is drawn inside the gaps around it.
+// where it lies, and nothing is drawn inside the gaps around it; on screen
+// and in pictures (Malen) as on paper (PrintToDestination, here on a
+// 96-dpi page so that the chart's pixels are the page's).
 TEST_F(AchsenBild, LoneSamplesAreDrawnWhereTheyLie)
 {
     struct Fall {
@@ -440,46 +442,51 @@ TEST_F(AchsenBild, LoneSamplesAreDrawnWhereTheyLie)
         {"between error values", {20, 21, L, 24, L, L, 22, 23}, {3}, {2.5, 4.5}},
         {"at the edges", {20, L, 21, 22, L, 19}, {0, 5}, {0.5, 4.5}},
     };
-    for (const Fall& f : faelle) {
-        SCOPED_TRACE(f.name);
-        Diagram dia;
-        Serie(dia, f.werte, 60);
-        dia.ToggleLegend(); // its line sample is drawn in the curve's colour too
-        const QSize groesse(600, 400);
-        QImage bild(groesse, QImage::Format_ARGB32);
-        bild.fill(Qt::white);
-        {
-            QPainter maler(&bild);
-            ASSERT_TRUE(dia.Malen(maler, QRectF(QPointF(0, 0), QSizeF(groesse)), groesse));
+    for (const bool gedruckt : {false, true})
+        for (const Fall& f : faelle) {
+            SCOPED_TRACE(f.name);
+            SCOPED_TRACE(gedruckt ? "printed" : "painted");
+            Diagram dia;
+            Serie(dia, f.werte, 60);
+            dia.ToggleLegend(); // its line sample is drawn in the curve's colour too
+            const QSize groesse(600, 400);
+            QImage bild(groesse, QImage::Format_ARGB32);
+            bild.setDotsPerMeterX(3780); // 96 dpi
+            bild.setDotsPerMeterY(3780);
+            bild.fill(Qt::white);
+            {
+                QPainter maler(&bild);
+                ASSERT_TRUE(gedruckt ? dia.PrintToDestination(maler, 0, 0, 600 * 25.4 / 96, 400 * 25.4 / 96)
+                                     : dia.Malen(maler, QRectF(QPointF(0, 0), QSizeF(groesse)), groesse));
+            }
+            const QCPAxisRect* rect = dia.Plot()->axisRect(0);
+            const QCPAxis* x = rect->axis(QCPAxis::atBottom);
+            const QCPAxis* y = rect->axis(QCPAxis::atLeft);
+            // Pixels of the curve's colour (blue) around a point.
+            const auto blau = [&](QPointF mitte) {
+                int n = 0;
+                for (int dy = -3; dy <= 3; ++dy)
+                    for (int dx = -3; dx <= 3; ++dx) {
+                        const QPoint p(int(mitte.x()) + dx, int(mitte.y()) + dy);
+                        if (!bild.valid(p))
+                            continue;
+                        const QColor c = bild.pixelColor(p);
+                        n += c.blue() > c.red() + 60 && c.blue() > c.green() + 30;
+                    }
+                return n;
+            };
+            const double mittelwert = (y->range().lower + y->range().upper) / 2;
+            for (const int i : f.einzeln) {
+                const double t = TagZuSekunden(kStart + i / 1440.0);
+                EXPECT_GE(blau(QPointF(x->coordToPixel(t), y->coordToPixel(f.werte[std::size_t(i)]))), 9) << i;
+            }
+            for (const double zwischen : f.leer) {
+                const double t = TagZuSekunden(kStart + zwischen / 1440.0);
+                const double schritt = (mittelwert - y->range().lower) / 8;
+                for (double wert = y->range().lower + schritt; wert < y->range().upper - schritt / 2; wert += schritt)
+                    EXPECT_EQ(blau(QPointF(x->coordToPixel(t), y->coordToPixel(wert))), 0) << zwischen << " " << wert;
+            }
         }
-        const QCPAxisRect* rect = dia.Plot()->axisRect(0);
-        const QCPAxis* x = rect->axis(QCPAxis::atBottom);
-        const QCPAxis* y = rect->axis(QCPAxis::atLeft);
-        // Pixels of the curve's colour (blue) around a point.
-        const auto blau = [&](QPointF mitte) {
-            int n = 0;
-            for (int dy = -3; dy <= 3; ++dy)
-                for (int dx = -3; dx <= 3; ++dx) {
-                    const QPoint p(int(mitte.x()) + dx, int(mitte.y()) + dy);
-                    if (!bild.valid(p))
-                        continue;
-                    const QColor c = bild.pixelColor(p);
-                    n += c.blue() > c.red() + 60 && c.blue() > c.green() + 30;
-                }
-            return n;
-        };
-        const double mittelwert = (y->range().lower + y->range().upper) / 2;
-        for (const int i : f.einzeln) {
-            const double t = TagZuSekunden(kStart + i / 1440.0);
-            EXPECT_GE(blau(QPointF(x->coordToPixel(t), y->coordToPixel(f.werte[std::size_t(i)]))), 9) << i;
-        }
-        for (const double zwischen : f.leer) {
-            const double t = TagZuSekunden(kStart + zwischen / 1440.0);
-            const double schritt = (mittelwert - y->range().lower) / 8;
-            for (double wert = y->range().lower + schritt; wert < y->range().upper - schritt / 2; wert += schritt)
-                EXPECT_EQ(blau(QPointF(x->coordToPixel(t), y->coordToPixel(wert))), 0) << zwischen << " " << wert;
-        }
-    }
 }
 
 // --- The cursor at gaps ------------------------------------------------------------------
