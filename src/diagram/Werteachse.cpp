@@ -134,8 +134,14 @@ Werteteilung WerteTeilen(double lo, double hi, int hoechstens, const QString& tr
         zusatz << QStringLiteral("×10") + Hochgestellt(t.exponent);
     if (basis != 0) {
         t.versatz = Vielfaches(basis, m, z);
-        zusatz << (t.versatz > 0 ? QStringLiteral("+") : QStringLiteral("-"))
-                      + Fest(std::fabs(t.versatz), std::max(0, -p), trenner);
+        QString betrag = Fest(std::fabs(t.versatz), std::max(0, -p), trenner);
+        if (p < 0) { // exact without its trailing zeros
+            while (betrag.endsWith(QLatin1Char('0')))
+                betrag.chop(1);
+            if (betrag.endsWith(trenner))
+                betrag.chop(trenner.size());
+        }
+        zusatz << (t.versatz > 0 ? QStringLiteral("+") : QStringLiteral("-")) + betrag;
     }
     t.zusatz = zusatz.join(QLatin1Char(' '));
     return t;

@@ -124,6 +124,7 @@ TEST(Werteachse, EveryLabelNamesTheValueAtItsTick)
         {"zero width at zero", 0, 0, 6, "", {}},
         {"billions", 0, 7.3e9, 6, "×10⁹", {}},
         {"tiny and close together", 1.0000001e-7, 1.0000009e-7, 6, nullptr, {}},
+        {"offset and power of ten", 20.00000000001, 20.00000000009, 6, "×10⁻¹² +20", {"20", "40", "60", "80"}},
         {"beyond the doubles' resolution", 1e15, 1e15 + 8, 6, nullptr, {}},
         {"one tick of room", 3.1, 3.7, 1, "", {}},
     };
