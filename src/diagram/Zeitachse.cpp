@@ -1,6 +1,5 @@
 #include "diagram/Zeitachse.h"
 
-#include "common/Datum.h"
 #include "common/Hilfsfunktionen.h"
 #include "diagram/Diagrammwerte.h"
 #include "settings/Regionalwerte.h"
