@@ -14,6 +14,7 @@
 #include "diagram/Diagrammwerte.h"
 #include "diagram/Kurve.h"
 #include "diagram/Statistikfeld.h"
+#include "diagram/Werteachse.h"
 #include "diagram/Zeitachse.h"
 #include "settings/Regionalwerte.h"
 #include "state/Programmzustand.h"
@@ -634,10 +635,7 @@ double Diagram::CursorWert(int gruppe, int serie) const
     const Serie* s = SerieAn(gruppe, serie);
     if (!s)
         return kNaN;
-    if (m_interpolation)
-        return WertBei(*s->punkte, m_cursorZeit);
-    const int i = NaechsterPunkt(*s->punkte, m_cursorZeit);
-    return i < 0 ? kNaN : Wert(*s->punkte, i);
+    return Ablesen(*s->punkte, m_cursorZeit, m_interpolation).wert;
 }
 
 // The value as the channel reads elsewhere: its own decimals, its unit, and
@@ -660,10 +658,11 @@ QString Diagram::CursorText(int gruppe) const
         zeilen << Zeitpunkt(m_cursorZeit);
     for (int s = 1; s <= NumSeries(gruppe); ++s) {
         const Serie& serie = *SerieAn(gruppe, s);
-        const double wert = CursorWert(gruppe, s);
+        const Ablesung ablesung = Ablesen(*serie.punkte, m_cursorZeit, m_interpolation);
+        const double wert = ablesung.wert;
         QString text = SerienText(serie) + QStringLiteral(": ") + Wertetext(serie, wert);
         // The sample's own time, unless the value is drawn between two.
-        const int i = m_interpolation ? -1 : NaechsterPunkt(*serie.punkte, m_cursorZeit);
+        const int i = ablesung.punkt;
         if (i >= 0 && !std::isnan(wert)) {
             const double tag = Tag(*serie.punkte, i);
             const QDateTime zeit = Datum::ZuQDateTime(tag);
@@ -790,6 +789,19 @@ void Diagram::Aufbauen()
                 return !s.darstellung.texte.empty();
             }))
             y->setTicker(QSharedPointer<QCPAxisTickerText>::create()); // named by AchsenAnpassen
+        else
+            y->setTicker(QSharedPointer<Werteticker>::create());
+        // Offset or power of ten of the value labels, above the axis.
+        auto* zusatz = new QCPItemText(m_plot);
+        zusatz->setClipToAxisRect(false);
+        zusatz->position->setType(QCPItemPosition::ptAxisRectRatio);
+        zusatz->position->setAxisRect(rect);
+        zusatz->position->setCoords(0, 0);
+        zusatz->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        zusatz->setFont(y->tickLabelFont());
+        zusatz->setVisible(false);
+        g.zusatz = zusatz;
+        g.randOben = rect->minimumMargins().top();
         for (auto& s : g.serien) {
             auto* graph = new Kurve(x, y);
             if (!s.darstellung.texte.empty())
@@ -901,8 +913,19 @@ void Diagram::AchsenAnpassen(QSize flaeche)
         y->setLabel(Achsentitel(g, hoehe, titelzeichen));
         const int ticks = std::clamp(int(hoehe / (2.2 * zeichen.height())), 1, 6);
         y->ticker()->setTickCount(ticks);
-        // In low areas an exact count matters more than round steps.
-        y->ticker()->setTickStepStrategy(ticks <= 2 ? QCPAxisTicker::tssMeetTickCount : QCPAxisTicker::tssReadability);
+        // What the ticker will say once at the axis, with room made for it
+        // above the area.
+        const QString zusatz = dynamic_cast<Werteticker*>(y->ticker().data())
+                                   ? WerteTeilen(y->range().lower, y->range().upper, ticks, Zustand().Dezimaltrenner)
+                                         .zusatz
+                                   : QString();
+        if (g.zusatz) {
+            g.zusatz->setText(zusatz);
+            g.zusatz->setVisible(!zusatz.isEmpty());
+        }
+        QMargins raender = g.rect->minimumMargins();
+        raender.setTop(zusatz.isEmpty() ? g.randOben : std::max(g.randOben, zeichen.height() + 4));
+        g.rect->setMinimumMargins(raender);
         LegendeEinpassen(g, hoehe);
         if (auto* namen = dynamic_cast<QCPAxisTickerText*>(y->ticker().data()))
             Stufennamen(g, *namen, int(hoehe / (1.2 * zeichen.height())));

@@ -165,7 +165,8 @@ public:
     double CursorZeit() const { return m_cursorZeit; }
     void SetzeCursorZeit(double tag);
     // The read-out gives the sample nearest the cursor, with its own time;
-    // interpolating between the two samples around it is the user's choice.
+    // interpolating between the two samples around it is the user's choice,
+    // and never reaches into a gap (Ablesen).
     bool Interpolation() const { return m_interpolation; }
     void SetInterpolation(bool an);
     // Value of the series at the cursor (NaN where it has none) and the
@@ -214,6 +215,8 @@ private:
         QPointer<QCPItemStraightLine> cursorLinie;
         QPointer<QCPItemText> cursorText;
         QPointer<QCPLegend> legende;
+        QPointer<QCPItemText> zusatz; // offset or power of ten of the value labels
+        int randOben = 0;             // the area's own least top margin
         // Where the user dragged the legend (top left, as parts of the
         // area); else it sits in the emptiest corner.
         std::optional<QPointF> legendeOrt;

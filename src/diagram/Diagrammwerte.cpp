@@ -27,26 +27,6 @@ QSharedPointer<Messpunkte> MesspunkteAus(std::span<const double> tage, std::span
     return container;
 }
 
-double WertBei(const Messpunkte& punkte, double t)
-{
-    const double s = TagZuSekunden(t);
-    if (punkte.isEmpty() || !(s >= punkte.constBegin()->key) || !(s <= (punkte.constEnd() - 1)->key))
-        return kNaN;
-    const auto rechts = std::lower_bound(punkte.constBegin(), punkte.constEnd(), s,
-                                         [](const QCPGraphData& p, double k) { return p.key < k; });
-    if (rechts == punkte.constEnd())
-        return kNaN;
-    if (rechts->key == s)
-        return rechts->value;
-    if (rechts == punkte.constBegin())
-        return kNaN;
-    const auto links = rechts - 1;
-    if (std::isnan(links->value) || std::isnan(rechts->value))
-        return kNaN;
-    const double anteil = (s - links->key) / (rechts->key - links->key);
-    return links->value + (rechts->value - links->value) * anteil;
-}
-
 int NaechsterPunkt(const Messpunkte& punkte, double t)
 {
     if (punkte.isEmpty() || std::isnan(t))
@@ -61,6 +41,50 @@ int NaechsterPunkt(const Messpunkte& punkte, double t)
     const auto links = rechts - 1;
     const auto naechster = s - links->key <= rechts->key - s ? links : rechts;
     return int(naechster - punkte.constBegin());
+}
+
+Ablesung Ablesen(const Messpunkte& punkte, double t, bool interpolieren)
+{
+    const int naechster = NaechsterPunkt(punkte, t);
+    const Ablesung nah{naechster, naechster < 0 ? kNaN : Wert(punkte, naechster)};
+    if (!interpolieren || naechster < 0)
+        return nah;
+    const double s = TagZuSekunden(t);
+    const auto anfang = punkte.constBegin();
+    const int n = int(punkte.size());
+    const auto rechts = std::lower_bound(anfang, punkte.constEnd(), s,
+                                         [](const QCPGraphData& p, double k) { return p.key < k; });
+    const int r = int(rechts - anfang);
+    if (r == 0 || r == n || rechts->key == s)
+        return nah; // beyond the ends, or on a sample
+    const int l = r - 1;
+    const double a = (anfang + l)->key, b = rechts->key;
+    if (std::isnan((anfang + l)->value) || std::isnan(rechts->value))
+        return nah;
+    // Records missing between the two: a spacing well above those beside it.
+    double daneben = 0;
+    if (l > 0)
+        daneben = a - (anfang + (l - 1))->key;
+    if (r + 1 < n)
+        daneben = std::max(daneben, (anfang + (r + 1))->key - b);
+    if (daneben > 0 && b - a > 1.5 * daneben)
+        return nah;
+    const double anteil = (s - a) / (b - a);
+    return {-1, (anfang + l)->value + (rechts->value - (anfang + l)->value) * anteil};
+}
+
+std::vector<int> Einzelpunkte(const Messpunkte& punkte, double von, double bis)
+{
+    const auto frueher = [](const QCPGraphData& p, double k) { return p.key < k; };
+    const auto anfang = punkte.constBegin(), ende = punkte.constEnd();
+    const double bisSekunden = TagZuSekunden(bis);
+    const auto hatWert = [](auto it) { return !std::isnan(it->value); };
+    std::vector<int> einzeln;
+    for (auto it = std::lower_bound(anfang, ende, TagZuSekunden(von), frueher); it != ende && it->key <= bisSekunden;
+         ++it)
+        if (hatWert(it) && (it == anfang || !hatWert(it - 1)) && (it + 1 == ende || !hatWert(it + 1)))
+            einzeln.push_back(int(it - anfang));
+    return einzeln;
 }
 
 Statistik StatistikIm(const Messpunkte& punkte, double von, double bis)
@@ -121,8 +145,6 @@ std::array<int64_t, 4> Eckenbelegung(const std::vector<const Messpunkte*>& reihe
     return anzahl;
 }
 
-namespace {
-
 Bereich MitRand(double lo, double hi)
 {
     if (lo > hi)
@@ -134,8 +156,6 @@ Bereich MitRand(double lo, double hi)
     const double rand = (hi - lo) * 0.05;
     return {lo - rand, hi + rand};
 }
-
-} // namespace
 
 Bereich Wertebereich(const std::vector<const Messpunkte*>& reihen)
 {

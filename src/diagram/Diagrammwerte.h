@@ -45,13 +45,27 @@ inline double Wert(const Messpunkte& p, int i)
     return p.at(i)->value;
 }
 
-// Value at day t, linear between the neighbouring samples; NaN outside the
-// data, at a gap, or when a neighbour is a gap.
-double WertBei(const Messpunkte& punkte, double t);
-
 // Index of the sample nearest in time to day t (the earlier one on a tie);
 // -1 for no samples.
 int NaechsterPunkt(const Messpunkte& punkte, double t);
+
+// What the cursor reads at day t: the sample nearest to it (punkt, its
+// value, NaN at a gap; -1 and NaN without samples). With `interpolieren`
+// the value on the line between the two samples around t (punkt -1), but
+// only where that line stands for measurements: not next to a gap value,
+// not across missing records (a spacing over 1.5 times the larger of the
+// spacings beside it) and not beyond the ends; there it reads the nearest
+// sample too.
+struct Ablesung {
+    int punkt = -1;
+    double wert = 0;
+};
+Ablesung Ablesen(const Messpunkte& punkte, double t, bool interpolieren);
+
+// Indices of the samples between two days (both included) that have a
+// value but no neighbour with one: no line reaches them, so they need a
+// mark of their own.
+std::vector<int> Einzelpunkte(const Messpunkte& punkte, double von, double bis);
 
 // What the samples of a series between two days (both included) say; gaps
 // do not count. The standard deviation is that of a sample (n - 1), NaN for
@@ -73,8 +87,11 @@ struct Bereich {
     double max = 1;
 };
 
-// Value range with a small margin, so extreme values do not sit on the frame;
-// a flat series gets a visible band around it.
+// lo..hi with a margin of 5 %, so extreme values do not sit on the frame;
+// a single value gets a band of 10 % of it (1 about 0) either side.
+Bereich MitRand(double lo, double hi);
+
+// Value range of the samples, with that margin.
 Bereich Wertebereich(const std::vector<const Messpunkte*>& reihen);
 // The same over the samples between two days (both included).
 Bereich Wertebereich(const std::vector<const Messpunkte*>& reihen, double von, double bis);

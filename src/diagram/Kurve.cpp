@@ -1,5 +1,8 @@
 #include "diagram/Kurve.h"
 
+#include "diagram/Diagrammwerte.h"
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -77,6 +80,22 @@ QVector<QPointF> ImRechteck(const QVector<QPointF>& linie, const QRectF& rechtec
     if (linie.size() == 1 && Gueltig(linie[0]) && rechteck.contains(linie[0]))
         ergebnis.append(linie[0]);
     return ergebnis;
+}
+
+void Kurve::draw(QCPPainter* painter)
+{
+    QCPGraph::draw(painter);
+    if (scatterStyle().shape() != QCPScatterStyle::ssNone || !keyAxis() || !valueAxis())
+        return; // the symbols mark every sample already
+    const QCPRange zeiten = keyAxis()->range();
+    QVector<QPointF> punkte;
+    for (const int i :
+         diagramm::Einzelpunkte(*data(), diagramm::SekundenZuTag(zeiten.lower), diagramm::SekundenZuTag(zeiten.upper)))
+        punkte.append(coordsToPixels(data()->at(i)->key, data()->at(i)->value));
+    if (!punkte.isEmpty())
+        drawScatterPlot(painter, punkte,
+                        QCPScatterStyle(QCPScatterStyle::ssDisc, pen().color(), pen().color(),
+                                        4 + 2 * std::max(1.0, pen().widthF())));
 }
 
 void Kurve::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& linien) const

@@ -5,10 +5,11 @@
 namespace kovra {
 
 // Labels of the shared time axis: times of day in the system's format
-// (seconds only while the steps are below a minute), the date under the
-// first tick and wherever it changes, dates alone for steps of days. The
-// steps are the date-time ticker's: whole seconds, minutes, hours and days,
-// counted in zone-free time like our dates.
+// (seconds only while the steps are below a minute, with as many decimals
+// as the step has), the date under the first tick and wherever it changes,
+// dates alone for steps of days. The steps are the date-time ticker's:
+// seconds (2.5 s too, and round fractions below one), minutes, hours and
+// days, counted in zone-free time like our dates.
 class Zeitticker : public QCPAxisTickerDateTime {
 public:
     Zeitticker();

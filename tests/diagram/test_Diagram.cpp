@@ -296,10 +296,11 @@ TEST_F(DiagramTest, CursorReadsTheNearestSampleOrInterpolatesOnRequest)
         {kStart + 0.75 * kStunde, false, 20, 8, "Kanal 1 (Address 01): 20 °C  (" + Uhr(1) + ")"},
         {kStart + 1.75 * kStunde, false, nan, 8, "Kanal 1 (Address 01): -"}, // nearest is a gap
         {kStart + 3.4 * kStunde, false, 40, 8, "Kanal 1 (Address 01): 40 °C  (" + Uhr(3) + ")"},
-        // Interpolated on request: between the samples, nothing next to a gap or past the end.
+        // Interpolated on request between the samples; next to a gap or past the
+        // end the nearest sample, with its own time.
         {kStart + 0.25 * kStunde, true, 12.5, 7.25, "Kanal 1 (Address 01): 12.5 °C"},
-        {kStart + 1.5 * kStunde, true, nan, nan, "Kanal 1 (Address 01): -"},
-        {kStart + 3.5 * kStunde, true, 45, nan, "Kanal 1 (Address 01): 45 °C"},
+        {kStart + 1.5 * kStunde, true, 20, 8, "Kanal 1 (Address 01): 20 °C  (" + Uhr(1) + ")"},
+        {kStart + 3.5 * kStunde, true, 45, 8, "Kanal 1 (Address 01): 45 °C"},
     };
     diagramm.ToggleCursor();
     ASSERT_TRUE(diagramm.CursorVisible());
@@ -744,6 +745,8 @@ TEST_F(DiagramTest, ImageLimitsAreReportedInTheProgramLanguage)
         EXPECT_EQ(BildvorgabePruefen({QSize(800, 600), 2400}), QString::fromUtf8(f.aufloesung)) << f.basis;
         EXPECT_EQ(BildvorgabePruefen({QSize(800, 600), 96}), QString()) << f.basis;
     }
+    // The next test's chart takes the language before its SetUp runs.
+    Zustand().SprachBasis = 2000;
 }
 
 TEST_F(DiagramTest, DialogsAreAnsweredThroughTheHook)
