@@ -1,4 +1,5 @@
 #include "Dateilesen.h"
+#include "Rohnamen.h"
 
 #include "common/Programmversion.h"
 #include "state/Programmzustand.h"
@@ -13,7 +14,7 @@ namespace kovra::cli {
 std::optional<bmd::Leseergebnis> DateiLesen(const QString& pfad)
 {
     bmd::Leseergebnis r = bmd::Lesen(pfad);
-    const QString name = QDir::toNativeSeparators(pfad);
+    const QString name = QDir::toNativeSeparators(Anzeigename(pfad));
     switch (r.fehler) {
     case bmd::Lesefehler::Keiner: return r;
     case bmd::Lesefehler::UnbekanntesFormat:

@@ -3,6 +3,7 @@
 #include "Ausgang.h"
 #include "state/Programmzustand.h"
 #include "Dateilesen.h"
+#include "Rohnamen.h"
 
 #include "common/Programmversion.h"
 #include "common/Hilfsfunktionen.h"
@@ -79,7 +80,8 @@ int ExportBefehl(const Exportvorgabe& v)
         return kFehlgeschlagen;
     const bmd::Leseergebnis& r = *gelesen;
 
-    const Exportquelle quelle{Dateifenstertitel(v.eingabe), &r.inhalt.geraet, &r.inhalt.daten, r.inhalt.kommentar};
+    const Exportquelle quelle{Dateifenstertitel(Anzeigename(v.eingabe)), &r.inhalt.geraet, &r.inhalt.daten,
+                              r.inhalt.kommentar};
     const Exportformat format = ExportformatAus(e);
     Zustand().ExportDezimalzeichen = QLatin1Char(format.dezimalzeichen);
     // A note, not a failure: what the head's code page could not hold of the

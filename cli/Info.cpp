@@ -3,6 +3,7 @@
 #include "Ausgang.h"
 #include "state/Programmzustand.h"
 #include "Dateilesen.h"
+#include "Rohnamen.h"
 
 #include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
@@ -100,7 +101,7 @@ QString AlsText(const QString& pfad, const bmd::Inhalt& inhalt)
         return QStringLiteral("%1 %2\n").arg(QLatin1String(name), -20).arg(wert);
     };
     QString t;
-    t += feld("File:", QDir::toNativeSeparators(pfad));
+    t += feld("File:", QDir::toNativeSeparators(Anzeigename(pfad)));
     t += feld("Type:", Dateiart(d));
     t += feld("Version:", QString::number(inhalt.version));
     t += feld("Instrument channels:", QString::number(inhalt.geraet.kanaele.size()));

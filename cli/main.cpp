@@ -5,6 +5,7 @@
 #include "CliDialoge.h"
 #include "Export.h"
 #include "Info.h"
+#include "Rohnamen.h"
 #include "Start.h"
 #include "Veroeffentlichen.h"
 #include "Vervollstaendigung.h"
@@ -135,12 +136,10 @@ int main(int argc, char* argv[])
 {
     // The options are read before anything else starts: --version needs
     // nothing more, and a drawing command goes to its own program at once.
-    QStringList argumente;
-    for (int i = 0; i < argc; ++i)
-        argumente << QString::fromLocal8Bit(argv[i]);
+    const cli::Befehlsargumente argumente = cli::ArgumenteLesen(argc, argv);
     QCommandLineParser parser;
     cli::OptionenAnmelden(parser);
-    if (!parser.parse(argumente))
+    if (!parser.parse(argumente.texte))
         return FalscheBenutzung(parser.errorText());
     const auto wert = [&parser](const char* name) { return parser.value(QLatin1String(name)); };
     const auto gesetzt = [&parser](const char* name) { return parser.isSet(QLatin1String(name)); };
@@ -151,8 +150,21 @@ int main(int argc, char* argv[])
         Ausgabe(QLatin1String(cli::kProgramm) + QStringLiteral(" " KOVRA_VERSION_TEXT));
         return cli::kErfolg;
     }
-    if (!gesetzt("help") && bekannt && cli::Zeichnet(bekannt->name))
-        return ZeichnerStarten(argv);
+    // The files a command writes must be named as given.
+    QStringList ausgaben{wert("out"), wert("pdf")};
+    if (befehl.value(0) == QLatin1String("export"))
+        ausgaben << befehl.value(2);
+    for (const QString& ausgabe : ausgaben) {
+        if (!ausgabe.isEmpty() && argumente.nichtBeschreibbar.contains(ausgabe))
+            return FalscheBenutzung(cli::NichtBeschreibbar(ausgabe));
+    }
+    if (!gesetzt("help") && bekannt && cli::Zeichnet(bekannt->name)) {
+        std::vector<char*> zeiger;
+        for (const std::string& a : argumente.roh)
+            zeiger.push_back(const_cast<char*>(a.c_str()));
+        zeiger.push_back(nullptr);
+        return ZeichnerStarten(zeiger.data());
+    }
     if (!gesetzt("help") && bekannt && bekannt->name == QLatin1String("completion")) {
         const std::optional<QString> skript = cli::Vervollstaendigungsskript(befehl.value(1));
         if (!skript || befehl.size() != 2)

@@ -8,7 +8,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kovra;
 
@@ -310,4 +317,58 @@ TEST_F(KommandozeileTest, WithoutTheDrawingProgramOnlyTheDrawingCommandsFail)
     ASSERT_TRUE(cli.waitForFinished(60000));
     EXPECT_EQ(cli.exitCode(), 0) << "the other commands need no drawing program";
     EXPECT_TRUE(cli.readAllStandardOutput().contains("Tank 3"));
+}
+
+// File names are bytes: a file whose name is not UTF-8 is read by every
+// command that reads (the drawing ones too), and a name of that kind to be
+// written is refused (2) instead of writing another name.
+TEST_F(KommandozeileTest, ANameThatIsNotUtf8IsReadAndNeverWrittenUnderAnotherName)
+{
+    const QByteArray ordner = QFile::encodeName(m_ordner.path());
+    const QByteArray roh = ordner + "/caf\xE9.bmd";
+    {
+        QFile quelle(m_bmd);
+        ASSERT_TRUE(quelle.open(QIODevice::ReadOnly));
+        const QByteArray bytes = quelle.readAll();
+        const int fd = ::open(roh.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), std::size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+    const QString cli = QStringLiteral("cd '%1' && '%2' ").arg(m_ordner.path(), QStringLiteral(KOVRA_CLI));
+    const QString name = QStringLiteral("\"$(printf 'caf\\351.bmd')\"");
+
+    const Lauf info = Shell(cli + QStringLiteral("info ") + name);
+    EXPECT_EQ(info.code, 0) << info.fehler.constData();
+    EXPECT_TRUE(info.aus.contains("Tank 3")) << info.aus.constData();
+    const Lauf export_ = Shell(cli + QStringLiteral("export ") + name + QStringLiteral(" - --encoding utf8"));
+    EXPECT_EQ(export_.code, 0) << export_.fehler.constData();
+    EXPECT_TRUE(export_.aus.contains("caf\xEF\xBF\xBD.bmd")) << "the name as given, its odd byte shown as U+FFFD";
+    const Lauf plot = Shell(cli + QStringLiteral("plot ") + name + QStringLiteral(" --out bild.svg"));
+    EXPECT_EQ(plot.code, 0) << plot.fehler.constData();
+    EXPECT_TRUE(QFile::exists(m_ordner.filePath(QStringLiteral("bild.svg"))));
+
+    const QString neu = QStringLiteral("\"$(printf 'neu\\351.x')\"");
+    const QString schreibend[] = {
+        QStringLiteral("export ph.bmd ") + neu,     QStringLiteral("print-table ph.bmd --pdf ") + neu,
+        QStringLiteral("plot ph.bmd --out ") + neu, QStringLiteral("read --port 1 --address 1 --out ") + neu,
+        QStringLiteral("export ph.bmd ") + name,
+    };
+    for (const QString& befehl : schreibend) {
+        const Lauf r = Shell(cli + befehl);
+        EXPECT_EQ(r.code, 2) << qPrintable(befehl) << ": " << r.fehler.constData();
+        EXPECT_TRUE(r.fehler.contains("not UTF-8")) << qPrintable(befehl) << ": " << r.fehler.constData();
+    }
+    // Listed as bytes: Qt leaves out names it cannot decode.
+    std::vector<std::string> namen;
+    if (DIR* liste = ::opendir(ordner.constData())) {
+        while (const dirent* e = ::readdir(liste)) {
+            if (e->d_name[0] != '.')
+                namen.emplace_back(e->d_name);
+        }
+        ::closedir(liste);
+    }
+    std::sort(namen.begin(), namen.end());
+    EXPECT_EQ(namen, (std::vector<std::string>{"bild.svg", "caf\xE9.bmd", "ph.bmd"}))
+        << "nothing written under another name";
 }
