@@ -150,6 +150,19 @@ int main(int argc, char* argv[])
         Ausgabe(QLatin1String(cli::kProgramm) + QStringLiteral(" " KOVRA_VERSION_TEXT));
         return cli::kErfolg;
     }
+    // "-" stands for standard output where a command can write there
+    // (export, record); elsewhere it is refused, never taken as a file name.
+    const QString name = befehl.value(0);
+    const bool stromErlaubt = name == QLatin1String("export") || name == QLatin1String("record");
+    for (const char* option : {"out", "pdf"}) {
+        if (wert(option) == QLatin1String("-") && !stromErlaubt)
+            return FalscheBenutzung(
+                QStringLiteral("--%1 -: %2 writes a file; name it").arg(QLatin1String(option), name));
+    }
+    for (qsizetype i = 1; i < befehl.size(); ++i) {
+        if (befehl[i] == QLatin1String("-") && !(name == QLatin1String("export") && i == 2))
+            return FalscheBenutzung(QStringLiteral("%1 reads a measurement data file; name it (- is none)").arg(name));
+    }
     // The files a command writes must be named as given.
     QStringList ausgaben{wert("out"), wert("pdf")};
     if (befehl.value(0) == QLatin1String("export"))
