@@ -17,11 +17,13 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <mosquitto.h>
 
 #include <algorithm>
+#include <csignal>
 #include <map>
 #include <mutex>
 #include <set>
@@ -438,7 +440,7 @@ TEST_F(BrokerTest, RecordWithTheBrokerAwayKeepsTheMessagesForTheNextRun)
         const Lauf mit = aufzeichnen(QStringLiteral("2"));
         EXPECT_EQ(mit.code, 0) << mit.fehler.toStdString();
         // A damaged message is named, never published.
-        EXPECT_EQ(mit.fehler.contains(QLatin1String("1 damaged messages were set aside")), f.beschaedigt)
+        EXPECT_EQ(mit.fehler.contains(QLatin1String("damaged messages set aside in ")), f.beschaedigt)
             << mit.fehler.toStdString();
         ASSERT_TRUE(leser.WarteAuf(f.ankommend, 10000)) << leser.Anzahl();
         leser.WarteRuhe(500);
@@ -454,6 +456,63 @@ TEST_F(BrokerTest, RecordWithTheBrokerAwayKeepsTheMessagesForTheNextRun)
         EXPECT_TRUE(std::is_sorted(tage.begin(), tage.end()));
         EXPECT_EQ(std::set<double>(tage.begin(), tage.end()).size(), f.ankommend);
     }
+}
+
+// A record run killed while the broker is away, then run again as the docs
+// say (same --out and --mqtt): every message the killed run queued arrives,
+// then the new run's, and the file an earlier run left under --out is kept.
+TEST_F(BrokerTest, ARecordRunKilledAndRunAgainLosesNoMessage)
+{
+    QdxsimProzess sim({QStringLiteral("--scenario"), QStringLiteral(KOVRA_FIXTURES "/live-constant.json")});
+    ASSERT_FALSE(sim.Pfad().isEmpty()) << qPrintable(sim.Fehlerausgabe());
+    test::Brokerprozess broker(m_ordner.path());
+    const QString datei = m_ordner.filePath(QStringLiteral("live.bmd"));
+    const auto aufruf = [&](const QString& anzahl) {
+        return Aufzeichnung(sim.Pfad(), QStringLiteral("3"), anzahl, datei, broker.Port())
+               + QStringList{QStringLiteral("--wait"), QStringLiteral("2")};
+    };
+    {
+        QFile f(datei);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the killed run's records");
+    }
+    QProcess* erster = Starte(aufruf(QStringLiteral("100")));
+    const auto queueEintraege = [&]() -> qsizetype {
+        QDirIterator suche(m_ordner.filePath(QStringLiteral("daten")), {QStringLiteral("outbox.kmq")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        if (!suche.hasNext())
+            return 0;
+        QFile queue(suche.next());
+        return queue.open(QIODevice::ReadOnly) ? queue.readAll().count("KQ\xa5\x5a") : 0;
+    };
+    QElapsedTimer uhr;
+    uhr.start();
+    while (queueEintraege() < 3 && uhr.elapsed() < 20000)
+        QThread::msleep(100);
+    ::kill(pid_t(erster->processId()), SIGKILL);
+    Ende(erster);
+    const qsizetype wartend = queueEintraege();
+    ASSERT_GE(wartend, 3);
+
+    ASSERT_TRUE(broker.Starten()) << broker.Ausgabe().toStdString();
+    Mitleser leser(broker.Port(), "test-nach-abbruch");
+    ASSERT_TRUE(leser.Bereit());
+    const Lauf zweiter = Ende(Starte(aufruf(QStringLiteral("2"))), 60000);
+    EXPECT_EQ(zweiter.code, 0) << zweiter.fehler.toStdString();
+    const std::size_t erwartet = std::size_t(wartend) + 2;
+    ASSERT_TRUE(leser.WarteAuf(erwartet, 10000)) << leser.Anzahl() << " of " << erwartet;
+    leser.WarteRuhe(500);
+    std::vector<double> tage;
+    for (const Empfangen& m : leser.Alle())
+        tage.push_back(QJsonDocument::fromJson(m.inhalt).object().value(QLatin1String("day")).toDouble());
+    EXPECT_EQ(tage.size(), erwartet);
+    EXPECT_TRUE(std::is_sorted(tage.begin(), tage.end()));
+    EXPECT_EQ(std::set<double>(tage.begin(), tage.end()).size(), erwartet) << "each record once";
+
+    QFile alt(datei);
+    ASSERT_TRUE(alt.open(QIODevice::ReadOnly));
+    EXPECT_EQ(alt.readAll(), QByteArray("the killed run's records"));
+    EXPECT_EQ(bmd::Lesen(m_ordner.filePath(QStringLiteral("live.2.bmd"))).inhalt.daten.Datensaetze(), 2);
 }
 
 TEST_F(BrokerTest, TheEventLoopRunsOnWhileABrokerKeepsItsAnswerBack)

@@ -472,8 +472,7 @@ TEST(Postausgang, AFlippedByteSetsThatEntryAsideAndTheRestGoesOut)
         Postausgang b(ordner.path());
         ASSERT_TRUE(b.Oeffnen(meldung));
         EXPECT_EQ(b.Beiseitegelegt(), fall.beiseite);
-        EXPECT_TRUE(meldung.contains(QStringLiteral("%1 damaged messages").arg(fall.beiseite)))
-            << meldung.toStdString();
+        EXPECT_TRUE(meldung.contains(QStringLiteral("not published: %1.").arg(fall.beiseite))) << meldung.toStdString();
         EXPECT_EQ(b.Wartend(), qint64(fall.danach.size()));
         EXPECT_EQ(AllesHolen(b), fall.danach);
         // The damaged bytes are kept aside, not lost.
