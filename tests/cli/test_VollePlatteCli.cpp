@@ -3,6 +3,7 @@
 // was there byte for byte as it was.
 
 #include "data/BmdDatei.h"
+#include "support/Dateibytes.h"
 #include "support/Testfall.h"
 
 #include <QDir>
@@ -118,18 +119,8 @@ protected:
     QString m_bmd, m_ziel;
 };
 
-QByteArray Lesen(const QString& pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Schreiben(const QString& pfad, const QByteArray& bytes)
-{
-    QFile f(pfad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using test::DateiLesen;
+using test::DateiSchreiben;
 
 const QByteArray kAlt = QByteArray("the old file, which must stay whole\n").repeated(40);
 
@@ -152,7 +143,7 @@ TEST_F(VollePlatteCliTest, EachRefusedWriteFailsTheCommandAndKeepsTheOldFile)
         EXPECT_TRUE(neu.fehler.contains(QLatin1String(kVoll))) << b.name << ": " << neu.fehler.toStdString();
         EXPECT_TRUE(Inhalt().isEmpty()) << b.name << ": " << Inhalt().join(QLatin1Char(' ')).toStdString();
 
-        ASSERT_NO_FATAL_FAILURE(Schreiben(datei, kAlt));
+        ASSERT_NO_FATAL_FAILURE(DateiSchreiben(datei, kAlt));
         long nach = 0;
         for (; nach < kMaxAufrufe; ++nach) {
             const Lauf l = MitVollerPlatte(argumente, nach);
@@ -162,7 +153,7 @@ TEST_F(VollePlatteCliTest, EachRefusedWriteFailsTheCommandAndKeepsTheOldFile)
             EXPECT_TRUE(l.fehler.contains(QLatin1String(kVoll)))
                 << b.name << " after " << nach << ": " << l.fehler.toStdString();
             EXPECT_TRUE(l.fehler.contains(QDir::toNativeSeparators(datei))) << b.name << ": " << l.fehler.toStdString();
-            EXPECT_EQ(Lesen(datei), kAlt) << b.name << " after " << nach;
+            EXPECT_EQ(DateiLesen(datei), kAlt) << b.name << " after " << nach;
             EXPECT_EQ(Inhalt(), QStringList{QLatin1String(b.datei)}) << b.name << " after " << nach;
         }
         ASSERT_LT(nach, kMaxAufrufe) << b.name << " never succeeded";
@@ -170,8 +161,8 @@ TEST_F(VollePlatteCliTest, EachRefusedWriteFailsTheCommandAndKeepsTheOldFile)
         // comes after ours and finds nothing left to write.
         EXPECT_EQ(nach, Aufrufe(argumente) - 1) << b.name;
         EXPECT_GE(nach, 2) << b.name << ": at least a write and a flush were refused";
-        EXPECT_NE(Lesen(datei), kAlt) << b.name;
-        EXPECT_TRUE(Lesen(datei).startsWith(b.anfang)) << b.name;
+        EXPECT_NE(DateiLesen(datei), kAlt) << b.name;
+        EXPECT_TRUE(DateiLesen(datei).startsWith(b.anfang)) << b.name;
         EXPECT_TRUE(QFile::remove(datei));
     }
 #endif
@@ -185,7 +176,7 @@ TEST_F(VollePlatteCliTest, ARealFullFileSystemFailsTheCommandAndKeepsTheOldFile)
     GTEST_SKIP() << "left to the build without the sanitizers, whose checks are not run inside a namespace";
 #endif
     const QString alt = m_ordner.filePath(QStringLiteral("alt"));
-    ASSERT_NO_FATAL_FAILURE(Schreiben(alt, kAlt));
+    ASSERT_NO_FATAL_FAILURE(DateiSchreiben(alt, kAlt));
     // Mounts the tmpfs, puts the old file there, fills the rest, runs the
     // command; 79 when the old file changed, 77 when no tmpfs can be mounted.
     const QString skript = QStringLiteral(R"(

@@ -8,6 +8,7 @@
 #include "common/Zieldatei.h"
 #include "data/BmdDatei.h"
 #include "publish/Postausgang.h"
+#include "support/Dateibytes.h"
 #include "support/Testfall.h"
 
 #include <QDir>
@@ -30,18 +31,8 @@ constexpr long kMaxAufrufe = 200;
 using Stellen = void (*)(const char* ordner, long nach);
 using Aufrufe = long (*)();
 
-QByteArray Lesen(const QString& pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Schreiben(const QString& pfad, const QByteArray& bytes)
-{
-    QFile f(pfad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using test::DateiLesen;
+using test::DateiSchreiben;
 
 const QByteArray kAlt = QByteArray("the old file, which must stay whole\r\n").repeated(30);
 
@@ -138,7 +129,7 @@ TEST_F(VollePlatteTest, EachRefusedWriteFailsWithTheReasonAndKeepsTheOldFile)
         EXPECT_TRUE(neu.contains(QLatin1String(kVoll))) << s.name << ": " << neu.toStdString();
         EXPECT_TRUE(Inhalt().isEmpty()) << s.name << ": a new file is not left half made";
 
-        ASSERT_NO_FATAL_FAILURE(Schreiben(datei, kAlt));
+        ASSERT_NO_FATAL_FAILURE(DateiSchreiben(datei, kAlt));
         long nach = 0;
         for (; nach < kMaxAufrufe; ++nach) {
             Voll(nach);
@@ -148,11 +139,11 @@ TEST_F(VollePlatteTest, EachRefusedWriteFailsWithTheReasonAndKeepsTheOldFile)
                 break;
             EXPECT_TRUE(fehler.contains(QLatin1String(kVoll)))
                 << s.name << " after " << nach << ": " << fehler.toStdString();
-            EXPECT_EQ(Lesen(datei), kAlt) << s.name << " after " << nach;
+            EXPECT_EQ(DateiLesen(datei), kAlt) << s.name << " after " << nach;
             EXPECT_EQ(Inhalt(), QStringList{QStringLiteral("ziel.dat")}) << s.name << " after " << nach;
         }
         ASSERT_LT(nach, kMaxAufrufe) << s.name << " never succeeded";
-        EXPECT_NE(Lesen(datei), kAlt) << s.name;
+        EXPECT_NE(DateiLesen(datei), kAlt) << s.name;
         // Every call is checked but the save file's own last flush, which
         // comes after ours and finds nothing left to write.
         Voll(-1);
@@ -178,13 +169,13 @@ TEST_F(VollePlatteTest, TheOutboxPositionStaysWholeWhenItsWriteIsRefused)
         ASSERT_TRUE(ausgang.Oeffnen(meldung)) << meldung.toStdString();
         ASSERT_EQ(ausgang.Einreihen({Nachricht{"a/1", "7.1", false}}), Postausgang::Einreihung::Eingereiht);
         ASSERT_TRUE(ausgang.Naechste());
-        const QByteArray vorher = Lesen(stand);
+        const QByteArray vorher = DateiLesen(stand);
         ASSERT_EQ(vorher.size(), 16);
         Voll(nach);
         ausgang.Bestaetigt(1);
         const long gesehen = m_aufrufe();
         Frei();
-        const QByteArray danach = Lesen(stand);
+        const QByteArray danach = DateiLesen(stand);
         EXPECT_GT(gesehen, 0) << "the position was written";
         if (danach != vorher) {
             EXPECT_EQ(danach.size(), 16);
