@@ -229,7 +229,7 @@ int AufzeichnenBefehl(const Aufzeichnungsvorgabe& v, CliDialoge& dialoge)
     };
 
     // CSV on standard output: the head at once, then each record as it comes.
-    const Exportformat format = ExportformatAus(Einstellungen::LeseExporteinstellungen());
+    const Exportformat format = ExportformatAus(Einstellungen::VorgabeExporteinstellungen());
     std::unique_ptr<Exportstrom> zeilen;
     Geraetebeschreibung beschreibung;
     bool ausgabeFehler = false;

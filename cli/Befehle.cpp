@@ -142,7 +142,7 @@ const QList<Befehl>& AlleBefehle()
                         "name, live.bmd -> live-2.bmd). The files are brought up to date at least once a minute "
                         "while recording, so a killed run loses at most that; a file that is there already is never "
                         "replaced (the run records into live.2.bmd, ...). --out - streams CSV lines (in the "
-                        "stored export settings) to standard output as they come. --mqtt URL also publishes "
+                        "export's defaults) to standard output as they come. --mqtt URL also publishes "
                         "each record as it comes, as publish does (queued on disk while the broker is away; at "
                         "the end --wait seconds, default 10, for it to take the rest). Exits with 3 when an "
                         "instrument was lost (what it recorded is written)."),
@@ -157,7 +157,8 @@ const QList<Befehl>& AlleBefehle()
         {QStringLiteral("export"),
          QStringLiteral("FILE.bmd OUT.csv|- [options]"),
          QStringLiteral("Writes delimited text as the export menu does; - writes to standard output. "
-                        "Options left out come from the stored export settings."),
+                        "Options left out take the defaults: semicolon, the regional decimal separator, crlf, "
+                        "number, windows."),
          {QStringLiteral("divider"), QStringLiteral("decimal"), QStringLiteral("eol"), QStringLiteral("date"),
           QStringLiteral("encoding")}},
         {QStringLiteral("print-table"), QStringLiteral("FILE.bmd --pdf OUT.pdf [options]"),

@@ -59,8 +59,8 @@ int AufStandardausgabe(const Exportquelle& quelle, const Exportformat& format)
 
 int ExportBefehl(const Exportvorgabe& v)
 {
-    Exporteinstellungen e = Einstellungen::LeseExporteinstellungen();
-    // What the dialog would store on OK for the stored settings.
+    // The command line's own defaults, not the desktop's stored choices.
+    Exporteinstellungen e = Einstellungen::VorgabeExporteinstellungen();
     int datum = int(DatumsartImDialog(e));
     if (!Waehle("divider", v.trenner, {{"comma", 0}, {"tab", 1}, {"semicolon", 2}, {"space", 3}}, e.spaltentrenner)
         || !Waehle("decimal", v.dezimal, {{"comma", 1}, {"point", 2}}, e.dezimalzeichen)

@@ -367,11 +367,17 @@ bool LetzteDateiEntfernen(const QString& pfad)
     return true;
 }
 
-Exporteinstellungen LeseExporteinstellungen()
+Exporteinstellungen VorgabeExporteinstellungen()
 {
     Exporteinstellungen e;
-    // Without a stored value the decimal point follows the regional separator.
+    // The decimal point follows the regional separator.
     e.dezimalzeichen = Zustand().Dezimaltrenner == QLatin1String(",") ? 1 : 2;
+    return e;
+}
+
+Exporteinstellungen LeseExporteinstellungen()
+{
+    Exporteinstellungen e = VorgabeExporteinstellungen();
     Lesen<Exporteinstellungen>(kExport, kExporteinstellungen, e);
     return e;
 }

@@ -79,6 +79,11 @@ struct Exporteinstellungen {
 
     bool operator==(const Exporteinstellungen&) const = default;
 };
+// The settings before any were stored: semicolons, the regional decimal
+// separator, CR LF, day numbers, the 8-bit code page. The command line
+// starts from these, so its output does not change with the desktop's
+// stored choices.
+Exporteinstellungen VorgabeExporteinstellungen();
 Exporteinstellungen LeseExporteinstellungen();
 void SchreibeExporteinstellungen(const Exporteinstellungen& e);
 

@@ -1,4 +1,5 @@
 #include "data/BmdDatei.h"
+#include "settings/Einstellungen.h"
 #include "support/Testfall.h"
 
 #include <QDir>
@@ -380,4 +381,24 @@ TEST_F(KommandozeileTest, ANameThatIsNotUtf8IsReadAndNeverWrittenUnderAnotherNam
     std::sort(namen.begin(), namen.end());
     EXPECT_EQ(namen, (std::vector<std::string>{"bild.svg", "caf\xE9.bmd", "ph.bmd"}))
         << "nothing written under another name";
+}
+
+// The desktop program's stored export choices stay its own: the command
+// line exports with its documented defaults whatever is stored.
+TEST_F(KommandozeileTest, StoredExportChoicesOfTheDesktopDoNotChangeTheCommandLine)
+{
+    const Lauf vorher = Aufruf({QStringLiteral("export"), m_bmd, QStringLiteral("-")});
+    ASSERT_EQ(vorher.code, 0) << vorher.fehler.constData();
+    Einstellungen::Exporteinstellungen gespeichert;
+    gespeichert.spaltentrenner = 1; // tab
+    gespeichert.utf8 = -1;
+    Einstellungen::SchreibeExporteinstellungen(gespeichert);
+    Einstellungen::Sichern();
+    ASSERT_EQ(Einstellungen::LeseExporteinstellungen(), gespeichert);
+
+    const Lauf nachher = Aufruf({QStringLiteral("export"), m_bmd, QStringLiteral("-")});
+    ASSERT_EQ(nachher.code, 0) << nachher.fehler.constData();
+    EXPECT_EQ(nachher.aus, vorher.aus);
+    EXPECT_TRUE(nachher.aus.contains("\"nr\";")) << "semicolons, the default";
+    EXPECT_FALSE(nachher.aus.startsWith("\xEF\xBB\xBF")) << "no byte-order mark: the 8-bit code page";
 }
