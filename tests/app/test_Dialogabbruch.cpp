@@ -140,8 +140,8 @@ TEST_P(Startabbruch, ClosedStartQuestionsLeaveNoHalfState)
         EXPECT_FALSE(dialog.isVisible());
     };
     for (int start = 1; start <= 2; ++start) {
-        LeseStarteinstellungen({[&] { zeigenUndSchliessen(frm_ConfigSprache()); },
-                                [&] { zeigenUndSchliessen(frm_ConfigCom()); }});
+        LeseStarteinstellungen(
+            {[&] { zeigenUndSchliessen(frm_ConfigSprache()); }, [&] { zeigenUndSchliessen(frm_ConfigCom()); }});
         EXPECT_EQ(fragen, 2 * start);
         EXPECT_FALSE(Zustand().ErsterStart);
         EXPECT_EQ(Zustand().SprachBasis, 2000);
