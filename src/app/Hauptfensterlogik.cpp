@@ -1,6 +1,7 @@
 #include "app/Hauptfensterlogik.h"
 
 #include "bus/Portmeldungen.h"
+#include "instrument/Verlustmeldung.h"
 #include "state/Programmzustand.h"
 
 namespace kovra {
@@ -57,6 +58,8 @@ void TimerTick(Fensterregister& reg, const TimerAktionen& aktionen)
         || Zustand().QDX_Aktiv == 0)
         return;
     try {
+        // Instruments that fall silent in the same tick are reported together.
+        Verlustsammlung verluste;
         // A window closed here frees its slot; the loop reads the registry afresh.
         for (int16_t slot = 1; slot < reg.QDXAnzahlPlaetze(); ++slot) {
             QDXKindfenster* fenster = reg.QDXFenster[slot];

@@ -24,6 +24,10 @@ void LeseStarteinstellungen(const Startdialoge& dialoge)
     if (Zustand().ComPort == 0 && dialoge.schnittstelle) {
         Zustand().ErsterStart = true;
         dialoge.schnittstelle();
+        // A dialog ended by Cancel or its close box leaves no port the user
+        // did not confirm: the program runs with what is stored.
+        Zustand().ErsterStart = false;
+        Zustand().ComPort = Einstellungen::LesePort();
     }
 }
 

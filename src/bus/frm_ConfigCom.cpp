@@ -62,17 +62,9 @@ frm_ConfigCom::frm_ConfigCom(QWidget* parent) : QDialog(parent, kDialogOhneSchli
             Fuellen();
     });
     connect(ok, &QPushButton::clicked, this, &frm_ConfigCom::OkGeklickt);
-    connect(abbrechen, &QPushButton::clicked, this, [this] {
-        m_abbruchErlaubt = true;
-        reject();
-    });
+    connect(abbrechen, &QPushButton::clicked, this, &QDialog::reject);
+    SchliessenWieAbbrechen(*this, *abbrechen);
     Zentrieren(*this);
-}
-
-void frm_ConfigCom::reject()
-{
-    if (m_abbruchErlaubt)
-        QDialog::reject();
 }
 
 void frm_ConfigCom::Fuellen()

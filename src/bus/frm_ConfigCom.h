@@ -17,8 +17,6 @@ class frm_ConfigCom : public QDialog {
 public:
     explicit frm_ConfigCom(QWidget* parent = nullptr);
 
-    void reject() override; // only the Cancel button ends it
-
 private:
     void AuswahlGeaendert(int index);
     void OkGeklickt();
@@ -29,7 +27,6 @@ private:
     QLineEdit* m_name = nullptr;
     QCheckBox* m_echo = nullptr;
     QPushButton* m_entfernen = nullptr;
-    bool m_abbruchErlaubt = false;
 };
 
 } // namespace kovra

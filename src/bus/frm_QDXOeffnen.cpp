@@ -59,6 +59,7 @@ frm_QDXOeffnen::frm_QDXOeffnen(Instrumentoeffner oeffner, QWidget* parent)
     connect(m_suchen, &QPushButton::clicked, this, &frm_QDXOeffnen::Suchen);
     connect(m_ok, &QPushButton::clicked, this, &frm_QDXOeffnen::OkGeklickt);
     connect(m_abbrechen, &QPushButton::clicked, this, &frm_QDXOeffnen::AbbrechenGeklickt);
+    SchliessenWieAbbrechen(*this, *m_abbrechen);
 }
 
 void frm_QDXOeffnen::Oeffnen()
@@ -96,6 +97,8 @@ void frm_QDXOeffnen::Warten(bool an)
     m_liste->setVisible(!an);
     m_warten->setVisible(an);
     m_ok->setEnabled(!an && Zustand().GefundeneGeraete > 0);
+    // The close box still reaches a searching dialog; the search ends first.
+    m_abbrechen->setEnabled(!an);
     if (an)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -29,7 +29,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Only the dialog's own buttons end it, not the Escape key.
+    // Only the dialog's own buttons end it; Escape and the close box act as Cancel.
     void done(int ergebnis) override;
 
 private:

@@ -32,6 +32,13 @@ frm_ConfigSprache::frm_ConfigSprache(QWidget* parent) : QDialog(parent, kDialogO
         raster->addWidget(frage, i, 0);
         raster->addWidget(knopf, i, 1);
     }
+    // Cancel keeps the language; on first start it is asked again next time.
+    auto* abbrechen = new QPushButton(LadeText(201), this);
+    abbrechen->setObjectName(QStringLiteral("btn_Cancel"));
+    abbrechen->setAutoDefault(false);
+    connect(abbrechen, &QPushButton::clicked, this, &QDialog::reject);
+    raster->addWidget(abbrechen, 5, 1);
+    SchliessenWieAbbrechen(*this, *abbrechen);
     Zentrieren(*this);
 }
 

@@ -120,10 +120,8 @@ frm_ConfigExport::frm_ConfigExport(QWidget* parent) : QDialog(parent, kDialogOhn
         m_datum[i]->setChecked(kDatumsarten[i] == art);
 
     connect(ok, &QPushButton::clicked, this, &frm_ConfigExport::OkGeklickt);
-    connect(abbrechen, &QPushButton::clicked, this, [this] {
-        m_abbruchErlaubt = true;
-        reject();
-    });
+    connect(abbrechen, &QPushButton::clicked, this, &QDialog::reject);
+    SchliessenWieAbbrechen(*this, *abbrechen);
     Zentrieren(*this);
 }
 
@@ -142,12 +140,6 @@ Exporteinstellungen frm_ConfigExport::Auswahl() const
             SetzeDatumsart(e, kDatumsarten[i]);
     }
     return e;
-}
-
-void frm_ConfigExport::reject()
-{
-    if (m_abbruchErlaubt)
-        QDialog::reject();
 }
 
 void frm_ConfigExport::OkGeklickt()

@@ -22,8 +22,6 @@ public:
     // The settings as the dialog holds them now.
     Exporteinstellungen Auswahl() const;
 
-    void reject() override; // only the Cancel button ends it
-
 private:
     void OkGeklickt();
 
@@ -34,7 +32,6 @@ private:
     QCheckBox* m_utf8 = nullptr;            // chk_UTF8
     std::array<QRadioButton*, 3> m_datum{}; // opt_Datum(0..2): Unix, text, number
     bool m_bestaetigt = false;
-    bool m_abbruchErlaubt = false;
 };
 
 } // namespace kovra

@@ -92,6 +92,8 @@ void DatenSeite::Anzeigen(Messdaten* daten)
     m_erster->setText(DatumUndZeit(m_daten->LoggerdatenStart));
     m_letzter->setText(DatumUndZeit(m_daten->LoggerdatenStopp));
     Spaltenbreiten();
+    // A new data set is shown from its first record.
+    m_tabelle->scrollToTop();
 }
 
 void DatenSeite::Fortsetzen()
@@ -116,14 +118,6 @@ void DatenSeite::SetzeHinweis(const QString& text)
 {
     m_hinweis->setText(text);
     m_hinweis->setVisible(!text.isEmpty());
-}
-
-int DatenSeite::Tabellenbreite() const
-{
-    int breite = m_tabelle->verticalScrollBar()->sizeHint().width() + 2 * m_tabelle->frameWidth();
-    for (int s = 0; s < m_modell.columnCount(); ++s)
-        breite += m_tabelle->columnWidth(s);
-    return breite;
 }
 
 void DatenSeite::Spaltenbreiten()

@@ -28,8 +28,6 @@ public:
     // Copies the selected records to the clipboard (nothing while a copy runs).
     void Kopieren();
     QTableView* Tabelle() const { return m_tabelle; }
-    // The width the table needs to show every column.
-    int Tabellenbreite() const;
     const DatenTabelle& Modell() const { return m_modell; }
 
 signals:

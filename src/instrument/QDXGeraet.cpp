@@ -1,5 +1,7 @@
 #include "instrument/QDXGeraet.h"
 
+#include "instrument/Verlustmeldung.h"
+
 #include "common/Fehlertext.h"
 #include "common/Programmversion.h"
 #include "bus/quorlink/Quorlink.h"
@@ -91,7 +93,7 @@ bool QDXGeraet::Fehlabfrage()
     if (++m_fehlabfragen < kFehlabfragenBisVerloren)
         return true;
     if (!std::exchange(m_verlustGemeldet, true))
-        Dialoge().Meldung(Meldungsart::Warnung, Titel, LadeText(703));
+        InstrumentVerlorenMelden(Titel);
     return false;
 }
 

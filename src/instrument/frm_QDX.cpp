@@ -34,7 +34,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -125,11 +124,11 @@ void frm_QDX::SeitenBauen()
     m_register->tabBar()->setUsesScrollButtons(true);
     m_register->tabBar()->setElideMode(Qt::ElideNone);
     layout->addWidget(m_register);
-    auto* geraeteseite = new QScrollArea(m_register);
-    geraeteseite->setFrameShape(QFrame::NoFrame);
-    geraeteseite->setWidgetResizable(true);
-    geraeteseite->setWidget(GeraeteseiteBauen());
-    m_register->addTab(geraeteseite, QString());
+    m_geraeteseite = new QScrollArea(m_register);
+    m_geraeteseite->setFrameShape(QFrame::NoFrame);
+    m_geraeteseite->setWidgetResizable(true);
+    m_geraeteseite->setWidget(GeraeteseiteBauen());
+    m_register->addTab(m_geraeteseite, QString());
 
     m_aufzeichnungsliste = Raster(m_register, "grd_Aufzeichnungen");
     m_aufzeichnungsliste->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -345,9 +344,16 @@ void frm_QDX::Laden()
     if (geladen)
         m_geraet.LeseEchtzeit();
     Anzeigen();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->adjustSize();
     Aktiviert();
+}
+
+QSize frm_QDX::sizeHint() const
+{
+    // A scroll area offers a bounded hint of its page as it was when first
+    // asked; the window wants the page's whole size as it is now.
+    const QSize ganz = m_geraeteseite->widget()->sizeHint();
+    const QSize angeboten = m_geraeteseite->sizeHint();
+    return QWidget::sizeHint() + (ganz - angeboten).expandedTo(QSize(0, 0));
 }
 
 void frm_QDX::KalibrierseiteAnzeigen()
@@ -425,16 +431,8 @@ void frm_QDX::DatenGeaendert()
 
 void frm_QDX::DatenAnzeigen()
 {
+    // The window keeps the size its user gave it; the table scrolls.
     m_datenSeite->Anzeigen(m_datenVorhanden ? &m_daten : nullptr);
-    // A normal window grows to show the whole table, as far as the main window allows.
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (!m_datenVorhanden || !sub || sub->isMaximized() || sub->isMinimized())
-        return;
-    // The tab, the page and the window frame add their margins around the table.
-    const int noetig = m_datenSeite->Tabellenbreite() + 60;
-    const int platz = sub->mdiArea() ? sub->mdiArea()->viewport()->width() - sub->x() : noetig;
-    if (sub->width() < noetig)
-        sub->resize(std::min(noetig, std::max(platz, sub->width())), std::max(sub->height(), 520));
 }
 
 void frm_QDX::LeseLoggerspeicher(int16_t nr)

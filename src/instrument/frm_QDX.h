@@ -19,6 +19,7 @@ class QLabel;
 class QSpinBox;
 class QToolBar;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class QTableWidget;
 
@@ -43,6 +44,8 @@ public:
     QString MyName() const { return windowTitle(); }
     QDXGeraet& Geraet() { return m_geraet; }
     const Menueleiste& Menues() const override { return *m_menues; }
+    // The size that shows the device page whole; the work area may allow less.
+    QSize sizeHint() const override;
 
     // The data set and what other windows read of it.
     const Messdaten& Daten() const { return m_daten; }
@@ -152,8 +155,9 @@ private:
 
     Menueleiste* m_menues = nullptr;
 
-    QLabel* m_typ = nullptr;                // lbl_Typ
-    QTabWidget* m_register = nullptr;       // Register
+    QLabel* m_typ = nullptr;          // lbl_Typ
+    QTabWidget* m_register = nullptr; // Register
+    QScrollArea* m_geraeteseite = nullptr;
     QTableWidget* m_messungen = nullptr;    // grd_Messungen
     QPushButton* m_aktualisieren = nullptr; // btn_Aktualisieren
     QComboBox* m_auffrischen = nullptr;     // cmb_Auffrischen

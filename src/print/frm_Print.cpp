@@ -195,17 +195,9 @@ frm_Print::frm_Print(int16_t report, const Druckquelle& quelle, const Messdaten*
     connect(kopfbildWahl, &QPushButton::clicked, this, [this] { BildWaehlen(true); });
     connect(fussbildWahl, &QPushButton::clicked, this, [this] { BildWaehlen(false); });
     connect(m_ok, &QPushButton::clicked, this, &frm_Print::OkGeklickt);
-    connect(abbrechen, &QPushButton::clicked, this, [this] {
-        m_abbruchErlaubt = true;
-        reject();
-    });
+    connect(abbrechen, &QPushButton::clicked, this, &QDialog::reject);
+    SchliessenWieAbbrechen(*this, *abbrechen);
     Zentrieren(*this);
-}
-
-void frm_Print::reject()
-{
-    if (m_abbruchErlaubt)
-        QDialog::reject();
 }
 
 void frm_Print::AlleDaten()

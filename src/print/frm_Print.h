@@ -37,8 +37,6 @@ public:
     // The entry of the printer list that writes a PDF file.
     static QString PdfDrucker();
 
-    void reject() override; // only the Cancel button ends it
-
 private:
     void AlleDaten();
     void BildWaehlen(bool kopf);
@@ -53,7 +51,6 @@ private:
     Druckquelle m_quelle;
     const Messdaten* m_daten;
     int32_t m_start = 0, m_stop = -1;
-    bool m_abbruchErlaubt = false;
 
     QComboBox* m_drucker = nullptr;               // cmb_Printer
     std::array<QLineEdit*, 4> m_rand{};           // txb_top, txb_bottom, txb_left, txb_right

@@ -28,6 +28,13 @@ QKeySequence Taste(const QString& name)
     };
     return tasten.value(name);
 }
+
+// Keys a child window's frame already handles (its close action takes
+// Ctrl+W): in the menus they are only shown, so the key is not claimed twice.
+bool NurAngezeigt(const QString& name)
+{
+    return name == QLatin1String("mnu_DSchliessen");
+}
 } // namespace
 
 Menueleiste::Menueleiste(QWidget* besitzer) : QObject(besitzer), m_besitzer(besitzer)
@@ -52,6 +59,8 @@ QAction* Menueleiste::Punkt(QMenu* menue, const QString& name, int text, std::fu
     punkt->setObjectName(name);
     punkt->setProperty(kTextNr, text);
     punkt->setShortcut(Taste(name));
+    if (NurAngezeigt(name))
+        punkt->setShortcutContext(Qt::WidgetShortcut);
     if (aktion)
         connect(punkt, &QAction::triggered, this, std::move(aktion));
     m_aktionen.insert(name, punkt);

@@ -29,9 +29,6 @@ TEST_F(Formulare, LanguageDialogShowsEveryLanguageAndStoresTheChoice)
                   LadeTextAbsolut(kSprachbasen[i] + 742));
         EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("btn_Language%1").arg(i))->text(), LadeTextAbsolut(i));
     }
-    dialog.reject(); // Escape does not end it
-    EXPECT_EQ(dialog.result(), 0);
-
     dialog.findChild<QPushButton*>(QStringLiteral("btn_Language2"))->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Zustand().SprachBasis, 3000);

@@ -314,3 +314,35 @@ TEST_F(MDIFenster, LostInstrumentIsReportedOnceAndItsWindowCloses)
     EXPECT_EQ(d.dialoge.boxen.size(), 1) << "reported once";
     quorlink::QLCloseCom();
 }
+
+TEST_F(MDIFenster, InstrumentsLostInTheSamePollAreReportedInOneMessage)
+{
+    auto mdi = Starte();
+    auto transport = std::make_unique<test::SkriptTransport>();
+    test::SkriptTransport* bus = transport.get();
+    quorlink::OeffneMitTransport(std::move(transport), 8);
+    using namespace quorlink;
+    const int16_t adressen[] = {11, 21, 31};
+    for (const int16_t a : adressen) {
+        bus->Setze(a, F_Kanalzahl, 0, 1);
+        bus->Setze(a, F_Firmware, 0, 0, {15});
+        bus->Setze(a, F_Nachkommastellen, 0, 1);
+        bus->Setze(a, F_Messwert, 0, 1, {21.5});
+        bus->Setze(a, F_UhrLesen, 0, 0, {45000.5});
+        mdi->QDXFensterOeffnen(QStringLiteral("Address %1").arg(a), a);
+    }
+    ASSERT_EQ(mdi->Arbeitsflaeche()->subWindowList().size(), 3);
+
+    // The adapter's line goes dead: no instrument answers any more.
+    for (const int16_t a : adressen)
+        bus->schweigen[a] = true;
+    for (int i = 0; i < QDXGeraet::kFehlabfragenBisVerloren; ++i)
+        mdi->TimerAbgelaufen();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(d.dialoge.boxen.size(), 1) << "one message, not one box per window";
+    EXPECT_TRUE(d.dialoge.boxen[0].text.startsWith(LadeText(703)));
+    for (const int16_t a : adressen)
+        EXPECT_TRUE(d.dialoge.boxen[0].text.contains(QStringLiteral("Address %1").arg(a))) << a;
+    EXPECT_TRUE(mdi->Arbeitsflaeche()->subWindowList().isEmpty());
+    quorlink::QLCloseCom();
+}

@@ -732,8 +732,6 @@ TEST_F(ExportTest, SettingsDialogShowsStoredSettingsAndStoresOnOkOnly)
                         .hasMatch());
         dialog.findChild<QRadioButton*>(QStringLiteral("opt_TZ3"))->setChecked(true);
         dialog.findChild<QRadioButton*>(QStringLiteral("opt_Datum1"))->setChecked(true);
-        dialog.reject(); // Escape does nothing
-        EXPECT_EQ(dialog.result(), 0);
         dialog.findChild<QPushButton*>(QStringLiteral("btn_Cancel"))->click();
         EXPECT_FALSE(dialog.ExportBestaetigt());
     }
