@@ -216,11 +216,12 @@ TEST_F(Dateifenster, ExportIsTheSameFromTheWindowAndFromTheCommandLine)
     d.dialoge.dateien = {ausFenster};
     fenster->Exportieren();
 
-    // The command line is given the file's name relative to its folder.
+    // The command line is given the file's name relative to its folder, and
+    // the date choice as an option: it keeps its own defaults otherwise.
     QProcess cli;
     cli.setWorkingDirectory(ordner.path());
-    cli.start(QStringLiteral(KOVRA_CLI),
-              {QStringLiteral("export"), QStringLiteral("keller.bmd"), QStringLiteral("cli.csv")});
+    cli.start(QStringLiteral(KOVRA_CLI), {QStringLiteral("export"), QStringLiteral("keller.bmd"),
+                                          QStringLiteral("cli.csv"), QStringLiteral("--date"), QStringLiteral("text")});
     ASSERT_TRUE(cli.waitForFinished(60000));
     ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
     const QByteArray erwartet = Inhalt(ausFenster);
