@@ -188,8 +188,9 @@ const QList<Befehl>& AlleBefehle()
         {QStringLiteral("print-diagram"), QStringLiteral("FILE.bmd --pdf OUT.pdf [options]"),
          QStringLiteral("Prints the file's channels as one diagram report into a PDF; --from and --to limit "
                         "the time axis."),
-         druck + QStringList{QStringLiteral("channels"), QStringLiteral("from"), QStringLiteral("to"),
-                             QStringLiteral("portrait")}},
+         druck
+             + QStringList{QStringLiteral("channels"), QStringLiteral("from"), QStringLiteral("to"),
+                           QStringLiteral("portrait")}},
         {QStringLiteral("publish"),
          QStringLiteral("FILE.bmd --mqtt URL [options]"),
          QStringLiteral("Publishes every record of a measurement-data file to an MQTT broker: one JSON message per "

@@ -115,13 +115,16 @@ bool WertebereichSetzen(Diagram& chart, const QString& unten, const QString& obe
     const int gruppen = chart.NumGroups();
     for (auto [liste, name] : {std::pair{&u, "--ymin"}, std::pair{&o, "--ymax"}})
         if (liste->size() != 1 && liste->size() != gruppen) {
-            Fehler(QStringLiteral("%1: one value, or one for each of the %2 value axes").arg(QLatin1String(name)).arg(gruppen));
+            Fehler(QStringLiteral("%1: one value, or one for each of the %2 value axes")
+                       .arg(QLatin1String(name))
+                       .arg(gruppen));
             return false;
         }
     for (int g = 1; g <= gruppen; ++g) {
         double grenzen[2] = {chart.Ymin(g), chart.Ymax(g)};
         for (int i = 0; i < 2; ++i) {
-            const QString text = (i == 0 ? u : o).value(std::min<qsizetype>(g - 1, (i == 0 ? u : o).size() - 1)).trimmed();
+            const QString text =
+                (i == 0 ? u : o).value(std::min<qsizetype>(g - 1, (i == 0 ? u : o).size() - 1)).trimmed();
             if (text.isEmpty())
                 continue;
             const std::optional<double> zahl = Zahl(text, i == 0 ? "--ymin" : "--ymax", -1e300, 1e300);
@@ -194,8 +197,11 @@ bool ZeitausschnittSetzen(Diagram& chart, const QString& vonText, const QString&
         Fehler(QStringLiteral("--from/--to: the range holds no time of the data"));
         return false;
     }
-    // The value axes fit what is shown, not the whole file.
-    return chart.ZeitZoomen(tmin, tmax);
+    // The value axes fit what is shown, not the whole file. Half a
+    // millisecond either side: a sample at the very time given is in, though
+    // day numbers do not hold it exactly.
+    constexpr double kSpiel = 0.0005 / 86400;
+    return chart.ZeitZoomen(tmin - kSpiel, tmax + kSpiel);
 }
 
 int Plotten(const Plotvorgabe& v)

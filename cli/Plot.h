@@ -19,10 +19,10 @@ struct Plotvorgabe {
     QString titel;        // empty: the files' names
     QString legende;      // best, top-left, ..., outside or none; empty: best
     bool symbole = false;
-    QString ymin, ymax;   // value range, one for all groups or a list, one per group
-    QString linienbreite; // pixels
+    QString ymin, ymax;     // value range, one for all groups or a list, one per group
+    QString linienbreite;   // pixels
     QString schriftgroesse; // points
-    QString statistik;    // .csv or .json to write the statistics into
+    QString statistik;      // .csv or .json to write the statistics into
 };
 
 // `kovralog-cli plot FILE.bmd [FILE.bmd ...] --out OUT.png|OUT.svg|OUT.pdf

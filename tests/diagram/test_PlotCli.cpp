@@ -225,7 +225,7 @@ TEST_F(PlotCliTest, OptionsShapeTheFigure)
     EXPECT_TRUE(t.contains(QStringLiteral("Tank, March")));
     EXPECT_TRUE(t.contains(QStringLiteral("1: Tank temperature")));
     for (const QString& text : t)
-        EXPECT_FALSE(text.contains(QLatin1Char('/'))) << qPrintable(text);
+        EXPECT_FALSE(text.contains(m_ordner.path())) << "no folder: " << qPrintable(text);
     t = texte({m_a, "--legend", "none"});
     EXPECT_FALSE(t.contains(QStringLiteral("1: Tank temperature")));
     for (const char* ort : {"top-left", "bottom", "outside", "best"})
@@ -248,10 +248,10 @@ TEST_F(PlotCliTest, OptionsShapeTheFigure)
     // Line width and symbols put more ink on the page.
     const QString png = Datei("o.png");
     const auto tinte = [&](const QStringList& mehr) {
-        EXPECT_EQ(Plot(QStringList{m_rampe, "--channels", "1", "--legend", "none", "--out", png, "--size", "400x300"}
-                       + mehr)
-                      .code,
-                  0);
+        EXPECT_EQ(
+            Plot(QStringList{m_rampe, "--channels", "1", "--legend", "none", "--out", png, "--size", "400x300"} + mehr)
+                .code,
+            0);
         return Tinte(QImage(png));
     };
     const int duenn = tinte({});

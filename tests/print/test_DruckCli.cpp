@@ -254,8 +254,12 @@ TEST_F(DruckCliTest, DiagramReportTakesPaperAndTimeRange)
         {"portrait", {"--portrait"}, 0, false, {}, {}},
         {"landscape", {"--landscape"}, 0, true, {}, {}},
         {"both", {"--portrait", "--landscape"}, 2, false, {}, {}},
-        {"time range", {"--landscape", "--from", "2023-03-15 08:40", "--to", "2023-03-15 08:50"}, 0, true,
-         {zeit(8, 45)}, {zeit(9, 30), zeit(8, 30)}},
+        {"time range",
+         {"--landscape", "--from", "2023-03-15 08:40", "--to", "2023-03-15 08:50"},
+         0,
+         true,
+         {zeit(8, 45)},
+         {zeit(9, 30), zeit(8, 30)}},
         {"time range backwards", {"--from", "2023-03-15 08:50", "--to", "2023-03-15 08:40"}, 2, false, {}, {}},
     };
     for (const auto& f : faelle) {
