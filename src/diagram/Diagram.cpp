@@ -1132,10 +1132,6 @@ void Diagram::KaestenSetzen(QSize flaeche)
     static const Qt::Alignment kEcken[4] = {Qt::AlignTop | Qt::AlignLeft, Qt::AlignTop | Qt::AlignRight,
                                             Qt::AlignBottom | Qt::AlignLeft, Qt::AlignBottom | Qt::AlignRight};
     static const int kVorzug[4] = {1, 0, 3, 2}; // on a tie: top right, top left, bottom right, bottom left
-    static const Qt::Alignment kOrte[] = {
-        Qt::AlignTop | Qt::AlignRight,   Qt::AlignTop | Qt::AlignLeft,       Qt::AlignTop | Qt::AlignHCenter,
-        Qt::AlignTop | Qt::AlignRight,   Qt::AlignVCenter | Qt::AlignLeft,   Qt::AlignVCenter | Qt::AlignRight,
-        Qt::AlignBottom | Qt::AlignLeft, Qt::AlignBottom | Qt::AlignHCenter, Qt::AlignBottom | Qt::AlignRight};
     // Laid out first with every legend inside, to know where areas and curves are.
     for (auto& g : m_gruppen)
         if (g.rect) {
@@ -1164,21 +1160,27 @@ void Diagram::KaestenSetzen(QSize flaeche)
         }
         if (!m_legende)
             continue;
-        Legendenort ort = m_legendenort;
-        if (ort == Legendenort::Beste) {
+        QRectF kasten;
+        if (m_legendenort == Legendenort::Beste) {
             const Platzwahl wahl = BesterPlatz(Linienzuege(g), QRectF(bereich), QSizeF(groesse));
-            ort = wahl.ueberdeckt == 0 ? wahl.ort : Legendenort::Aussen;
+            if (wahl.ueberdeckt == 0)
+                kasten = wahl.kasten;
+        } else if (m_legendenort != Legendenort::Aussen) {
+            kasten = Kastenrechteck(m_legendenort, QRectF(bereich), QSizeF(groesse));
         }
-        if (ort == Legendenort::Aussen) {
+        if (kasten.isEmpty()) {
             g.legendeAussen = true;
             aussen = std::max(aussen, groesse.width());
             continue;
         }
-        const Qt::Alignment ausrichtung = kOrte[int(ort)];
-        einsatz->setInsetPlacement(0, QCPLayoutInset::ipBorderAligned);
-        einsatz->setInsetAlignment(0, ausrichtung);
-        if (ausrichtung & (Qt::AlignTop | Qt::AlignBottom))
-            seite[i] = ausrichtung & Qt::AlignTop ? 0 : 1;
+        const double breite = std::max(1, bereich.width()), hoehe = std::max(1, bereich.height());
+        einsatz->setInsetPlacement(0, QCPLayoutInset::ipFree);
+        einsatz->setInsetRect(0,
+                              QRectF((kasten.left() - bereich.left()) / breite, (kasten.top() - bereich.top()) / hoehe,
+                                     kasten.width() / breite, kasten.height() / hoehe));
+        const double mitte = kasten.center().y() - bereich.top();
+        if (mitte < hoehe / 3 || mitte > hoehe * 2 / 3)
+            seite[i] = mitte < hoehe / 2 ? 0 : 1;
     }
     if (aussen > 0) {
         // Room right of every area (they share their right margin), then

@@ -114,10 +114,23 @@ Platzwahl BesterPlatz(const std::vector<Linienzug>& linien, const QRectF& flaech
     static const Legendenort kVorzug[] = {Legendenort::ObenRechts, Legendenort::ObenLinks, Legendenort::UntenRechts,
                                           Legendenort::UntenLinks, Legendenort::Oben,      Legendenort::Unten,
                                           Legendenort::Rechts,     Legendenort::Links};
-    Platzwahl beste{Legendenort::ObenRechts, std::numeric_limits<int>::max()};
-    for (const Legendenort ort : kVorzug) {
-        const QRectF r = Kastenrechteck(ort, flaeche, kasten).adjusted(-kLuft, -kLuft, kLuft, kLuft);
-        const int n = Ueberdeckung(linien, r);
+    std::vector<QRectF> orte;
+    for (const Legendenort ort : kVorzug)
+        orte.push_back(Kastenrechteck(ort, flaeche, kasten));
+    // Between those, in eighths of the room along each edge.
+    const double freiX = flaeche.width() - kasten.width(), freiY = flaeche.height() - kasten.height();
+    for (int i = 1; i < 8; ++i) {
+        if (i == 4)
+            continue; // the middles are there already
+        const double y = flaeche.top() + freiY * i / 8, x = flaeche.left() + freiX * i / 8;
+        orte.emplace_back(QPointF(flaeche.right() - kasten.width() + 1, y), kasten);
+        orte.emplace_back(QPointF(flaeche.left(), y), kasten);
+        orte.emplace_back(QPointF(x, flaeche.top()), kasten);
+        orte.emplace_back(QPointF(x, flaeche.bottom() - kasten.height() + 1), kasten);
+    }
+    Platzwahl beste{orte.front(), std::numeric_limits<int>::max()};
+    for (const QRectF& ort : orte) {
+        const int n = Ueberdeckung(linien, ort.adjusted(-kLuft, -kLuft, kLuft, kLuft));
         if (n < beste.ueberdeckt)
             beste = {ort, n};
         if (n == 0)

@@ -37,12 +37,13 @@ int Ueberdeckung(const std::vector<Linienzug>& linien, const QRectF& kasten);
 // edges as the area's inset layout puts it.
 QRectF Kastenrechteck(Legendenort ort, const QRectF& flaeche, QSizeF kasten);
 
-// The inside place that touches the fewest parts of the curves (a few
-// pixels of room around the box count too); on a tie the earlier of top
-// right, top left, bottom right, bottom left, then the middles of the
+// The box inside `flaeche` that touches the fewest parts of the curves (a
+// few pixels of room around it count too): on a tie the earlier of top
+// right, top left, bottom right, bottom left, the middles of the edges,
+// then further places along the left and right and the top and bottom
 // edges. With the parts it touches.
 struct Platzwahl {
-    Legendenort ort;
+    QRectF kasten;
     int ueberdeckt;
 };
 Platzwahl BesterPlatz(const std::vector<Linienzug>& linien, const QRectF& flaeche, QSizeF kasten);

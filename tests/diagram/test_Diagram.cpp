@@ -420,7 +420,9 @@ TEST_F(DiagramTest, LegendAndCursorBoxKeepOffTheDataAndTheLegendFollowsTheMouse)
     QCustomPlot* plot = diagramm.Plot();
     plot->replot();
     QCPAxisRect* rect = plot->axisRect(0);
-    EXPECT_EQ(rect->insetLayout()->insetAlignment(0), Qt::AlignTop | Qt::AlignLeft);
+    const auto* ecke = qobject_cast<QCPLegend*>(rect->insetLayout()->elementAt(0));
+    ASSERT_TRUE(ecke);
+    EXPECT_LE((ecke->outerRect().topLeft() - rect->rect().topLeft()).manhattanLength(), 2) << "top left";
     QCPItemText* cursorKasten = nullptr;
     for (int i = 0; i < plot->itemCount(); ++i)
         if (auto* text = qobject_cast<QCPItemText*>(plot->item(i)))
