@@ -93,9 +93,9 @@ protected:
 
 // The legend rectangle, as the export laid it out, holds no sample and no
 // line piece of any curve, whether a place inside the area is free (a
-// single sine: the trough is left alone) or not (six curves: it goes
-// right of the area). Its texts are the captions, with the file's name
-// alone when several files share the chart.
+// single sine: the trough is left alone) or not (crossing sines that fill
+// the area: it goes right of it). Its texts are the captions, with the file's
+// name alone when several files share the chart.
 TEST_F(Figuren, TheLegendCoversNoDrawnPointAndNamesNoFolder)
 {
     struct Fall {
@@ -104,12 +104,13 @@ TEST_F(Figuren, TheLegendCoversNoDrawnPointAndNamesNoFolder)
         bool zweiDateien;
         QSize groesse;
         std::vector<QString> texte;
+        bool aussen = false; // every place inside touches a curve
     };
     const Fall faelle[] = {
         {"one sine", 1, false, {600, 400}, {"Level"}},
-        {"six curves", 6, false, {600, 400}, {"Level", "Level"}},
-        {"six curves, two files", 6, true, {600, 400}, {"Level (a.bmd)", "Level (b.bmd)"}},
-        {"three curves, small", 3, false, {330, 230}, {"Level"}},
+        {"six curves", 6, false, {600, 400}, {"Level", "Level"}, true},
+        {"six curves, two files", 6, true, {600, 400}, {"Level (a.bmd)", "Level (b.bmd)"}, true},
+        {"three curves, small", 3, false, {330, 230}, {"Level"}, true},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -126,6 +127,7 @@ TEST_F(Figuren, TheLegendCoversNoDrawnPointAndNamesNoFolder)
         ASSERT_FALSE(legende.isEmpty());
         EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(f.groesse)).contains(legende));
         const QCPAxisRect* rect = dia.Plot()->axisRect(0);
+        EXPECT_EQ(legende.left() > rect->rect().right(), f.aussen);
         const QCPAxis* x = rect->axis(QCPAxis::atBottom);
         const QCPAxis* y = rect->axis(QCPAxis::atLeft);
         for (int k = 0; k < dia.Plot()->graphCount(); ++k) {
