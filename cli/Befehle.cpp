@@ -84,9 +84,13 @@ QList<QCommandLineOption> AlleOptionen()
                    "(UTF-8 with a byte-order mark).",
                    "encoding"),
         Wertoption("pdf", "The PDF file to write.", "file"),
-        Wertoption("from", "First record's date and time; plot: start of the time axis.", "date time"),
-        Wertoption("to", "Last record's date and time; plot: end of the time axis.", "date time"),
+        Wertoption("from",
+                   "First record's date and time; plot, print-diagram: start of the time axis (the value axes fit "
+                   "what is shown).",
+                   "date time"),
+        Wertoption("to", "Last record's date and time; plot, print-diagram: end of the time axis.", "date time"),
         Schalter("landscape", "Landscape paper."),
+        Schalter("portrait", "print-diagram: portrait paper."),
         Wertoption("margins", "Margins top,bottom,left,right in mm.", "T,B,L,R"),
         Schalter("no-info", "Without instrument information."),
         Schalter("no-remark", "Without the comment."),
@@ -95,8 +99,25 @@ QList<QCommandLineOption> AlleOptionen()
                    "Channels to draw, 1,2,...; read: instrument channels to read, as 1-12,14 (default all; needed "
                    "when they are more than a data file holds).",
                    "list"),
-        Wertoption("size", "Width x height in pixels (default 1200x800).", "WxH"),
-        Wertoption("dpi", "Resolution of a PNG (default 96).", "dpi"),
+        Wertoption("size",
+                   "Width x height in pixels of a 96-dpi screen (default 1200x800), or with a unit: 8.5cmx6cm, "
+                   "85x60mm, 3.3x2.4in.",
+                   "WxH"),
+        Wertoption("dpi", "Resolution of a PNG (default 96): more pixels, the same layout.", "dpi"),
+        Wertoption("title", "plot: the diagram's title (default the files' names).", "text"),
+        Wertoption("legend",
+                   "plot: where the legends stand: best (where they cover no data), top-left, top, top-right, left, "
+                   "right, bottom-left, bottom, bottom-right, outside or none.",
+                   "place"),
+        Schalter("symbols", "plot: a symbol at every sample, one shape per curve."),
+        Wertoption("ymin", "plot: lower end of the value axis; a list as 0,,5 sets each value axis in turn.", "value"),
+        Wertoption("ymax", "plot: upper end of the value axis; a list sets each value axis in turn.", "value"),
+        Wertoption("line-width", "plot: width of the curves in pixels (default 1).", "px"),
+        Wertoption("font-size", "plot: size of the texts in points (default the system's).", "pt"),
+        Wertoption("stats",
+                   "plot: also write the statistics of the curves shown (n, min, max, mean, standard deviation) "
+                   "into a .csv or .json file.",
+                   "file"),
         Wertoption("mqtt",
                    "The broker and the topic's first levels: mqtt[s]://[user@]host[:port]/PREFIX/STATION. "
                    "The password comes from KOVRALOG_MQTT_PASSWORD or --password-file, never from here.",
@@ -166,8 +187,11 @@ const QList<Befehl>& AlleBefehle()
                         "options left out come from the stored print settings."),
          druck + QStringList{QStringLiteral("from"), QStringLiteral("to")}},
         {QStringLiteral("print-diagram"), QStringLiteral("FILE.bmd --pdf OUT.pdf [options]"),
-         QStringLiteral("Prints the file's channels as one diagram report into a PDF."),
-         druck + QStringList{QStringLiteral("channels")}},
+         QStringLiteral("Prints the file's channels as one diagram report into a PDF; --from and --to limit "
+                        "the time axis."),
+         druck
+             + QStringList{QStringLiteral("channels"), QStringLiteral("from"), QStringLiteral("to"),
+                           QStringLiteral("portrait")}},
         {QStringLiteral("publish"),
          QStringLiteral("FILE.bmd --mqtt URL [options]"),
          QStringLiteral("Publishes every record of a measurement-data file to an MQTT broker: one JSON message per "
@@ -181,7 +205,9 @@ const QList<Befehl>& AlleBefehle()
          QStringLiteral("Draws the files' channels in one diagram, grouped by unit: a PNG of the given size and "
                         "resolution, SVG and PDF as vectors of that size. --from and --to limit the time axis."),
          {QStringLiteral("out"), QStringLiteral("channels"), QStringLiteral("size"), QStringLiteral("dpi"),
-          QStringLiteral("from"), QStringLiteral("to")}},
+          QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("title"), QStringLiteral("legend"),
+          QStringLiteral("symbols"), QStringLiteral("ymin"), QStringLiteral("ymax"), QStringLiteral("line-width"),
+          QStringLiteral("font-size"), QStringLiteral("stats")}},
         {QStringLiteral("completion"),
          QStringLiteral("bash|zsh|fish"),
          QStringLiteral("Prints the shell's completion script for kovralog-cli (the package installs all three). "

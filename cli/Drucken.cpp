@@ -3,6 +3,7 @@
 #include "Ausgang.h"
 #include "state/Programmzustand.h"
 #include "Dateilesen.h"
+#include "Plot.h"
 
 #include "common/Programmversion.h"
 #include "common/Datum.h"
@@ -52,7 +53,11 @@ std::optional<Druckoptionen> Optionen(const Druckvorgabe& v, bool& hochformat)
             raender[i] = teile[i].trimmed();
         zahlen = QLocale::c(); // comma-separated, so the point is the only decimal separator
     }
-    hochformat = e.hochformat && !v.quer;
+    if (v.quer && v.hoch) {
+        Fehler(QStringLiteral("--landscape and --portrait exclude each other"));
+        return std::nullopt;
+    }
+    hochformat = v.hoch || (e.hochformat && !v.quer);
     const QPageSize a4(QPageSize::A4);
     const QSizeF seite = hochformat ? a4.size(QPageSize::Millimeter) : a4.size(QPageSize::Millimeter).transposed();
     const Randpruefung p = PruefeRaender(raender, seite, zahlen);
@@ -215,6 +220,8 @@ int DiagrammDrucken(const Druckvorgabe& v)
         if (!KanalHinzufuegen(chart, titel, kModul, k, daten))
             return kFehlgeschlagen;
     chart.ZoomAll();
+    if (!ZeitausschnittSetzen(chart, v.von, v.bis))
+        return kFalscheBenutzung;
     chart.SetBatchMode(false);
 
     Druckquelle rahmen;

@@ -14,8 +14,9 @@ struct Druckvorgabe {
     QString eingabe; // .bmd file
     QString pdf;     // PDF to write
     // Empty or unset: the stored print settings.
-    QString von, bis;  // "DATE TIME": the table range (default all records)
+    QString von, bis;  // "DATE TIME": the table range, the diagram's time axis (default all records)
     bool quer = false; // landscape
+    bool hoch = false; // portrait
     QString raender;   // "T,B,L,R" in millimetres
     bool ohneInfo = false, ohneBemerkung = false, ohneDatum = false;
     QStringList kanaele; // diagram: channels to draw (default all but the L-Id)
@@ -27,8 +28,9 @@ struct Druckvorgabe {
 // goes to stderr). Needs a QGuiApplication.
 int TabelleDrucken(const Druckvorgabe& vorgabe);
 
-// `kovralog-cli print-diagram FILE.bmd --pdf OUT.pdf [--channels 1,2]`: the
-// file's channels in one diagram, printed as the diagram window prints.
+// `kovralog-cli print-diagram FILE.bmd --pdf OUT.pdf [--channels 1,2]
+// [--from T] [--to T] [--portrait]`: the file's channels in one diagram,
+// printed as the diagram window prints.
 // Needs a QApplication.
 int DiagrammDrucken(const Druckvorgabe& vorgabe);
 

@@ -58,6 +58,7 @@ int main(int argc, char* argv[])
         v.von = wert("from");
         v.bis = wert("to");
         v.quer = gesetzt("landscape");
+        v.hoch = gesetzt("portrait");
         v.raender = wert("margins");
         v.ohneInfo = gesetzt("no-info");
         v.ohneBemerkung = gesetzt("no-remark");
@@ -78,6 +79,14 @@ int main(int argc, char* argv[])
         v.dpi = wert("dpi");
         v.von = wert("from");
         v.bis = wert("to");
+        v.titel = wert("title");
+        v.legende = wert("legend");
+        v.symbole = gesetzt("symbols");
+        v.ymin = wert("ymin");
+        v.ymax = wert("ymax");
+        v.linienbreite = wert("line-width");
+        v.schriftgroesse = wert("font-size");
+        v.statistik = wert("stats");
         return cli::Plotten(v);
     }
     return FalscheBenutzung(QStringLiteral("%1 runs print-table, print-diagram and plot for %2, not '%3'")

@@ -13,6 +13,7 @@
 #include "diagram/Diagrammleiste.h"
 #include "diagram/Diagrammwerte.h"
 #include "diagram/Kurve.h"
+#include "diagram/Kurvenstil.h"
 #include "diagram/Statistikfeld.h"
 #include "diagram/Werteachse.h"
 #include "diagram/Zeitachse.h"
@@ -39,11 +40,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Ten colours that stay apart on screen and on paper.
-const QColor kFarben[Diagram::kMaxSerien] = {
-    QColor(0, 90, 200),  QColor(210, 40, 40), QColor(20, 150, 60),  QColor(230, 140, 0), QColor(130, 60, 170),
-    QColor(0, 160, 170), QColor(150, 90, 40), QColor(220, 60, 160), QColor(90, 90, 90),  QColor(140, 170, 0),
-};
+// Room left and right of the data on an axis that shows all of them, as
+// a part of the time shown: curves do not start and end on the frame.
+constexpr double kZeitrand = 0.02;
 
 QString Zahl(double wert)
 {
@@ -249,7 +248,8 @@ bool Diagram::AddSeries(const QString& name, int kind, int module, int channel, 
     s.modul = module;
     s.kanal = channel;
     s.punkte = MesspunkteAus(times.first(n), values.first(n));
-    s.farbe = farbe != 0 ? QColor::fromRgb(farbe) : FreieFarbe();
+    s.platz = farbe != 0 ? -1 : FreierPlatz();
+    s.farbe = farbe != 0 ? QColor::fromRgb(farbe) : StilFuer(s.platz).farbe;
     s.breite = std::max(1, linienbreite);
 
     auto gruppe = m_gruppen.end();
@@ -396,22 +396,36 @@ bool Diagram::RemoveSeries(int gruppe, int serie)
     return !m_gruppen.empty();
 }
 
-QColor Diagram::FreieFarbe() const
+int Diagram::FreierPlatz() const
 {
-    for (const QColor& farbe : kFarben) {
+    for (int platz = 0; platz < kStilPlaetze; ++platz) {
         bool benutzt = false;
         for (const auto& g : m_gruppen)
             for (const auto& s : g.serien)
-                benutzt = benutzt || s.farbe == farbe;
+                benutzt = benutzt || s.platz == platz;
         if (!benutzt)
-            return farbe;
+            return platz;
     }
-    return kFarben[0];
+    return 0;
 }
 
 QString Diagram::SerienText(const Serie& s) const
 {
     return s.messart.isEmpty() ? s.name : s.messart + QStringLiteral(" (") + s.name + QLatin1Char(')');
+}
+
+// The caption alone; the source's file name only when series of several
+// sources share the chart, and then without its folders.
+QString Diagram::Legendentext(const Serie& s) const
+{
+    bool mehrere = false;
+    for (const auto& g : m_gruppen)
+        for (const auto& t : g.serien)
+            mehrere = mehrere || t.name != s.name;
+    const QString datei = DateiNameAusPfad(s.name);
+    if (s.messart.isEmpty())
+        return datei;
+    return mehrere ? s.messart + QStringLiteral(" (") + datei + QLatin1Char(')') : s.messart;
 }
 
 QString Diagram::Achsentext(const Gruppe& g) const
@@ -474,6 +488,42 @@ void Diagram::BereicheNachfuehren()
         g.ymin = y.min;
         g.ymax = y.max;
     }
+}
+
+bool Diagram::ZeitZoomen(double tmin, double tmax)
+{
+    if (!std::isfinite(tmin) || !std::isfinite(tmax) || !(tmin < tmax))
+        return false;
+    Merken();
+    m_tmin = tmin;
+    m_tmax = tmax;
+    m_zeitGezoomt = true;
+    for (auto& g : m_gruppen) {
+        std::vector<const Messpunkte*> werte;
+        for (const auto& s : g.serien)
+            werte.push_back(s.punkte.data());
+        const Bereich y = Wertebereich(werte, tmin, tmax);
+        g.ymin = y.min;
+        g.ymax = y.max;
+        g.yGezoomt = true;
+    }
+    Aendern(false);
+    Melde(&Diagram::StateChanged);
+    return true;
+}
+
+bool Diagram::WerteZoomen(int gruppe, double ymin, double ymax)
+{
+    if (gruppe < 1 || gruppe > NumGroups() || !std::isfinite(ymin) || !std::isfinite(ymax) || !(ymin < ymax))
+        return false;
+    Merken();
+    Gruppe& g = m_gruppen[std::size_t(gruppe - 1)];
+    g.ymin = ymin;
+    g.ymax = ymax;
+    g.yGezoomt = true;
+    Aendern(false);
+    Melde(&Diagram::StateChanged);
+    return true;
 }
 
 bool Diagram::Zoom(int gruppe, double tmin, double tmax, double ymin, double ymax)
@@ -590,6 +640,34 @@ void Diagram::ToggleLegend()
     Melde(&Diagram::LegendChanged);
 }
 
+void Diagram::SetzeLegendenort(Legendenort ort)
+{
+    m_legendenort = ort;
+    for (auto& g : m_gruppen)
+        g.legendeOrt.reset();
+    Zeichnen();
+}
+
+void Diagram::SetzeLinienbreite(double breite)
+{
+    m_linienbreite = std::isfinite(breite) && breite > 0 ? breite : 0;
+    Aendern(true);
+}
+
+void Diagram::SetzeSchriftgroesse(double punkte)
+{
+    m_schriftgroesse = std::isfinite(punkte) && punkte > 0 ? punkte : 0;
+    Aendern(true);
+}
+
+QRectF Diagram::LegendenRechteck(int gruppe) const
+{
+    if (gruppe < 1 || gruppe > NumGroups() || !m_legende)
+        return {};
+    const Gruppe& g = m_gruppen[std::size_t(gruppe - 1)];
+    return g.legende ? QRectF(g.legende->outerRect()) : QRectF();
+}
+
 void Diagram::ToggleCursor()
 {
     m_cursor = !m_cursor;
@@ -692,7 +770,6 @@ void Diagram::Zeichnen()
         Aufbauen();
     BereicheSetzen();
     CursorSetzen();
-    KaestenSetzen();
     StatistikZeigen();
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -724,24 +801,32 @@ void Diagram::StatistikZeigen()
         return;
     const QLocale locale = QLocale::system();
     std::vector<Statistikfeld::Zeile> zeilen;
+    for (const Serienstatistik& st : Statistiken()) {
+        const int n = st.nachkommastellen;
+        const auto zahl = [&](double wert, int mehr) {
+            if (std::isnan(wert))
+                return QStringLiteral("-");
+            return n >= 0 ? locale.toString(wert, 'f', n + mehr) : locale.toString(wert, 'g', 7);
+        };
+        const QString einheit = st.einheit.isEmpty() ? QString() : QStringLiteral(" [") + st.einheit + QLatin1Char(']');
+        zeilen.push_back({st.text + einheit, locale.toString(qlonglong(st.werte.anzahl)), zahl(st.werte.min, 0),
+                          zahl(st.werte.max, 0), zahl(st.werte.mittel, 1), zahl(st.werte.standardabweichung, 1)});
+    }
+    m_statistik->Zeigen(Zeitpunkt(m_tmin) + QStringLiteral(" – ") + Zeitpunkt(m_tmax), zeilen);
+}
+
+std::vector<Diagram::Serienstatistik> Diagram::Statistiken() const
+{
+    std::vector<Serienstatistik> ergebnis;
     for (int g = 1; g <= NumGroups(); ++g)
         for (int i = 1; i <= NumSeries(g); ++i) {
             const Serie& s = *SerieAn(g, i);
             if (!s.darstellung.texte.empty())
                 continue; // numbered places have no mean
-            const Statistik st = SerienStatistik(g, i);
-            const int n = s.darstellung.nachkommastellen;
-            const auto zahl = [&](double wert, int mehr) {
-                if (std::isnan(wert))
-                    return QStringLiteral("-");
-                return n >= 0 ? locale.toString(wert, 'f', n + mehr) : locale.toString(wert, 'g', 7);
-            };
-            const QString einheit = s.einheit.isEmpty() ? QString()
-                                                        : QStringLiteral(" [") + s.einheit + QLatin1Char(']');
-            zeilen.push_back({SerienText(s) + einheit, locale.toString(qlonglong(st.anzahl)), zahl(st.min, 0),
-                              zahl(st.max, 0), zahl(st.mittel, 1), zahl(st.standardabweichung, 1)});
+            ergebnis.push_back({g, i, SerienText(s), s.messart, s.einheit, s.name, s.darstellung.nachkommastellen,
+                                SerienStatistik(g, i)});
         }
-    m_statistik->Zeigen(Zeitpunkt(m_tmin) + QStringLiteral(" – ") + Zeitpunkt(m_tmax), zeilen);
+    return ergebnis;
 }
 
 // The plot is rebuilt from our own model after every change of structure:
@@ -756,10 +841,18 @@ void Diagram::Aufbauen()
     m_raender = new QCPMarginGroup(m_plot);
     m_plot->plotLayout()->setRowSpacing(2);
 
+    // Axes and legends take the plot's font when they are made.
+    QFont grundschrift = font();
+    if (m_schriftgroesse > 0)
+        grundschrift.setPointSizeF(m_schriftgroesse);
+    m_plot->setFont(grundschrift);
     int zeile = 0;
     if (!m_titel.isEmpty()) {
-        QFont schrift = font();
-        schrift.setPointSize(11);
+        QFont schrift = grundschrift;
+        if (m_schriftgroesse > 0)
+            schrift.setPointSizeF(m_schriftgroesse * 1.2);
+        else
+            schrift.setPointSize(11);
         schrift.setBold(true);
         m_plot->plotLayout()->addElement(zeile++, 0, new QCPTextElement(m_plot, m_titel, schrift));
     }
@@ -802,15 +895,21 @@ void Diagram::Aufbauen()
         zusatz->setVisible(false);
         g.zusatz = zusatz;
         g.randOben = rect->minimumMargins().top();
+        g.randRechts = rect->minimumMargins().right();
         for (auto& s : g.serien) {
             auto* graph = new Kurve(x, y);
             if (!s.darstellung.texte.empty())
                 graph->setLineStyle(QCPGraph::lsStepLeft);
             graph->setData(s.punkte);
             graph->setAdaptiveSampling(true);
-            graph->setPen(QPen(s.farbe, s.breite));
-            graph->setName(SerienText(s));
-            graph->setScatterStyle(m_symbole ? QCPScatterStyle(QCPScatterStyle::ssCircle, s.farbe, 5)
+            const Kurvenstil stil = StilFuer(s.platz);
+            QPen stift(s.farbe, m_linienbreite > 0 ? m_linienbreite : s.breite);
+            if (s.platz >= 0)
+                stift.setStyle(stil.linie);
+            graph->setPen(stift);
+            graph->setName(Legendentext(s));
+            const auto form = QCPScatterStyle::ScatterShape(s.platz >= 0 ? stil.symbol : QCPScatterStyle::ssCircle);
+            graph->setScatterStyle(m_symbole ? QCPScatterStyle(form, s.farbe, 6)
                                              : QCPScatterStyle(QCPScatterStyle::ssNone));
             graph->addToLegend(legende);
             s.graph = graph;
@@ -867,8 +966,9 @@ void Diagram::Aufbauen()
 
 void Diagram::BereicheSetzen()
 {
+    const double rand = m_zeitGezoomt || m_mitlauf > 0 ? 0 : (m_tmax - m_tmin) * kZeitrand;
     for (QCPAxisRect* rect : m_plot->axisRects())
-        rect->axis(QCPAxis::atBottom)->setRange(TagZuSekunden(m_tmin), TagZuSekunden(m_tmax));
+        rect->axis(QCPAxis::atBottom)->setRange(TagZuSekunden(m_tmin - rand), TagZuSekunden(m_tmax + rand));
     for (auto& g : m_gruppen)
         if (g.rect)
             g.rect->axis(QCPAxis::atLeft)->setRange(g.ymin, g.ymax);
@@ -930,6 +1030,7 @@ void Diagram::AchsenAnpassen(QSize flaeche)
         if (auto* namen = dynamic_cast<QCPAxisTickerText*>(y->ticker().data()))
             Stufennamen(g, *namen, int(hoehe / (1.2 * zeichen.height())));
     }
+    KaestenSetzen(flaeche);
 }
 
 // Numbered places, not a scale: a tick per number, named, and in a low
@@ -954,10 +1055,10 @@ void Diagram::LegendeEinpassen(Gruppe& g, double hoehe)
     if (!g.legende)
         return;
     const int zeilen = std::max(1, int(g.serien.size()));
-    QFont schrift = font();
-    int zeile = 0;
-    for (int punkte = schrift.pointSize(); punkte >= 6; --punkte) {
-        schrift.setPointSize(punkte);
+    QFont schrift = m_plot->font();
+    int zeile = QFontMetrics(schrift).height();
+    for (double punkte = schrift.pointSizeF(); punkte >= 6; --punkte) {
+        schrift.setPointSizeF(punkte);
         zeile = QFontMetrics(schrift).height();
         if (zeilen * (zeile + 1) + 8 <= 0.7 * hoehe)
             break;
@@ -984,50 +1085,144 @@ QString Diagram::Achsentitel(const Gruppe& g, double hoehe, const QFontMetrics& 
     return zeichen.elidedText(einheit, Qt::ElideRight, int(hoehe));
 }
 
-// Legend and cursor box keep off the data: the legend in the emptiest
-// corner of its area (or where the user put it), the cursor box in the
-// emptiest of the others.
-void Diagram::KaestenSetzen()
+// The chart laid out for that size as the next drawing will lay it out.
+void Diagram::Durchrechnen(QSize flaeche)
+{
+    QCPLayoutGrid* layout = m_plot->plotLayout();
+    layout->setOuterRect(QRect(QPoint(0, 0), flaeche));
+    for (const auto phase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
+        layout->update(phase);
+}
+
+// The group's curves as drawn, in pixels, one column of pixels holding at
+// most four points.
+std::vector<Linienzug> Diagram::Linienzuege(const Gruppe& g) const
+{
+    std::vector<Linienzug> linien;
+    if (!g.rect)
+        return linien;
+    const QCPAxis* x = g.rect->axis(QCPAxis::atBottom);
+    const QCPAxis* y = g.rect->axis(QCPAxis::atLeft);
+    const auto frueher = [](const QCPGraphData& p, double k) { return p.key < k; };
+    for (const auto& s : g.serien) {
+        const Messpunkte& p = *s.punkte;
+        // One sample beyond either end: the lines that enter the view.
+        auto a = std::lower_bound(p.constBegin(), p.constEnd(), x->range().lower, frueher);
+        auto b = std::lower_bound(a, p.constEnd(), x->range().upper, frueher);
+        if (a != p.constBegin())
+            --a;
+        if (b != p.constEnd())
+            ++b;
+        Linienzug linie;
+        linie.reserve(b - a);
+        for (auto it = a; it != b; ++it)
+            linie.append(std::isnan(it->value) ? QPointF(kNaN, kNaN)
+                                               : QPointF(x->coordToPixel(it->key), y->coordToPixel(it->value)));
+        linien.push_back(Verdichtet(linie));
+    }
+    return linien;
+}
+
+// Legend and cursor box keep off the data: the legend at the place of its
+// area that covers the fewest drawn points (or the one asked for, or where
+// the user put it), right of the area when every place covers some; the
+// cursor box in the emptiest corner on the other side.
+void Diagram::KaestenSetzen(QSize flaeche)
 {
     static const Qt::Alignment kEcken[4] = {Qt::AlignTop | Qt::AlignLeft, Qt::AlignTop | Qt::AlignRight,
                                             Qt::AlignBottom | Qt::AlignLeft, Qt::AlignBottom | Qt::AlignRight};
     static const int kVorzug[4] = {1, 0, 3, 2}; // on a tie: top right, top left, bottom right, bottom left
-    for (auto& g : m_gruppen) {
-        if (!g.rect || !g.legende || !g.cursorText)
+    // Laid out first with every legend inside, to know where areas and curves are.
+    for (auto& g : m_gruppen)
+        if (g.rect) {
+            QMargins raender = g.rect->minimumMargins();
+            raender.setRight(g.randRechts);
+            g.rect->setMinimumMargins(raender);
+            g.legendeAussen = false;
+        }
+    Durchrechnen(flaeche);
+    std::vector<int> seite(m_gruppen.size(), -1); // of the legend inside: 0 top, 1 bottom
+    int aussen = 0;                               // width of the widest legend right of its area
+    for (std::size_t i = 0; i < m_gruppen.size(); ++i) {
+        Gruppe& g = m_gruppen[i];
+        if (!g.rect || !g.legende)
+            continue;
+        QCPLayoutInset* einsatz = g.rect->insetLayout();
+        const QSize groesse = g.legende->minimumOuterSizeHint();
+        const QRect bereich = g.rect->rect();
+        if (g.legendeOrt) {
+            einsatz->setInsetPlacement(0, QCPLayoutInset::ipFree);
+            einsatz->setInsetRect(
+                0, QRectF(*g.legendeOrt, QSizeF(double(groesse.width()) / std::max(1, bereich.width()),
+                                                double(groesse.height()) / std::max(1, bereich.height()))));
+            seite[i] = g.legendeOrt->y() < 0.5 ? 0 : 1;
+            continue;
+        }
+        if (!m_legende)
+            continue;
+        QRectF kasten;
+        if (m_legendenort == Legendenort::Beste) {
+            const Platzwahl wahl = BesterPlatz(Linienzuege(g), QRectF(bereich), QSizeF(groesse));
+            if (wahl.ueberdeckt == 0)
+                kasten = wahl.kasten;
+        } else if (m_legendenort != Legendenort::Aussen) {
+            kasten = Kastenrechteck(m_legendenort, QRectF(bereich), QSizeF(groesse));
+        }
+        if (kasten.isEmpty()) {
+            g.legendeAussen = true;
+            aussen = std::max(aussen, groesse.width());
+            continue;
+        }
+        const double breite = std::max(1, bereich.width()), hoehe = std::max(1, bereich.height());
+        einsatz->setInsetPlacement(0, QCPLayoutInset::ipFree);
+        einsatz->setInsetRect(0,
+                              QRectF((kasten.left() - bereich.left()) / breite, (kasten.top() - bereich.top()) / hoehe,
+                                     kasten.width() / breite, kasten.height() / hoehe));
+        const double mitte = kasten.center().y() - bereich.top();
+        if (mitte < hoehe / 3 || mitte > hoehe * 2 / 3)
+            seite[i] = mitte < hoehe / 2 ? 0 : 1;
+    }
+    if (aussen > 0) {
+        // Room right of every area (they share their right margin), then
+        // the legends into it, top aligned with their areas.
+        constexpr int kAbstand = 6;
+        for (auto& g : m_gruppen)
+            if (g.rect) {
+                QMargins raender = g.rect->minimumMargins();
+                raender.setRight(std::max(g.randRechts, aussen + 2 * kAbstand));
+                g.rect->setMinimumMargins(raender);
+            }
+        Durchrechnen(flaeche);
+        for (auto& g : m_gruppen) {
+            if (!g.legendeAussen)
+                continue;
+            const QSize groesse = g.legende->minimumOuterSizeHint();
+            const QRect bereich = g.rect->rect();
+            const double breite = std::max(1, bereich.width()), hoehe = std::max(1, bereich.height());
+            QCPLayoutInset* einsatz = g.rect->insetLayout();
+            einsatz->setInsetPlacement(0, QCPLayoutInset::ipFree);
+            einsatz->setInsetRect(0,
+                                  QRectF(1 + kAbstand / breite, 0, groesse.width() / breite, groesse.height() / hoehe));
+        }
+    }
+    for (std::size_t i = 0; i < m_gruppen.size(); ++i) {
+        Gruppe& g = m_gruppen[i];
+        if (!g.rect || !g.cursorText)
             continue;
         std::vector<const Messpunkte*> reihen;
         for (const auto& s : g.serien)
             reihen.push_back(s.punkte.data());
         const auto belegung = Eckenbelegung(reihen, m_tmin, m_tmax, g.ymin, g.ymax);
-        // The emptiest corner; with `ausser` given, one on the other side
-        // (top or bottom) of it, since both boxes are wide.
-        const auto leerste = [&](int ausser) {
-            int beste = -1;
-            for (int e : kVorzug)
-                if ((ausser < 0 || (e >= 2) != (ausser >= 2))
-                    && (beste < 0 || belegung[std::size_t(e)] < belegung[std::size_t(beste)]))
-                    beste = e;
-            return beste;
-        };
-        QCPLayoutInset* einsatz = g.rect->insetLayout();
-        int legendeEcke = -1;
-        if (g.legendeOrt) {
-            const QSize groesse = g.legende->minimumOuterSizeHint();
-            const QRect flaeche = g.rect->rect();
-            einsatz->setInsetPlacement(0, QCPLayoutInset::ipFree);
-            einsatz->setInsetRect(
-                0, QRectF(*g.legendeOrt, QSizeF(double(groesse.width()) / std::max(1, flaeche.width()),
-                                                double(groesse.height()) / std::max(1, flaeche.height()))));
-            legendeEcke = (g.legendeOrt->y() < 0.5 ? 0 : 2) + (g.legendeOrt->x() < 0.5 ? 0 : 1);
-        } else if (m_legende) {
-            legendeEcke = leerste(-1);
-            einsatz->setInsetPlacement(0, QCPLayoutInset::ipBorderAligned);
-            einsatz->setInsetAlignment(0, kEcken[legendeEcke]);
-        }
-        const int cursorEcke = leerste(legendeEcke);
-        const bool rechts = cursorEcke % 2 == 1, untenAn = cursorEcke >= 2;
+        // The emptiest corner, on the other side (top or bottom) than the
+        // legend, since both boxes are wide.
+        int ecke = -1;
+        for (int e : kVorzug)
+            if ((seite[i] < 0 || (e >= 2) == (seite[i] == 0))
+                && (ecke < 0 || belegung[std::size_t(e)] < belegung[std::size_t(ecke)]))
+                ecke = e;
+        const bool rechts = ecke % 2 == 1, untenAn = ecke >= 2;
         g.cursorText->position->setCoords(rechts ? 0.99 : 0.01, untenAn ? 0.97 : 0.03);
-        g.cursorText->setPositionAlignment(kEcken[cursorEcke]);
+        g.cursorText->setPositionAlignment(kEcken[ecke]);
     }
 }
 
@@ -1085,7 +1280,6 @@ void Diagram::MausBewegt(QMouseEvent* ereignis)
                                           std::max(0.0, 1.0 - double(groesse.width()) / flaeche.width())),
                                std::clamp(links.y() / flaeche.height(), 0.0,
                                           std::max(0.0, 1.0 - double(groesse.height()) / flaeche.height())));
-        KaestenSetzen();
         m_plot->replot(QCustomPlot::rpQueuedReplot);
         return;
     }
@@ -1272,11 +1466,13 @@ void Diagram::ExportDialog()
     Bildvorgabe vorgabe;
     vorgabe.groesse = m_plot->size(); // vectors of what is on screen
     if (BildformatAus(*datei) == Bildformat::Png) {
-        frm_Bildgroesse dialog(m_sprache, vorgabe.groesse, vorgabe.dpi, this);
+        frm_Bildgroesse dialog(m_sprache, m_plot->size(), vorgabe.dpi, this);
         if (Ausfuehren(dialog) != QDialog::Accepted)
             return;
-        vorgabe.groesse = dialog.Groesse();
+        // The dialog asks for the image's pixels: its layout is what they
+        // cover on a 96-dpi screen.
         vorgabe.dpi = dialog.Dpi();
+        vorgabe.groesse = QSizeF(dialog.Groesse()) * 96.0 / vorgabe.dpi;
     }
     QString fehler;
     {
@@ -1315,7 +1511,6 @@ bool Diagram::Malen(QPainter& maler, const QRectF& ziel, QSize layout)
         Aufbauen();
     BereicheSetzen();
     CursorSetzen();
-    KaestenSetzen();
     AchsenAnpassen(layout);
     // Recorded first: the target device already has its painter, and
     // QCustomPlot paints only through a painter of its own.

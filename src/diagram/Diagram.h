@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "diagram/Diagrammwerte.h"
+#include "diagram/Legendenplatz.h"
 
 #include <cstdint>
 #include <functional>
@@ -142,6 +143,22 @@ public:
     void ToggleCursor();
     void ToggleLegend();
     void ToggleSymbols();
+    // Where the legends stand (default: the place that covers the fewest
+    // drawn points, and right of the area when every place covers some).
+    void SetzeLegendenort(diagramm::Legendenort ort);
+    // The group's legend as last laid out, in pixels of the chart; empty
+    // while the legend is hidden.
+    QRectF LegendenRechteck(int gruppe) const;
+    // Line width in pixels of every series (0: each its own) and the size
+    // of the chart's texts in points (0: the window's font; the title one
+    // fifth larger).
+    void SetzeLinienbreite(double breite);
+    void SetzeSchriftgroesse(double punkte);
+    // Sets the shared time range and fits the value axis of every group to
+    // the samples in it, as a step of the zoom history.
+    bool ZeitZoomen(double tmin, double tmax);
+    // Sets one group's value range, the time axis as it is.
+    bool WerteZoomen(int gruppe, double ymin, double ymax);
     // The next click on a curve picks the sample nearest to it and asks for
     // the label's text.
     void AddLabelInteractive();
@@ -178,6 +195,16 @@ public:
     bool StatisticsVisible() const { return m_statistikSichtbar; }
     void ToggleStatistics();
     diagramm::Statistik SerienStatistik(int gruppe, int serie) const;
+    // The statistics of every series with numbers (the L-Id has none), in
+    // the order of groups and series.
+    struct Serienstatistik {
+        int gruppe, serie;
+        QString text; // as the panel names it
+        QString messart, einheit, quelle;
+        int nachkommastellen; // -1: as many as the value needs
+        diagramm::Statistik werte;
+    };
+    std::vector<Serienstatistik> Statistiken() const;
     // The panel's contents as the Copy button puts them on the clipboard.
     QString StatistikText() const;
 
@@ -201,6 +228,7 @@ private:
         // The samples, shared with the plot's graph (no second copy).
         QSharedPointer<QCPGraphDataContainer> punkte;
         QColor farbe;
+        int platz = -1; // of the palette (Kurvenstil); -1 for a colour of the caller's own
         int breite = 1;
         Wertdarstellung darstellung;
         QPointer<QCPGraph> graph;
@@ -216,7 +244,9 @@ private:
         QPointer<QCPItemText> cursorText;
         QPointer<QCPLegend> legende;
         QPointer<QCPItemText> zusatz; // offset or power of ten of the value labels
-        int randOben = 0;             // the area's own least top margin
+        int randOben = 0;             // the area's own least top and right margins
+        int randRechts = 0;
+        bool legendeAussen = false; // right of the area, since no place inside was free
         // Where the user dragged the legend (top left, as parts of the
         // area); else it sits in the emptiest corner.
         std::optional<QPointF> legendeOrt;
@@ -236,8 +266,9 @@ private:
     const Serie* SerieAn(int gruppe, int serie) const;
     const Label* LabelAn(int i) const;
     QString Text(int n) const;
-    QColor FreieFarbe() const;
+    int FreierPlatz() const;
     QString SerienText(const Serie& s) const;
+    QString Legendentext(const Serie& s) const;
     QString Wertetext(const Serie& s, double wert) const;
     QString Achsentext(const Gruppe& g) const;
 
@@ -250,7 +281,9 @@ private:
     void CursorSetzen();
     void Zeichnen();
     void StatistikZeigen();
-    void KaestenSetzen();
+    void KaestenSetzen(QSize flaeche);
+    void Durchrechnen(QSize flaeche);
+    std::vector<diagramm::Linienzug> Linienzuege(const Gruppe& g) const;
     void MausLosgelassen(QMouseEvent* ereignis);
     void AchsenAnpassen(QSize flaeche);
     void LegendeEinpassen(Gruppe& g, double hoehe);
@@ -284,6 +317,9 @@ private:
     bool m_symbole = false;
     bool m_cursor = false;
     bool m_legende = true;
+    diagramm::Legendenort m_legendenort = diagramm::Legendenort::Beste;
+    double m_linienbreite = 0;
+    double m_schriftgroesse = 0;
     double m_cursorZeit = 0;
     bool m_labelWahl = false;
     bool m_interpolation = false;

@@ -30,22 +30,27 @@ QString Fehlertext(int nummer, const QString& text)
     return Zustand().FehlerPraefix + QString::number(nummer) + QStringLiteral(": ") + text;
 }
 
+QSize Layout(const Bildvorgabe& v)
+{
+    return QSize(std::max(1, int(std::lround(v.groesse.width()))), std::max(1, int(std::lround(v.groesse.height()))));
+}
+
 bool Png(Diagram& d, QIODevice& ziel, const Bildvorgabe& v)
 {
-    QImage bild(v.groesse, QImage::Format_ARGB32_Premultiplied);
+    const QSize pixel = Bildpixel(v);
+    QImage bild(pixel, QImage::Format_ARGB32_Premultiplied);
     if (bild.isNull())
         return false;
     const int proMeter = int(std::lround(v.dpi / 0.0254));
     bild.setDotsPerMeterX(proMeter);
     bild.setDotsPerMeterY(proMeter);
     bild.fill(Qt::white);
-    const double faktor = v.dpi / 96.0;
-    const QSize layout(std::max(1, int(std::lround(v.groesse.width() / faktor))),
-                       std::max(1, int(std::lround(v.groesse.height() / faktor))));
     {
+        // The painter is scaled, not the layout: a 300-dpi figure reads as
+        // the 96-dpi one.
         QPainter maler(&bild);
         maler.setRenderHint(QPainter::Antialiasing);
-        if (!d.Malen(maler, QRectF(QPointF(0, 0), QSizeF(v.groesse)), layout))
+        if (!d.Malen(maler, QRectF(QPointF(0, 0), QSizeF(pixel)), Layout(v)))
             return false;
     }
     return bild.save(&ziel, "PNG");
@@ -55,15 +60,15 @@ bool Svg(Diagram& d, QIODevice& ziel, const Bildvorgabe& v)
 {
     QSvgGenerator svg;
     svg.setOutputDevice(&ziel);
-    svg.setSize(v.groesse);
-    svg.setViewBox(QRect(QPoint(0, 0), v.groesse));
+    svg.setSize(Layout(v));
+    svg.setViewBox(QRect(QPoint(0, 0), Layout(v)));
     svg.setResolution(96);
     svg.setTitle(d.Titel());
     svg.setDescription(LadeText(0));
     QPainter maler;
     if (!maler.begin(&svg))
         return false;
-    const bool gemalt = d.Malen(maler, QRectF(QPointF(0, 0), QSizeF(v.groesse)), v.groesse);
+    const bool gemalt = d.Malen(maler, QRectF(QPointF(0, 0), QSizeF(Layout(v))), Layout(v));
     return maler.end() && gemalt;
 }
 
@@ -79,7 +84,7 @@ bool Pdf(Diagram& d, QIODevice& ziel, const Bildvorgabe& v)
     QPainter maler;
     if (!maler.begin(&pdf))
         return false;
-    const bool gemalt = d.Malen(maler, QRectF(QPointF(0, 0), QSizeF(v.groesse)), v.groesse);
+    const bool gemalt = d.Malen(maler, QRectF(QPointF(0, 0), v.groesse), Layout(v));
     return maler.end() && gemalt;
 }
 
@@ -97,15 +102,25 @@ std::optional<Bildformat> BildformatAus(const QString& datei)
     return std::nullopt;
 }
 
+QSize Bildpixel(const Bildvorgabe& v)
+{
+    const double faktor = v.dpi / 96.0;
+    return QSize(int(std::lround(std::min(1e9, v.groesse.width() * faktor))),
+                 int(std::lround(std::min(1e9, v.groesse.height() * faktor))));
+}
+
 QString BildvorgabePruefen(const Bildvorgabe& v)
 {
-    const int w = v.groesse.width(), h = v.groesse.height();
+    if (v.dpi < 48 || v.dpi > 1200)
+        return LadeText(1032).arg(v.dpi);
+    if (!(v.groesse.width() > 0) || !(v.groesse.height() > 0))
+        return LadeText(1030).arg(0).arg(0);
+    const QSize pixel = Bildpixel(v);
+    const int w = pixel.width(), h = pixel.height();
     if (w < 16 || h < 16 || w > 20000 || h > 20000)
         return LadeText(1030).arg(w).arg(h);
     if (double(w) * double(h) > 100e6)
         return LadeText(1031).arg(w).arg(h);
-    if (v.dpi < 48 || v.dpi > 1200)
-        return LadeText(1032).arg(v.dpi);
     return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 
 #include <optional>
@@ -16,13 +17,16 @@ enum class Bildformat { Png, Svg, Pdf };
 std::optional<Bildformat> BildformatAus(const QString& datei);
 
 struct Bildvorgabe {
-    // PNG: the image's pixels. SVG, PDF: the drawing's size in pixels of a
-    // 96-dpi screen (a PDF page of 1200 x 800 is 12.5 x 8.3 inches).
-    QSize groesse{1200, 800};
-    // PNG only: fonts and lines are as large as on a screen of this
-    // resolution, and the image says so.
+    // The drawing's size in pixels of a 96-dpi screen: its layout (a PDF
+    // page of 1200 x 800 is 12.5 x 8.3 inches).
+    QSizeF groesse{1200, 800};
+    // PNG only: the image has groesse x dpi / 96 pixels and says so; the
+    // layout stays that of the 96-dpi picture, only sharper.
     int dpi = 96;
 };
+
+// The pixels of the PNG that vorgabe asks for.
+QSize Bildpixel(const Bildvorgabe& vorgabe);
 
 // Size and resolution within what an image can hold: 16..20000 pixels a
 // side, 48..1200 dpi, at most 100 megapixels. The reason when not.

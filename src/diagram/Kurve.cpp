@@ -82,6 +82,12 @@ QVector<QPointF> ImRechteck(const QVector<QPointF>& linie, const QRectF& rechtec
     return ergebnis;
 }
 
+bool StreckeTrifft(const QPointF& a, const QPointF& b, const QRectF& rechteck)
+{
+    double t0 = 0, t1 = 1;
+    return Abschnitt(a, b, rechteck, t0, t1);
+}
+
 void Kurve::draw(QCPPainter* painter)
 {
     QCPGraph::draw(painter);

@@ -25,4 +25,7 @@ protected:
 // points where a part ends (QCustomPlot breaks a line there).
 QVector<QPointF> ImRechteck(const QVector<QPointF>& linie, const QRectF& rechteck);
 
+// Whether the line from a to b passes through the rectangle.
+bool StreckeTrifft(const QPointF& a, const QPointF& b, const QRectF& rechteck);
+
 } // namespace kovra

@@ -228,9 +228,11 @@ TEST_F(DiagramTest, ZoomZoomBackAndZoomAll)
         EXPECT_DOUBLE_EQ(diagramm.Ymax(2), fall.ymax2) << "step " << nr;
         EXPECT_EQ(diagramm.Zoomed(1), fall.zoomed1) << "step " << nr;
         EXPECT_EQ(diagramm.Zoomed(2), fall.zoomed2) << "step " << nr;
-        // What the plot shows is what the chart reports.
+        // What the plot shows is what the chart reports; unzoomed with 2 %
+        // of the span free at either end.
         const QCPRange zeit = diagramm.Plot()->axisRect(1)->axis(QCPAxis::atBottom)->range();
-        EXPECT_NEAR(zeit.lower / 86400 + 25569, fall.tmin, 1e-9) << "step " << nr;
+        const double rand = fall.zoomed1 ? 0 : 0.02 * (fall.tmax - fall.tmin);
+        EXPECT_NEAR(zeit.lower / 86400 + 25569, fall.tmin - rand, 1e-9) << "step " << nr;
         EXPECT_DOUBLE_EQ(diagramm.Plot()->axisRect(1)->axis(QCPAxis::atLeft)->range().upper, fall.ymax2);
         ++nr;
     }
@@ -418,7 +420,9 @@ TEST_F(DiagramTest, LegendAndCursorBoxKeepOffTheDataAndTheLegendFollowsTheMouse)
     QCustomPlot* plot = diagramm.Plot();
     plot->replot();
     QCPAxisRect* rect = plot->axisRect(0);
-    EXPECT_EQ(rect->insetLayout()->insetAlignment(0), Qt::AlignTop | Qt::AlignLeft);
+    const auto* ecke = qobject_cast<QCPLegend*>(rect->insetLayout()->elementAt(0));
+    ASSERT_TRUE(ecke);
+    EXPECT_LE((ecke->outerRect().topLeft() - rect->rect().topLeft()).manhattanLength(), 2) << "top left";
     QCPItemText* cursorKasten = nullptr;
     for (int i = 0; i < plot->itemCount(); ++i)
         if (auto* text = qobject_cast<QCPItemText*>(plot->item(i)))

@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QTime>
 #include <QProcess>
@@ -55,6 +58,11 @@ protected:
         Geraetebeschreibung g;
         g.kanaele.resize(2);
         m_a = m_ordner.filePath(QStringLiteral("tank.bmd"));
+        m_rampe = m_ordner.filePath(QStringLiteral("ramp.bmd"));
+        Messdaten rampe = Reihe(120, false);
+        for (int32_t i = 1; i <= 120; ++i)
+            rampe.Daten_Y(1, i) = i - 1; // 0 at 08:00 up to 119 at 09:59
+        ASSERT_EQ(bmd::Schreiben(m_rampe, g, rampe, QString()).nummer, 0);
         m_b = m_ordner.filePath(QStringLiteral("round.bmd"));
         ASSERT_EQ(bmd::Schreiben(m_a, g, Reihe(120, false), QString()).nummer, 0);
         ASSERT_EQ(bmd::Schreiben(m_b, g, Reihe(30, true), QString()).nummer, 0);
@@ -74,7 +82,7 @@ protected:
     QString Datei(const char* name) const { return m_ordner.filePath(QLatin1String(name)); }
 
     QTemporaryDir m_ordner;
-    QString m_a, m_b;
+    QString m_a, m_b, m_rampe;
 };
 
 // The texts of an SVG's <text> elements; ok false when it is no SVG.
@@ -112,10 +120,11 @@ QString PdfText(const QString& datei)
 TEST_F(PlotCliTest, TwoFilesInOneDiagramAsPngSvgAndPdf)
 {
     const QStringList dateien{m_a, m_b};
-    // PNG: the pixels asked for, at the resolution asked for.
+    // PNG: the size asked for (pixels of a 96-dpi screen), sharper at the
+    // resolution asked for.
     ASSERT_EQ(Plot(dateien + QStringList{"--out", Datei("d.png"), "--size", "900x600", "--dpi", "150"}).code, 0);
     const QImage png(Datei("d.png"));
-    EXPECT_EQ(png.size(), QSize(900, 600));
+    EXPECT_EQ(png.size(), QSize(1406, 938));
     EXPECT_NEAR(png.dotsPerMeterX() * 0.0254, 150, 1);
 
     // SVG: parses as SVG and holds the captions of both files as texts.
@@ -171,6 +180,147 @@ TEST_F(PlotCliTest, BadInputIsRefusedWithItsReason)
     for (const auto& f : faelle) {
         const Lauf l = Plot(f.argumente);
         EXPECT_EQ(l.code, f.code) << f.name;
+        EXPECT_TRUE(l.fehler.contains(QLatin1String(f.grund))) << f.name << ": " << qPrintable(l.fehler);
+    }
+}
+
+namespace {
+
+// The numbers among the texts.
+std::vector<double> Zahlen(const QStringList& texte)
+{
+    std::vector<double> zahlen;
+    for (const QString& t : texte) {
+        bool ok = false;
+        const double z = t.toDouble(&ok);
+        if (ok)
+            zahlen.push_back(z);
+    }
+    return zahlen;
+}
+
+// Pixels that are not white.
+int Tinte(const QImage& bild)
+{
+    int n = 0;
+    for (int y = 0; y < bild.height(); ++y)
+        for (int x = 0; x < bild.width(); ++x)
+            n += bild.pixelColor(x, y).lightness() < 200;
+    return n;
+}
+
+} // namespace
+
+// Every option that shapes a figure, read back from what plot writes.
+TEST_F(PlotCliTest, OptionsShapeTheFigure)
+{
+    const QString svg = Datei("o.svg");
+    bool ok = false;
+    const auto texte = [&](const QStringList& argumente) {
+        EXPECT_EQ(Plot(argumente + QStringList{"--out", svg}).code, 0) << qPrintable(argumente.join(' '));
+        return SvgTexte(svg, ok);
+    };
+    // Title; a legend with the caption alone (one file) or none.
+    QStringList t = texte({m_a, "--title", "Tank, March"});
+    EXPECT_TRUE(t.contains(QStringLiteral("Tank, March")));
+    EXPECT_TRUE(t.contains(QStringLiteral("1: Tank temperature")));
+    for (const QString& text : t)
+        EXPECT_FALSE(text.contains(m_ordner.path())) << "no folder: " << qPrintable(text);
+    t = texte({m_a, "--legend", "none"});
+    EXPECT_FALSE(t.contains(QStringLiteral("1: Tank temperature")));
+    for (const char* ort : {"top-left", "bottom", "outside", "best"})
+        EXPECT_TRUE(texte({m_a, "--legend", ort}).contains(QStringLiteral("2: Tank pH"))) << ort;
+
+    // The value range asked for; without it, --from/--to fit the value
+    // axis to the samples shown (a ramp of 0 to 119: 10 to 20 is shown).
+    std::vector<double> y = Zahlen(texte({m_rampe, "--channels", "1", "--ymin", "-50", "--ymax", "250"}));
+    ASSERT_FALSE(y.empty());
+    EXPECT_LE(*std::min_element(y.begin(), y.end()), -40);
+    EXPECT_GE(*std::max_element(y.begin(), y.end()), 240);
+    y = Zahlen(texte({m_rampe, "--channels", "1", "--from", "2023-03-15 08:10", "--to", "2023-03-15 08:20"}));
+    ASSERT_GE(y.size(), 3u);
+    EXPECT_GE(*std::min_element(y.begin(), y.end()), 9);
+    EXPECT_LE(*std::max_element(y.begin(), y.end()), 21);
+    // One range for each value axis.
+    y = Zahlen(texte({m_a, "--ymin", "0,6", "--ymax", "40,8"}));
+    EXPECT_TRUE(std::find(y.begin(), y.end(), 40.0) != y.end());
+
+    // Line width and symbols put more ink on the page.
+    const QString png = Datei("o.png");
+    const auto tinte = [&](const QStringList& mehr) {
+        EXPECT_EQ(
+            Plot(QStringList{m_rampe, "--channels", "1", "--legend", "none", "--out", png, "--size", "400x300"} + mehr)
+                .code,
+            0);
+        return Tinte(QImage(png));
+    };
+    const int duenn = tinte({});
+    EXPECT_GT(tinte({"--line-width", "4"}), duenn + 400);
+    EXPECT_GT(tinte({"--symbols"}), duenn + 400);
+    // A larger font takes more room: the same texts, more ink.
+    EXPECT_GT(tinte({"--font-size", "16"}), duenn + 400);
+
+    // A physical size: pixels follow the resolution, the layout does not.
+    ASSERT_EQ(Plot({m_a, "--out", png, "--size", "8.5cmx6cm", "--dpi", "300"}).code, 0);
+    QImage bild(png);
+    EXPECT_EQ(bild.size(), QSize(1004, 709));
+    EXPECT_NEAR(bild.dotsPerMeterX() * 0.0254, 300, 1);
+    ASSERT_EQ(Plot({m_a, "--out", png, "--size", "3.35x2.36in"}).code, 0);
+    EXPECT_EQ(QImage(png).size(), QSize(322, 227));
+}
+
+// --stats writes what the statistics panel shows, over the range shown.
+TEST_F(PlotCliTest, StatisticsGoToCsvAndJson)
+{
+    const QStringList bereich{"--from", "2023-03-15 08:10", "--to", "2023-03-15 08:20"};
+    ASSERT_EQ(Plot(QStringList{m_rampe, "--out", Datei("s.svg"), "--stats", Datei("s.csv")} + bereich).code, 0);
+    QFile csv(Datei("s.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList zeilen = QString::fromUtf8(csv.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(zeilen.size(), 3); // header, temperature, pH
+    EXPECT_EQ(zeilen[0], QStringLiteral("from,to,group,series,caption,unit,source,n,min,max,mean,sd"));
+    const QStringList rampe = zeilen[1].split(QLatin1Char(','));
+    ASSERT_EQ(rampe.size(), 12);
+    EXPECT_EQ(rampe[0], QStringLiteral("2023-03-15T08:10:00"));
+    EXPECT_EQ(rampe[4], QStringLiteral("1: Tank temperature"));
+    EXPECT_EQ(rampe[5], QStringLiteral("°C"));
+    EXPECT_EQ(rampe[7], QStringLiteral("11")); // 08:10 to 08:20, both included
+    EXPECT_EQ(rampe[8].toDouble(), 10);
+    EXPECT_EQ(rampe[9].toDouble(), 20);
+    EXPECT_DOUBLE_EQ(rampe[10].toDouble(), 15);
+    EXPECT_NEAR(rampe[11].toDouble(), std::sqrt(11.0), 1e-9);
+
+    ASSERT_EQ(Plot({m_rampe, "--out", Datei("s.svg"), "--stats", Datei("s.json")}).code, 0);
+    QFile json(Datei("s.json"));
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    const QJsonObject alles = QJsonDocument::fromJson(json.readAll()).object();
+    const QJsonArray serien = alles.value(QLatin1String("series")).toArray();
+    ASSERT_EQ(serien.size(), 2);
+    const QJsonObject erste = serien[0].toObject();
+    EXPECT_EQ(erste.value(QLatin1String("n")).toInt(), 120);
+    EXPECT_DOUBLE_EQ(erste.value(QLatin1String("mean")).toDouble(), 59.5);
+    EXPECT_EQ(erste.value(QLatin1String("unit")).toString(), QStringLiteral("°C"));
+}
+
+TEST_F(PlotCliTest, BadFigureOptionsAreRefusedWithTheirReason)
+{
+    const struct {
+        const char* name;
+        QStringList argumente;
+        const char* grund;
+    } faelle[] = {
+        {"unknown legend place", {"--legend", "middle"}, "none of"},
+        {"range upside down", {"--ymin", "5", "--ymax", "1"}, "below the upper end"},
+        {"range not a number", {"--ymin", "low"}, "--ymin needs a number"},
+        {"ranges for three axes of two", {"--ymin", "0,1,2"}, "one for each of the 2"},
+        {"line width zero", {"--line-width", "0"}, "--line-width needs a number"},
+        {"font size huge", {"--font-size", "500"}, "--font-size needs a number"},
+        {"size with a strange unit", {"--size", "8ftx6ft"}, "WIDTHxHEIGHT"},
+        {"statistics as text", {"--stats", Datei("s.txt")}, ".csv or .json"},
+    };
+    for (const auto& f : faelle) {
+        const Lauf l = Plot(QStringList{m_a, "--out", Datei("b.svg")} + f.argumente);
+        EXPECT_EQ(l.code, 2) << f.name;
         EXPECT_TRUE(l.fehler.contains(QLatin1String(f.grund))) << f.name << ": " << qPrintable(l.fehler);
     }
 }

@@ -234,3 +234,44 @@ TEST_F(DruckCliTest, DiagramReportIsDrawnAsVectorsWithItsTextsSearchable)
     EXPECT_EQ(zeilen.size(), 2) << "header lines only, no image: " << qPrintable(zeilen.join(QLatin1Char('\n')));
     EXPECT_LT(QFileInfo(pdf).size(), 200 * 1024);
 }
+
+// The diagram report takes its paper and its time range from the command
+// line: --portrait and --landscape choose the paper, --from/--to narrow the
+// time axis (its labels then name times inside the range only).
+TEST_F(DruckCliTest, DiagramReportTakesPaperAndTimeRange)
+{
+    if (OhnePoppler())
+        GTEST_SKIP() << "pdftotext/pdfinfo (poppler-utils) are not installed";
+    const QLocale system = QLocale::system();
+    const auto zeit = [&](int h, int m) { return system.toString(QTime(h, m), QLocale::ShortFormat); };
+    const struct {
+        const char* name;
+        QStringList argumente;
+        int code;
+        bool quer;
+        QStringList mit, ohne; // texts the report shows and does not show
+    } faelle[] = {
+        {"portrait", {"--portrait"}, 0, false, {}, {}},
+        {"landscape", {"--landscape"}, 0, true, {}, {}},
+        {"both", {"--portrait", "--landscape"}, 2, false, {}, {}},
+        {"time range",
+         {"--landscape", "--from", "2023-03-15 08:40", "--to", "2023-03-15 08:50"},
+         0,
+         true,
+         {zeit(8, 45)},
+         {zeit(9, 30), zeit(8, 30)}},
+        {"time range backwards", {"--from", "2023-03-15 08:50", "--to", "2023-03-15 08:40"}, 2, false, {}, {}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const Ergebnis r = Aufruf(QStringList{QStringLiteral("print-diagram")} + f.argumente);
+        ASSERT_EQ(r.code, f.code);
+        if (f.code != 0)
+            continue;
+        EXPECT_EQ(r.quer, f.quer);
+        for (const QString& t : f.mit)
+            EXPECT_TRUE(r.text.contains(t)) << qPrintable(t);
+        for (const QString& t : f.ohne)
+            EXPECT_FALSE(r.text.contains(t)) << qPrintable(t);
+    }
+}
