@@ -122,7 +122,11 @@ bool Postausgang::Durchsehen(QString& meldung)
         return Neuanfang(meldung);
     }
     // Damage behind the confirmed position was set aside when it was found.
+    // A position outside the file is damaged itself: it confirms nothing,
+    // and everything that waits is sent again.
     qint64 bestaetigt = StandLesen();
+    if (bestaetigt < kKopf || bestaetigt > groesse)
+        bestaetigt = -1;
     std::vector<qint64> anfaenge; // of the sound entries
     qint64 stelle = kKopf, naechste = 0;
     m_luecken.clear();
@@ -141,9 +145,14 @@ bool Postausgang::Durchsehen(QString& meldung)
         m_luecken[stelle] = weiter;
         stelle = weiter;
     }
+    // A position that changes here goes to disk at once: left as it was, it
+    // could fall on an entry boundary again once new messages are appended,
+    // and those would be skipped.
+    bool korrigiert = false;
     if (stelle != groesse) {
         // A torn last entry (the program died while writing) or a damaged
-        // one; damaged after it was sent, it is only cut off.
+        // one; damaged after it was sent, it is only cut off, and the
+        // position moves to the new end.
         if (bestaetigt <= stelle) {
             meldung = QStringLiteral("%1: %2 bytes at the end were no whole message and were set aside")
                           .arg(QDir::toNativeSeparators(m_daten.fileName()))
@@ -151,6 +160,7 @@ bool Postausgang::Durchsehen(QString& meldung)
             Beiseitelegen(stelle, groesse, 0);
         } else {
             bestaetigt = stelle;
+            korrigiert = true;
         }
         if (!m_daten.resize(stelle))
             return false;
@@ -159,7 +169,6 @@ bool Postausgang::Durchsehen(QString& meldung)
 
     // The confirmed position: an entry boundary; inside damaged entries it
     // moves past them.
-    bool korrigiert = false;
     if (auto l = m_luecken.upper_bound(bestaetigt); l != m_luecken.begin() && bestaetigt < std::prev(l)->second)
         bestaetigt = std::prev(l)->second;
     if (bestaetigt != m_ende && !std::binary_search(anfaenge.begin(), anfaenge.end(), bestaetigt)) {
@@ -172,9 +181,6 @@ bool Postausgang::Durchsehen(QString& meldung)
     m_bestaetigt = m_gelesen = Ueberspringen(bestaetigt);
     m_wartend = qint64(anfaenge.end() - std::lower_bound(anfaenge.begin(), anfaenge.end(), bestaetigt));
     m_ausgegeben.clear();
-    // A corrected position goes to disk at once: left as it was, it could
-    // fall on an entry boundary again once new messages are appended, and
-    // those would be skipped.
     if (korrigiert && !StandSchreiben()) {
         meldung = QStringLiteral("%1: cannot be written")
                       .arg(QDir::toNativeSeparators(m_ordner + QStringLiteral("/outbox.pos")));

@@ -503,12 +503,17 @@ TEST(Postausgang, DamageToWhatWasSentIsNoNewsAndSendsNothingAgain)
             a.Bestaetigt(3);
         }
         Kippen(ordner.path() + "/outbox.kmq", Anfang(i) + 16);
-        Postausgang b(ordner.path());
-        ASSERT_TRUE(b.Oeffnen(meldung));
-        EXPECT_TRUE(meldung.isEmpty()) << meldung.toStdString();
-        EXPECT_EQ(b.Beiseitegelegt(), 0);
-        EXPECT_EQ(b.Wartend(), 0);
-        EXPECT_EQ(AllesHolen(b), std::vector<int>{});
+        // Opened twice, as after two restarts: a last entry cut off the
+        // first time must not turn into a position that sends all again.
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            Postausgang b(ordner.path());
+            ASSERT_TRUE(b.Oeffnen(meldung));
+            EXPECT_TRUE(meldung.isEmpty()) << meldung.toStdString();
+            EXPECT_EQ(b.Beiseitegelegt(), 0);
+            EXPECT_EQ(b.Wartend(), 0);
+            EXPECT_EQ(AllesHolen(b), std::vector<int>{});
+        }
     }
 }
 
