@@ -6,7 +6,8 @@ namespace kovra::diagramm {
 
 namespace {
 
-// Okabe–Ito colours (without the yellow, too light on white paper).
+// A colour-blind-safe set of eight (without its yellow, too light on
+// white paper).
 const QColor kBlau(0, 114, 178), kOrange(230, 159, 0), kSchwarz(0, 0, 0), kZinnober(213, 94, 0),
     kHimmelblau(86, 180, 233), kBlaugruen(0, 158, 115), kPurpur(204, 121, 167);
 

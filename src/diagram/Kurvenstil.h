@@ -6,7 +6,7 @@
 namespace kovra::diagramm {
 
 // How the curve of a palette place is drawn: colour, line pattern and the
-// symbol shown with symbols on. The colours are the Okabe–Ito set, which
+// symbol shown with symbols on. The colours are a colour-blind-safe set that
 // stays apart for readers with red–green colour blindness; curves of the
 // same line pattern differ in lightness too, so that a greyscale print
 // still tells them apart. The first three lines are solid, later ones
