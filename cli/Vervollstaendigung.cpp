@@ -124,13 +124,13 @@ QString Bash()
         .arg(Zitat(namen.join(QLatin1Char(' '))), jeWert, jeBefehl);
 }
 
-// zsh's _arguments spec of an option: --name[description]:value:action.
+// zsh's _arguments entry of an option: --name[description]:value:action.
 QString ZshOption(const QCommandLineOption& o)
 {
     QString text = Kurz(o.description());
     text.replace(QLatin1Char('['), QLatin1Char('(')).replace(QLatin1Char(']'), QLatin1Char(')'));
     text.replace(QLatin1Char(':'), QLatin1Char(' '));
-    QString spec = QStringLiteral("--") + o.names().constFirst() + QLatin1Char('[') + text + QLatin1Char(']');
+    QString eintrag = QStringLiteral("--") + o.names().constFirst() + QLatin1Char('[') + text + QLatin1Char(']');
     if (!o.valueName().isEmpty()) {
         const Wertvorgabe w = WertFuer(o);
         QString aktion;
@@ -139,9 +139,9 @@ QString ZshOption(const QCommandLineOption& o)
         case Wertart::Datei: aktion = QStringLiteral("_files"); break;
         case Wertart::Keiner: aktion = QStringLiteral(" "); break;
         }
-        spec += QLatin1Char(':') + o.valueName() + QLatin1Char(':') + aktion;
+        eintrag += QLatin1Char(':') + o.valueName() + QLatin1Char(':') + aktion;
     }
-    return Zitat(spec);
+    return Zitat(eintrag);
 }
 
 QString Zsh()
@@ -151,12 +151,13 @@ QString Zsh()
         QString text = Kurz(b.zweck);
         text.replace(QLatin1Char(':'), QLatin1Char(' '));
         befehle += QStringLiteral("        %1\n").arg(Zitat(b.name + QLatin1Char(':') + text));
-        QStringList specs;
+        QStringList eintraege;
         for (const QCommandLineOption& o : OptionenVon(b))
-            specs << ZshOption(o);
-        specs << Zitat(QStringLiteral("--help[Show this help and exit.]")) << Zitat(QStringLiteral("*:file:_files"));
+            eintraege << ZshOption(o);
+        eintraege << Zitat(QStringLiteral("--help[Show this help and exit.]"))
+                  << Zitat(QStringLiteral("*:file:_files"));
         faelle += QStringLiteral("        %1) _arguments \\\n            %2 ;;\n")
-                      .arg(b.name, specs.join(QStringLiteral(" \\\n            ")));
+                      .arg(b.name, eintraege.join(QStringLiteral(" \\\n            ")));
     }
     return QStringLiteral("#compdef kovralog-cli\n"
                           "# zsh completion for kovralog-cli, made by 'kovralog-cli completion zsh'.\n"
