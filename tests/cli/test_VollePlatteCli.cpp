@@ -19,6 +19,13 @@ using namespace kovra;
 
 namespace {
 
+// The shim's library; none beside the sanitizers, where the tests skip.
+#ifdef KOVRA_VOLLEPLATTE
+constexpr char kShim[] = KOVRA_VOLLEPLATTE;
+#else
+constexpr char kShim[] = "";
+#endif
+
 constexpr const char* kVoll = "No space left on device";
 // More refused calls than any of these commands makes.
 constexpr long kMaxAufrufe = 200;
@@ -95,7 +102,7 @@ protected:
     Lauf MitVollerPlatte(const QStringList& argumente, std::optional<long> nach) const
     {
         QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
-        u.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOVRA_VOLLEPLATTE));
+        u.insert(QStringLiteral("LD_PRELOAD"), QString::fromUtf8(kShim));
         u.insert(QStringLiteral("KOVRA_VOLL_ORDNER"), m_ziel);
         if (nach)
             u.insert(QStringLiteral("KOVRA_VOLL_NACH"), QString::number(*nach));
